@@ -1,0 +1,63 @@
+#include "platform/core/Behaviour.h"
+
+#include "platform/core/RoutineRunner.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneObject.h"
+
+namespace platform {
+
+Behaviour::~Behaviour() {
+    MarkDead();
+    if (_registryIndex != static_cast<size_t>(-1) && Runtime::Exists()) Runtime::Current().Internal_Unregister(*this);
+}
+
+void Behaviour::SetEnabled(bool enabled) {
+    if (_enabled == enabled || _destroyed) return;
+    _enabled = enabled;
+    if (!_object || !_object->ActiveInHierarchy()) return;
+    if (enabled) {
+        if (!_created) Internal_Create();
+        Internal_Activate();
+    } else {
+        Internal_Deactivate();
+    }
+}
+
+bool Behaviour::IsActiveAndEnabled() const {
+    return _enabled && !_destroyed && _object && _object->ActiveInHierarchy();
+}
+
+void Behaviour::Internal_Create() {
+    if (_created || _destroyed) return;
+    _created = true;
+    OnCreate();
+}
+
+void Behaviour::Internal_Activate() {
+    if (_enableCalled || _destroyed) return;
+    _enableCalled = true;
+    OnEnable();
+}
+
+void Behaviour::Internal_Deactivate() {
+    if (!_enableCalled) return;
+    _enableCalled = false;
+    OnDisable();
+}
+
+void Behaviour::Internal_Destroy() {
+    if (_destroyed) return;
+    Internal_Deactivate();
+    if (_created) OnDestroy();
+    _destroyed = true;
+    MarkDead();
+    if (_registryIndex != static_cast<size_t>(-1) && Runtime::Exists()) Runtime::Current().Internal_Unregister(*this);
+}
+
+RoutineHandle Behaviour::StartRoutine(Routine routine) {
+    return Runtime::Current().Routines().Start(std::move(routine), Token());
+}
+
+void Behaviour::StopAllRoutines() { Runtime::Current().Routines().StopOwnedBy(Token()); }
+
+}  // namespace platform

@@ -1,0 +1,89 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+
+namespace platform {
+
+class SceneObject;
+class FieldVisitor;
+class Collider;
+struct Collision;
+struct PointerEventData;
+
+// Base of every behaviour. Each hook is a no-op, so a behaviour overrides only what it uses.
+// Hooks run on the frame-loop thread; none may delete objects directly (use Destroy).
+class Behaviour : public Tracked {
+public:
+    Behaviour() = default;
+    ~Behaviour() override;
+
+    SceneObject& Object() const { return *_object; }
+    SceneObject* ObjectPtr() const { return _object; }
+
+    bool Enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled and on an object that is active in its scene.
+    bool IsActiveAndEnabled() const;
+
+    // Editor data: one declaration serves loading from data files and copying templates.
+    // Fields not declared here are run-time state and start from their defaults in every copy.
+    virtual void Fields(FieldVisitor&) {}
+
+    // Once, when the behaviour first becomes part of an active object (after its editor data is set).
+    virtual void OnCreate() {}
+    // Each time it becomes enabled and active in the scene, and the reverse.
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    // Once, on the first frame on which it is active and enabled, before its first OnFrame.
+    virtual void OnFirstFrame() {}
+    // Every frame while active and enabled.
+    virtual void OnFrame() {}
+    // Every fixed physics step while active and enabled, before the world steps.
+    virtual void OnPhysicsStep() {}
+    // The object's body or collider started touching another collider (once per new pair).
+    virtual void OnContactBegin(const Collision&) {}
+    // A collider entered a trigger that belongs to this object, or this object's collider
+    // entered a trigger: `other` is the other party.
+    virtual void OnTriggerEntry(Collider& /*other*/) {}
+    // Pointer on this object's collider: pressed on it, held (every frame), released anywhere.
+    virtual void OnColliderPress(const PointerEventData&) {}
+    virtual void OnColliderDrag(const PointerEventData&) {}
+    virtual void OnColliderRelease(const PointerEventData&) {}
+    // Once, just before the behaviour goes away.
+    virtual void OnDestroy() {}
+
+    // Starts a frame-stepped routine owned by this behaviour; its first step runs at once.
+    // It stops when the behaviour's object is destroyed.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopAllRoutines();
+
+    // Internal lifecycle bookkeeping, driven by SceneObject and the runtime.
+    void Internal_SetObject(SceneObject* o) { _object = o; }
+    bool Internal_Created() const { return _created; }
+    bool Internal_Started() const { return _started; }
+    void Internal_MarkStarted() { _started = true; }
+    bool Internal_Destroyed() const { return _destroyed; }
+    bool Internal_EnableCalled() const { return _enableCalled; }
+    void Internal_Create();
+    void Internal_Activate();
+    void Internal_Deactivate();
+    void Internal_Destroy();
+    void Internal_SetEnabledRaw(bool e) { _enabled = e; }
+    size_t Internal_RegistryIndex() const { return _registryIndex; }
+    void Internal_SetRegistryIndex(size_t i) { _registryIndex = i; }
+
+private:
+    SceneObject* _object = nullptr;
+    bool _enabled = true;
+    bool _created = false;
+    bool _started = false;
+    bool _enableCalled = false;
+    bool _destroyed = false;
+    size_t _registryIndex = static_cast<size_t>(-1);
+};
+
+}  // namespace platform

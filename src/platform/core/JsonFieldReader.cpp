@@ -1,0 +1,197 @@
+#include "platform/core/JsonFieldReader.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace platform {
+
+using nlohmann::ordered_json;
+
+JsonFieldReader::JsonFieldReader(const ordered_json& data, std::string place, Resolver resolve,
+                                 std::set<std::string> ignoredKeys)
+    : _data(data), _place(std::move(place)), _resolve(std::move(resolve)), _ignored(std::move(ignoredKeys)) {}
+
+const ordered_json* JsonFieldReader::Take(const char* name) {
+    _seen.insert(name);
+    if (!_error.empty() || !_data.is_object()) return nullptr;
+    auto it = _data.find(name);
+    return it == _data.end() ? nullptr : &*it;
+}
+
+void JsonFieldReader::Fail(const char* name, const std::string& what) {
+    if (_error.empty()) _error = _place + ": field \"" + name + "\": " + what;
+}
+
+bool JsonFieldReader::Finish() {
+    if (_error.empty() && _data.is_object())
+        for (auto it = _data.begin(); it != _data.end(); ++it)
+            if (!_seen.count(it.key()) && !_ignored.count(it.key())) {
+                _error = _place + ": unknown field \"" + it.key() + "\"";
+                break;
+            }
+    return _error.empty();
+}
+
+bool JsonFieldReader::ParseVec2(const ordered_json& j, Vec2& out) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>()};
+    return true;
+}
+
+bool JsonFieldReader::ParseVec3(const ordered_json& j, Vec3& out) {
+    if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number()) {
+        out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+        return true;
+    }
+    if (j.is_object() && j.size() == 3 && j.contains("x") && j.contains("y") && j.contains("z") && j["x"].is_number() &&
+        j["y"].is_number() && j["z"].is_number()) {
+        out = {j["x"].get<float>(), j["y"].get<float>(), j["z"].get<float>()};
+        return true;
+    }
+    return false;
+}
+
+bool JsonFieldReader::ParseColor(const ordered_json& j, Color& out) {
+    if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+        for (auto& c : j)
+            if (!c.is_number()) return false;
+        out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+        return true;
+    }
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        if (s.size() != 7 && s.size() != 9) return false;
+        if (s[0] != '#') return false;
+        unsigned long v = 0;
+        for (size_t i = 1; i < s.size(); ++i) {
+            char c = s[i];
+            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (d < 0) return false;
+            v = v * 16 + static_cast<unsigned long>(d);
+        }
+        if (s.size() == 7) v = (v << 8) | 0xff;
+        out = {((v >> 24) & 0xff) / 255.0f, ((v >> 16) & 0xff) / 255.0f, ((v >> 8) & 0xff) / 255.0f, (v & 0xff) / 255.0f};
+        return true;
+    }
+    return false;
+}
+
+void JsonFieldReader::Visit(const char* name, int& v) {
+    if (auto* j = Take(name)) {
+        if (j->is_number_integer() && j->get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+            j->get<std::int64_t>() <= std::numeric_limits<int>::max())
+            v = j->get<int>();
+        else
+            Fail(name, "expected a 32-bit integer");
+    }
+}
+void JsonFieldReader::Visit(const char* name, float& v) {
+    if (auto* j = Take(name)) {
+        if (j->is_number()) v = j->get<float>();
+        else Fail(name, "expected a number");
+    }
+}
+void JsonFieldReader::Visit(const char* name, bool& v) {
+    if (auto* j = Take(name)) {
+        if (j->is_boolean()) v = j->get<bool>();
+        else Fail(name, "expected true or false");
+    }
+}
+void JsonFieldReader::Visit(const char* name, std::string& v) {
+    if (auto* j = Take(name)) {
+        if (j->is_string()) v = j->get<std::string>();
+        else Fail(name, "expected a string");
+    }
+}
+void JsonFieldReader::Visit(const char* name, Vec2& v) {
+    if (auto* j = Take(name))
+        if (!ParseVec2(*j, v)) Fail(name, "expected [x, y]");
+}
+void JsonFieldReader::Visit(const char* name, Vec3& v) {
+    if (auto* j = Take(name))
+        if (!ParseVec3(*j, v)) Fail(name, "expected [x, y, z]");
+}
+void JsonFieldReader::Visit(const char* name, Color& v) {
+    if (auto* j = Take(name))
+        if (!ParseColor(*j, v)) Fail(name, "expected [r, g, b, a] or \"#rrggbb\"");
+}
+void JsonFieldReader::Visit(const char* name, std::vector<int>& v) {
+    if (auto* j = Take(name)) {
+        if (!j->is_array()) return Fail(name, "expected an array of integers");
+        std::vector<int> out;
+        for (auto& e : *j) {
+            if (!e.is_number_integer()) return Fail(name, "expected an array of integers");
+            out.push_back(e.get<int>());
+        }
+        v = std::move(out);
+    }
+}
+void JsonFieldReader::Visit(const char* name, std::vector<float>& v) {
+    if (auto* j = Take(name)) {
+        if (!j->is_array()) return Fail(name, "expected an array of numbers");
+        std::vector<float> out;
+        for (auto& e : *j) {
+            if (!e.is_number()) return Fail(name, "expected an array of numbers");
+            out.push_back(e.get<float>());
+        }
+        v = std::move(out);
+    }
+}
+void JsonFieldReader::Visit(const char* name, std::vector<std::string>& v) {
+    if (auto* j = Take(name)) {
+        if (!j->is_array()) return Fail(name, "expected an array of strings");
+        std::vector<std::string> out;
+        for (auto& e : *j) {
+            if (!e.is_string()) return Fail(name, "expected an array of strings");
+            out.push_back(e.get<std::string>());
+        }
+        v = std::move(out);
+    }
+}
+void JsonFieldReader::Visit(const char* name, std::vector<Color>& v) {
+    if (auto* j = Take(name)) {
+        if (!j->is_array()) return Fail(name, "expected an array of colours");
+        std::vector<Color> out;
+        for (auto& e : *j) {
+            Color c;
+            if (!ParseColor(e, c)) return Fail(name, "expected an array of colours");
+            out.push_back(c);
+        }
+        v = std::move(out);
+    }
+}
+
+SceneObject* JsonFieldReader::ResolveRef(const char* name, const ordered_json& j) {
+    if (j.is_null()) return nullptr;
+    if (!_resolve) {
+        Fail(name, "references are not allowed here");
+        return nullptr;
+    }
+    std::string err;
+    SceneObject* o = _resolve(j, err);
+    if (!o) Fail(name, err.empty() ? "reference not found" : err);
+    return o;
+}
+
+void JsonFieldReader::Visit(const char* name, RefSlot& v) {
+    if (auto* j = Take(name)) {
+        SceneObject* o = ResolveRef(name, *j);
+        if (!_error.empty()) return;
+        if (!v.SetFromObject(o)) Fail(name, "the referenced object has no behaviour of the field's type");
+    }
+}
+
+void JsonFieldReader::Visit(const char* name, RefListSlot& v) {
+    if (auto* j = Take(name)) {
+        if (!j->is_array()) return Fail(name, "expected an array of references");
+        v.Resize(j->size());
+        for (size_t i = 0; i < j->size(); ++i) {
+            SceneObject* o = ResolveRef(name, (*j)[i]);
+            if (!_error.empty()) return;
+            if (!v.SetFromObject(i, o))
+                return Fail(name, "entry " + std::to_string(i) + " has no behaviour of the field's type");
+        }
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,180 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Vec3.h"
+
+namespace platform {
+
+class Behaviour;
+class Scene;
+
+// A node of a scene: name, tag, layer, own active flag, local placement, behaviours and children.
+// Objects are created through Scene::CreateObject or by copying a template (Instantiate), and
+// destroyed through Destroy / DestroyImmediate (Lifecycle.h); never delete one yourself.
+class SceneObject : public Tracked {
+public:
+    ~SceneObject() override;
+    // An object outside every scene: the root of an object template.
+    static std::unique_ptr<SceneObject> CreateDetached(const std::string& name);
+
+    const std::string& Name() const { return _name; }
+    void SetName(std::string name) { _name = std::move(name); }
+    const std::string& Tag() const { return _tag; }
+    void SetTag(std::string tag) { _tag = std::move(tag); }
+    // Physics layer index (see Layers.h); 0 is the default layer.
+    int Layer() const { return _layer; }
+    void SetLayer(int layer) { _layer = layer; }
+
+    // The object's own flag, and whether it and every ancestor are active.
+    bool ActiveSelf() const { return _activeSelf; }
+    bool ActiveInHierarchy() const;
+    // Runs the enable/disable (and first-time creation) calls of the affected behaviours.
+    void SetActive(bool active);
+
+    Scene* GetScene() const { return _scene; }
+    SceneObject* Parent() const { return _parent; }
+    // Re-parents; with keepWorld the world placement is kept, otherwise the local one.
+    // A null parent makes the object a root of its scene.
+    void SetParent(SceneObject* parent, bool keepWorld = true);
+    const std::vector<std::unique_ptr<SceneObject>>& Children() const { return _children; }
+    size_t ChildCount() const { return _children.size(); }
+    SceneObject* Child(size_t i) const { return i < _children.size() ? _children[i].get() : nullptr; }
+    SceneObject* FindChild(const std::string& name) const;
+    // Path of names below this object, separated by '/'.
+    SceneObject* FindPath(const std::string& path);
+    bool IsDescendantOf(const SceneObject* ancestor) const;
+    // Names from the scene root down to this object, separated by '/'.
+    std::string PathName() const;
+
+    // Placement. Local values are relative to the parent; world values combine the ancestors'
+    // (scale is combined per axis, which is exact for the unrotated or uniformly scaled trees we use).
+    Vec3 LocalPosition() const { return _localPosition; }
+    void SetLocalPosition(Vec3 p) { _localPosition = p; }
+    Quat LocalRotation() const { return _localRotation; }
+    void SetLocalRotation(Quat q) { _localRotation = q; }
+    Vec3 LocalScale() const { return _localScale; }
+    void SetLocalScale(Vec3 s) { _localScale = s; }
+    Vec3 Position() const;
+    void SetPosition(Vec3 world);
+    Quat Rotation() const;
+    void SetRotation(Quat world);
+    Vec3 WorldScale() const;
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+
+    // Behaviours in the order they were added.
+    const std::vector<std::unique_ptr<Behaviour>>& Behaviours() const { return _behaviours; }
+    template <class T, class... Args>
+    T& AddBehaviour(Args&&... args) {
+        auto b = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *b;
+        Attach(std::move(b), true);
+        return ref;
+    }
+    // Attaches a behaviour; with awaken false the creation calls wait for the caller (copying, loading).
+    Behaviour& Attach(std::unique_ptr<Behaviour> behaviour, bool awaken);
+
+    template <class T>
+    T* GetBehaviour() const;
+    template <class T>
+    std::vector<T*> GetBehaviours() const;
+    // This object or its nearest ancestor that has one.
+    template <class T>
+    T* GetBehaviourInParent() const;
+    // This object and its descendants, depth first in hierarchy order.
+    template <class T>
+    T* GetBehaviourInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetBehavioursInChildren(bool includeInactive = false) const;
+
+    // Internal: used by Scene, copying and destruction.
+    void Internal_SetScene(Scene* scene);
+    void Internal_Awaken();
+    bool Internal_Destroying() const { return _destroying; }
+    std::unique_ptr<SceneObject> Internal_Detach();
+    void Internal_AddChild(std::unique_ptr<SceneObject> child);
+    void Internal_BeginDestroy();
+    void Internal_SetActiveRaw(bool active) { _activeSelf = active; }
+
+private:
+    friend class Scene;
+    SceneObject(std::string name, Scene* scene);
+    void PropagateActive(bool wasActive, bool nowActive);
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
+
+    std::string _name;
+    std::string _tag;
+    int _layer = 0;
+    bool _activeSelf = true;
+    bool _destroying = false;
+    Scene* _scene = nullptr;
+    SceneObject* _parent = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> _children;
+    std::vector<std::unique_ptr<Behaviour>> _behaviours;
+    Vec3 _localPosition{};
+    Quat _localRotation{};
+    Vec3 _localScale{1, 1, 1};
+};
+
+}  // namespace platform
+
+#include "platform/core/Behaviour.h"
+
+namespace platform {
+
+template <class T>
+T* SceneObject::GetBehaviour() const {
+    for (auto& b : _behaviours)
+        if (!b->Internal_Destroyed())
+            if (auto* t = dynamic_cast<T*>(b.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetBehaviours() const {
+    std::vector<T*> out;
+    for (auto& b : _behaviours)
+        if (!b->Internal_Destroyed())
+            if (auto* t = dynamic_cast<T*>(b.get())) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* SceneObject::GetBehaviourInParent() const {
+    for (const SceneObject* o = this; o; o = o->_parent)
+        if (T* t = o->GetBehaviour<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !_activeSelf) return;
+    for (auto& b : _behaviours)
+        if (!b->Internal_Destroyed())
+            if (auto* t = dynamic_cast<T*>(b.get())) out.push_back(t);
+    for (auto& c : _children)
+        if (!c->_destroying) c->CollectInChildren(out, includeInactive);
+}
+
+template <class T>
+T* SceneObject::GetBehaviourInChildren(bool includeInactive) const {
+    if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+    std::vector<T*> all;
+    CollectInChildren(all, includeInactive);
+    return all.empty() ? nullptr : all.front();
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetBehavioursInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    if (!includeInactive && !ActiveInHierarchy()) return out;
+    CollectInChildren(out, includeInactive);
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,241 @@
+#include "platform/resources/Resources.h"
+
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/resources/TemplateReader.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace {
+
+#ifndef CASHFALL_ASSET_DIR
+#define CASHFALL_ASSET_DIR "assets"
+#endif
+
+struct State {
+    fs::path root = CASHFALL_ASSET_DIR;
+    std::mutex mutex;
+    std::vector<std::pair<std::string, Resources::Loader>> loaders;
+    std::map<std::string, std::unique_ptr<SceneObject>> templates;
+    std::vector<std::string> loadingTemplates;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+// One background thread for asynchronous loads; it lives until the program ends.
+class Worker {
+public:
+    ~Worker() {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_all();
+        if (_thread.joinable()) _thread.join();
+    }
+    void Push(std::function<void()> job) {
+        {
+            std::lock_guard lock(_mutex);
+            if (!_thread.joinable()) _thread = std::thread([this] { Loop(); });
+            _jobs.push_back(std::move(job));
+        }
+        _wake.notify_one();
+    }
+    void WaitIdle() {
+        std::unique_lock lock(_mutex);
+        _idle.wait(lock, [this] { return _jobs.empty() && !_busy; });
+    }
+
+private:
+    void Loop() {
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _wake.wait(lock, [this] { return _stop || !_jobs.empty(); });
+            if (_jobs.empty()) return;
+            auto job = std::move(_jobs.front());
+            _jobs.pop_front();
+            _busy = true;
+            lock.unlock();
+            job();
+            lock.lock();
+            _busy = false;
+            if (_jobs.empty()) _idle.notify_all();
+        }
+    }
+    std::mutex _mutex;
+    std::condition_variable _wake, _idle;
+    std::deque<std::function<void()>> _jobs;
+    std::thread _thread;
+    bool _busy = false, _stop = false;
+};
+
+Worker& W() {
+    static Worker w;
+    return w;
+}
+
+bool SafePath(const std::string& p) {
+    if (p.empty() || p[0] == '/' || p.find('\\') != std::string::npos) return false;
+    std::stringstream ss(p);
+    std::string part;
+    while (std::getline(ss, part, '/'))
+        if (part == "..") return false;
+    return true;
+}
+
+std::shared_ptr<Asset> LoadFile(const fs::path& file) {
+    std::string ext = file.extension().string();
+    Resources::Loader loader;
+    {
+        std::lock_guard lock(S().mutex);
+        for (auto it = S().loaders.rbegin(); it != S().loaders.rend(); ++it)
+            if (it->first == ext) {
+                loader = it->second;
+                break;
+            }
+    }
+    if (loader) return loader(file);
+    if (ext == ".json") {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        ordered_json j = ordered_json::parse(ss.str(), nullptr, false);
+        if (j.is_discarded()) return nullptr;
+        return std::make_shared<JsonAsset>(std::move(j));
+    }
+    return nullptr;
+}
+
+std::optional<fs::path> FindAny(const std::string& path) {
+    if (!SafePath(path)) return std::nullopt;
+    fs::path direct = S().root / path;
+    std::error_code ec;
+    if (fs::is_regular_file(direct, ec)) return direct;
+    std::vector<std::string> exts{".json"};
+    {
+        std::lock_guard lock(S().mutex);
+        for (auto& l : S().loaders) exts.push_back(l.first);
+    }
+    for (auto& e : exts) {
+        fs::path p = direct;
+        p += e;
+        if (fs::is_regular_file(p, ec)) return p;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void Resources::SetRoot(fs::path root) { S().root = std::move(root); }
+const fs::path& Resources::Root() { return S().root; }
+
+std::optional<fs::path> Resources::Find(const std::string& path, const std::vector<std::string>& extensions) {
+    if (!SafePath(path)) return std::nullopt;
+    std::error_code ec;
+    for (auto& e : extensions) {
+        fs::path p = S().root / path;
+        p += e;
+        if (fs::is_regular_file(p, ec)) return p;
+    }
+    fs::path direct = S().root / path;
+    if (fs::is_regular_file(direct, ec)) return direct;
+    return std::nullopt;
+}
+
+std::optional<ordered_json> Resources::LoadJson(const std::string& path, std::string* error) {
+    if (!SafePath(path)) {
+        if (error) *error = "resource path refused: \"" + path + "\"";
+        return std::nullopt;
+    }
+    auto file = Find(path, {".json"});
+    if (!file) {
+        if (error) *error = "no data file for resource \"" + path + "\" in " + S().root.string();
+        return std::nullopt;
+    }
+    std::ifstream in(*file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        return ordered_json::parse(ss.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        if (error) *error = file->string() + ": not valid JSON: " + e.what();
+        return std::nullopt;
+    }
+}
+
+SceneObject* Resources::LoadTemplate(const std::string& path) {
+    auto& s = S();
+    if (auto it = s.templates.find(path); it != s.templates.end()) return it->second.get();
+    for (auto& p : s.loadingTemplates)
+        if (p == path) {
+            Log::Error("template \"" + path + "\" refers to itself");
+            return nullptr;
+        }
+    std::string error;
+    auto data = LoadJson(path, &error);
+    if (!data) {
+        Log::Error(error);
+        return nullptr;
+    }
+    s.loadingTemplates.push_back(path);
+    std::string file = (s.root / (path + ".json")).string();
+    std::unique_ptr<SceneObject> root = TemplateReader::Read(*data, file, error);
+    s.loadingTemplates.pop_back();
+    if (!root) {
+        Log::Error(error);
+        return nullptr;
+    }
+    SceneObject* raw = root.get();
+    s.templates[path] = std::move(root);
+    return raw;
+}
+
+void Resources::ClearTemplates() { S().templates.clear(); }
+
+std::shared_ptr<AssetRequest> Resources::LoadAsync(const std::string& path) {
+    auto req = std::make_shared<AssetRequest>();
+    req->_path = path;
+    auto file = FindAny(path);
+    if (!file) {
+        req->_done.store(true, std::memory_order_release);
+        return req;
+    }
+    fs::path f = *file;
+    W().Push([req, f] {
+        req->_asset = LoadFile(f);
+        req->_done.store(true, std::memory_order_release);
+    });
+    return req;
+}
+
+std::shared_ptr<Asset> Resources::LoadNow(const std::string& path) {
+    auto file = FindAny(path);
+    return file ? LoadFile(*file) : nullptr;
+}
+
+void Resources::Unload(const std::shared_ptr<Asset>& asset) {
+    if (asset) asset->Release();
+}
+
+void Resources::RegisterLoader(const std::string& extension, Loader loader) {
+    std::lock_guard lock(S().mutex);
+    S().loaders.emplace_back(extension, std::move(loader));
+}
+
+void Resources::WaitForLoads() { W().WaitIdle(); }
+
+}  // namespace platform

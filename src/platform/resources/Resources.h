@@ -1,0 +1,61 @@
+#pragma once
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/resources/Asset.h"
+
+namespace platform {
+
+class SceneObject;
+
+// The state of one asynchronous load; polled on the frame loop.
+class AssetRequest {
+public:
+    bool IsDone() const { return _done.load(std::memory_order_acquire); }
+    // The loaded asset once done, or null when it was missing or could not be read.
+    std::shared_ptr<Asset> Result() const { return IsDone() ? _asset : nullptr; }
+    const std::string& Path() const { return _path; }
+
+private:
+    friend class Resources;
+    std::string _path;
+    std::shared_ptr<Asset> _asset;
+    std::atomic<bool> _done{false};
+};
+
+// Data under the assets folder, named by resource path: a path relative to that folder,
+// with '/' separators and without the file extension ("templates/ball", "CursorSetting").
+// Paths that would leave the folder are refused.
+class Resources {
+public:
+    using Loader = std::function<std::shared_ptr<Asset>(const std::filesystem::path& file)>;
+
+    static void SetRoot(std::filesystem::path root);
+    static const std::filesystem::path& Root();
+
+    // The file of a resource path with one of `extensions` (".json", ...), or nothing.
+    static std::optional<std::filesystem::path> Find(const std::string& path, const std::vector<std::string>& extensions);
+    // A JSON data file; on failure `error` names the file and what is wrong.
+    static std::optional<nlohmann::ordered_json> LoadJson(const std::string& path, std::string* error = nullptr);
+    // An object template, loaded once and kept; null (error logged) when missing or malformed.
+    static SceneObject* LoadTemplate(const std::string& path);
+    static void ClearTemplates();
+
+    // Loads an asset of any kind on the worker thread; the kind is chosen by the file found.
+    static std::shared_ptr<AssetRequest> LoadAsync(const std::string& path);
+    static std::shared_ptr<Asset> LoadNow(const std::string& path);
+    // Drops the store's hold on an asset; its memory goes when the last holder lets go.
+    static void Unload(const std::shared_ptr<Asset>& asset);
+    // Adds a loader for files ending in `extension` (".wav"); later registrations take precedence.
+    static void RegisterLoader(const std::string& extension, Loader loader);
+    // Blocks until the worker has no queued loads (tests).
+    static void WaitForLoads();
+};
+
+}  // namespace platform

@@ -1,0 +1,184 @@
+#include "platform/resources/TemplateReader.h"
+
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/BehaviourRegistry.h"
+#include "platform/core/JsonFieldReader.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Lifecycle.h"
+#include "platform/core/SceneObject.h"
+#include "platform/resources/Resources.h"
+
+namespace platform {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+struct PendingFields {
+    Behaviour* behaviour;
+    const ordered_json* data;
+    std::string place;
+    std::set<std::string> ignored;
+};
+
+class Builder {
+public:
+    Builder(const std::string& file) : _file(file) {}
+
+    std::unique_ptr<SceneObject> Build(const ordered_json& j, const std::string& parentPath) {
+        if (!j.is_object()) return Fail(parentPath, "expected an object");
+        std::string name = j.value("name", std::string());
+        std::unique_ptr<SceneObject> o;
+        if (auto t = j.find("template"); t != j.end()) {
+            if (!t->is_string()) return Fail(parentPath, "\"template\" must be a resource path");
+            SceneObject* src = Resources::LoadTemplate(t->get<std::string>());
+            if (!src) return Fail(parentPath, "template \"" + t->get<std::string>() + "\" could not be loaded");
+            o = CopyDetached(*src, nullptr);
+            if (name.empty()) name = o->Name();
+        } else {
+            if (name.empty()) return Fail(parentPath, "object without a name");
+            o = SceneObject::CreateDetached(name);
+        }
+        o->SetName(name);
+        std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        static const std::set<std::string> known{"name", "tag", "layer", "active", "position", "rotation", "scale",
+                                                 "behaviours", "children", "template", "set"};
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (!known.count(it.key())) return Fail(path, "unknown key \"" + it.key() + "\"");
+        if (auto it = j.find("tag"); it != j.end()) {
+            if (!it->is_string()) return Fail(path, "\"tag\" must be a string");
+            o->SetTag(it->get<std::string>());
+        }
+        if (auto it = j.find("layer"); it != j.end()) {
+            if (it->is_string()) o->SetLayer(Layers::Index(it->get<std::string>()));
+            else if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < Layers::kMax) o->SetLayer(it->get<int>());
+            else return Fail(path, "\"layer\" must be a layer name");
+        }
+        if (auto it = j.find("active"); it != j.end()) {
+            if (!it->is_boolean()) return Fail(path, "\"active\" must be true or false");
+            o->Internal_SetActiveRaw(it->get<bool>());
+        }
+        if (auto it = j.find("position"); it != j.end()) {
+            Vec3 p;
+            if (!JsonFieldReader::ParseVec3(*it, p)) return Fail(path, "\"position\" must be [x, y, z]");
+            o->SetLocalPosition(p);
+        }
+        if (auto it = j.find("rotation"); it != j.end()) {
+            Vec3 r;
+            if (it->is_number()) r = {0, 0, it->get<float>()};
+            else if (!JsonFieldReader::ParseVec3(*it, r)) return Fail(path, "\"rotation\" must be [x, y, z] in degrees");
+            o->SetLocalRotation(Quat::Euler(r.x, r.y, r.z));
+        }
+        if (auto it = j.find("scale"); it != j.end()) {
+            Vec3 s;
+            if (it->is_number()) s = Vec3::One() * it->get<float>();
+            else if (!JsonFieldReader::ParseVec3(*it, s)) return Fail(path, "\"scale\" must be [x, y, z] or a number");
+            o->SetLocalScale(s);
+        }
+        if (auto it = j.find("behaviours"); it != j.end()) {
+            if (!it->is_array()) return Fail(path, "\"behaviours\" must be an array");
+            for (auto& b : *it) {
+                if (!b.is_object() || !b.contains("type") || !b["type"].is_string())
+                    return Fail(path, "a behaviour needs a \"type\"");
+                std::string type = b["type"].get<std::string>();
+                std::unique_ptr<Behaviour> beh = BehaviourRegistry::Create(type);
+                if (!beh) return Fail(path, "unknown behaviour type \"" + type + "\"");
+                if (auto e = b.find("enabled"); e != b.end()) {
+                    if (!e->is_boolean()) return Fail(path, type + ": \"enabled\" must be true or false");
+                    beh->Internal_SetEnabledRaw(e->get<bool>());
+                }
+                Behaviour& attached = o->Attach(std::move(beh), false);
+                _fields.push_back({&attached, &b, _file + ": " + path + ": " + type, {"type", "enabled"}});
+            }
+        }
+        if (auto it = j.find("set"); it != j.end()) {
+            if (!it->is_object()) return Fail(path, "\"set\" must be an object");
+            for (auto s = it->begin(); s != it->end(); ++s) {
+                std::string key = s.key(), sub, type = key;
+                if (auto colon = key.find(':'); colon != std::string::npos) {
+                    sub = key.substr(0, colon);
+                    type = key.substr(colon + 1);
+                }
+                SceneObject* target = sub.empty() ? o.get() : o->FindPath(sub);
+                if (!target) return Fail(path, "\"set\": no object \"" + sub + "\" in the copy");
+                Behaviour* found = nullptr;
+                for (auto& b : target->Behaviours())
+                    if (BehaviourRegistry::NameOf(*b) == type) {
+                        found = b.get();
+                        break;
+                    }
+                if (!found) return Fail(path, "\"set\": no behaviour \"" + type + "\" on " + target->Name());
+                _fields.push_back({found, &s.value(), _file + ": " + path + ": " + key, {}});
+            }
+        }
+        if (auto it = j.find("children"); it != j.end()) {
+            if (!it->is_array()) return Fail(path, "\"children\" must be an array");
+            for (auto& c : *it) {
+                std::unique_ptr<SceneObject> child = Build(c, path);
+                if (!child) return nullptr;
+                o->Internal_AddChild(std::move(child));
+            }
+        }
+        return o;
+    }
+
+    bool ApplyFields(SceneObject& root) {
+        auto resolve = [this, &root](const ordered_json& ref, std::string& err) -> SceneObject* {
+            if (ref.is_string()) {
+                std::string p = ref.get<std::string>();
+                if (!p.empty() && p[0] == '/') p = p.substr(1);
+                // Paths start at the root object; its own name may be given or left out.
+                SceneObject* o = nullptr;
+                if (p.empty() || p == ".") o = &root;
+                else if (p == root.Name()) o = &root;
+                else if (p.rfind(root.Name() + "/", 0) == 0) o = root.FindPath(p.substr(root.Name().size() + 1));
+                if (!o) o = root.FindPath(p);
+                if (!o) err = "no object at path \"" + ref.get<std::string>() + "\"";
+                return o;
+            }
+            if (ref.is_object() && ref.contains("template") && ref["template"].is_string()) {
+                SceneObject* t = Resources::LoadTemplate(ref["template"].get<std::string>());
+                if (!t) err = "template \"" + ref["template"].get<std::string>() + "\" could not be loaded";
+                return t;
+            }
+            err = "a reference is an object path or {\"template\": path}";
+            return nullptr;
+        };
+        for (auto& p : _fields) {
+            JsonFieldReader reader(*p.data, p.place, resolve, p.ignored);
+            p.behaviour->Fields(reader);
+            if (!reader.Finish()) {
+                _error = reader.Error();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::unique_ptr<SceneObject> Fail(const std::string& path, const std::string& what) {
+        if (_error.empty()) _error = _file + ": " + (path.empty() ? std::string("(root)") : path) + ": " + what;
+        return nullptr;
+    }
+
+    std::string _error;
+
+private:
+    std::string _file;
+    std::vector<PendingFields> _fields;
+};
+
+}  // namespace
+
+std::unique_ptr<SceneObject> TemplateReader::Read(const ordered_json& data, const std::string& file, std::string& error) {
+    Builder b(file);
+    std::unique_ptr<SceneObject> root = b.Build(data, "");
+    if (!root || !b.ApplyFields(*root)) {
+        error = b._error;
+        return nullptr;
+    }
+    return root;
+}
+
+}  // namespace platform

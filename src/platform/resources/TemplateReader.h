@@ -1,0 +1,26 @@
+#pragma once
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace platform {
+
+class SceneObject;
+
+// Builds an object template from a data file's JSON. An object is
+//   { "name": "Ball", "tag": "", "layer": "Ball", "active": true,
+//     "position": [x, y, z], "rotation": [x, y, z] (degrees) or z, "scale": [x, y, z] or s,
+//     "behaviours": [ { "type": "Ball", "enabled": true, "<field>": value, ... } ],
+//     "children": [ object, ... ] }
+// An object may instead copy another template: { "template": "templates/nail", ... } takes that
+// tree and then applies the keys given here; "set": { "Nail": {fields}, "Child/Path:Type": {fields} }
+// changes fields of behaviours in the copy. References in fields are object paths relative to
+// this file's root ("Field/Wall"), or { "template": "templates/ball" } for another template.
+// Errors name the file, the object path and the field.
+class TemplateReader {
+public:
+    static std::unique_ptr<SceneObject> Read(const nlohmann::ordered_json& data, const std::string& file,
+                                             std::string& error);
+};
+
+}  // namespace platform
