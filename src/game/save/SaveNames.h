@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+
+// Names of the game's save records and their keys. The save and load code stays on the classes
+// that own the values (Manager, Level, Bump, Nail, Shooter).
+class SaveNames {
+public:
+    static constexpr const char* kManager = "Manager";
+    static constexpr const char* kCurrentMoney = "CurrentMoney";
+    static constexpr const char* kBumperCountLevel = "BumperCountLevel";
+    static constexpr const char* kBallNumberLevel = "BallNumberLevel";
+    static constexpr const char* kShotSpeedLevel = "ShotSpeedLevel";
+    static constexpr const char* kUnlockBumperBoxCount = "UnlockBumperBoxCount";
+    static constexpr const char* kUnlockShooterCount = "UnlockShooterCount";
+    static constexpr const char* kLevelIndex = "LevelIndex";
+    static constexpr const char* kTotalMoney = "TotalMoney";
+
+    static constexpr const char* kLevel = "Level";
+    static constexpr const char* kShotInterval = "ShotInterval";
+    static constexpr const char* kMoneyObjectCount = "MoneyObjectCount";
+
+    static constexpr const char* kPosition = "Position";
+    static constexpr const char* kCurrentNumber = "CurrentNumber";
+
+    // "Bumper_{0}" with the slot index: nails from 0, tray boxes from 20.
+    static std::string Bumper(int index) { return "Bumper_" + std::to_string(index); }
+    // "Nail_{0}" with the nail index; the record's one key has the same name.
+    static std::string Nail(int index) { return "Nail_" + std::to_string(index); }
+};

@@ -1,0 +1,33 @@
+#pragma once
+#include <vector>
+
+#include "platform/math/Vec2.h"
+#include "platform/math/Vec3.h"
+
+namespace platform {
+
+class Collider;
+class Scene;
+
+// Queries and settings of the 3D physics of the main scene (or of a given scene).
+class Physics {
+public:
+    // Colliders overlapping the sphere, on layers in `layerMask` (Layers::Mask), triggers
+    // included when asked. Writes at most `capacity` hits into `buffer` from its first entry and
+    // returns the number written; entries past that keep what they held. Each collider once.
+    static int OverlapSphere(Vec3 center, float radius, Collider** buffer, int capacity, unsigned layerMask,
+                             bool includeTriggers = true, Scene* scene = nullptr);
+    // The front collider under a screen point (pixels, origin bottom-left) of the main camera.
+    static Collider* RaycastScreen(Vec2 screenPoint, unsigned layerMask = ~0u, bool includeTriggers = false);
+    // Whether colliders on layers a and b touch each other (both ways). All pairs do by default.
+    static void SetLayerCollision(int a, int b, bool collide);
+    static bool LayersCollide(int a, int b);
+    // World gravity, for bodies with gravity on. Default (0, -9.81, 0).
+    static void SetGravity(Vec3 g);
+    static Vec3 Gravity();
+    // Steps a scene's 3D world by `dt` now, with its contact and trigger callbacks; for a scene
+    // that does not simulate by itself (the trajectory preview).
+    static void Simulate(Scene& scene, float dt);
+};
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+
+#include "platform/math/Color.h"
+#include "platform/math/Vec2.h"
+
+namespace platform {
+
+// Low-level 2D drawing in screen pixels (origin bottom-left), implemented on the backend renderer.
+// Field renderers and UI graphics draw through it; nothing else sees the backend.
+class Painter {
+public:
+    virtual ~Painter() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+
+    virtual void FillRect(Vec2 min, Vec2 max, Color c) = 0;
+    virtual void FillRoundedRect(Vec2 min, Vec2 max, float radius, Color c) = 0;
+    // Optional rotation in degrees about the centre, for shapes in the field.
+    virtual void FillCircle(Vec2 centre, float radius, Color c) = 0;
+    virtual void FillRing(Vec2 centre, float outerRadius, float thickness, Color c) = 0;
+    virtual void FillCapsule(Vec2 a, Vec2 b, float radius, Color c) = 0;
+    virtual void Line(Vec2 a, Vec2 b, float thickness, Color c) = 0;
+    virtual void FillQuad(const Vec2 corners[4], Color c) = 0;
+    // A sprite by resource path, drawn into the rectangle, rotated by `degrees` about its centre.
+    virtual void Sprite(const std::string& sprite, Vec2 min, Vec2 max, Color tint, float degrees = 0) = 0;
+    // Pixel size of a sprite; (0, 0) when it cannot be loaded.
+    virtual Vec2 SpriteSize(const std::string& sprite) = 0;
+
+    enum class Align { Left, Center, Right };
+    // Text with its line centred vertically on `anchor.y`; rendered lines are cached by content,
+    // size and colour, so unchanged labels cost a texture copy. `outline` draws a dark rim.
+    virtual void Text(const std::string& text, Vec2 anchor, float pixelHeight, Color c, Align align = Align::Center,
+                      bool bold = false, bool outline = false) = 0;
+    virtual Vec2 MeasureText(const std::string& text, float pixelHeight, bool bold = false) = 0;
+};
+
+}  // namespace platform

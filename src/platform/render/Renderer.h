@@ -1,0 +1,33 @@
+#pragma once
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/render/Material.h"
+
+namespace platform {
+
+// Base of everything drawn in the field. The behaviour's enabled flag turns drawing off.
+// Drawn back to front by depth (world z, larger is farther), then by `order` (higher on top).
+// Editor fields: colors (one "_Color" per material), emission, order.
+class Renderer : public Behaviour {
+public:
+    void Fields(FieldVisitor& f) override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    std::vector<Material>& Materials() { return _materials; }
+    // The first material (created on demand).
+    Material& GetMaterial();
+    int Order() const { return _order; }
+    void SetOrder(int o) { _order = o; }
+
+    // Draws this renderer; implemented by each kind, called by the scene renderer.
+    struct DrawContext;
+    virtual void Draw(DrawContext&) {}
+
+protected:
+    std::vector<Material> _materials{1};
+    int _order = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+#include "platform/render/Renderer.h"
+
+namespace platform {
+
+// World-space text (the number labels of balls, bumpers and nails), centred on the object.
+// Rendered text is cached, so labels that change now and then cost little per frame.
+// Editor fields: text, fontSize (world units of line height), outline; colour is "_Color".
+class TextLabel : public Renderer {
+public:
+    void Fields(FieldVisitor& f) override;
+    void Draw(DrawContext& ctx) override;
+
+    const std::string& Text() const { return _text; }
+    void SetText(std::string t) { _text = std::move(t); }
+    Color GetColor() { return GetMaterial().MainColor(); }
+    void SetColor(Color c) { GetMaterial().SetMainColor(c); }
+
+private:
+    std::string _text;
+    float _fontSize = 0.5f;
+    bool _outline = true;
+};
+
+}  // namespace platform
