@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/save/SaveStore.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SaveStoreTest : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("cashfall-save-" + std::to_string(::getpid()) + "-" +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override { fs::remove_all(dir), fs::create_directories(dir); }
+    void TearDown() override {
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir);
+    }
+    std::string FileText(const std::string& root) {
+        std::ifstream in(dir / (root + ".json"));
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    void WriteFile(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+};
+
+TEST_F(SaveStoreTest, ValuesRoundTripInCompactOrderedJson) {
+    {
+        SaveStore store(dir);
+        store.OpenWrite("Manager").Write("CurrentMoney", 15).Write("Ratio", 0.729f).Write("Done", true).Write(
+            "Pos", Vec3{1, -2.5f, 0}).Commit();
+        store.OpenWrite("Manager").Write("CurrentMoney", 16).Commit();  // starts from the keys there
+        store.OpenWrite("Manager").Write("Ratio", 0.5f).Commit();
+    }
+    // A rewritten key moves to the end; the float is the shortest text that reads back the same.
+    EXPECT_EQ(FileText("Manager"),
+              R"({"Done":true,"Pos":{"x":1.0,"y":-2.5,"z":0.0},"CurrentMoney":16,"Ratio":0.5})");
+    SaveStore again(dir);
+    auto r = again.OpenRead("Manager");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->ReadInt("CurrentMoney"), 16);
+    EXPECT_TRUE(r->ReadBool("Done"));
+    EXPECT_EQ(r->ReadVec3("Pos").y, -2.5f);
+}
+
+TEST_F(SaveStoreTest, FloatsUseTheShortestExactText) {
+    {
+        SaveStore store(dir);
+        store.OpenWrite("F").Write("A", 0.729f).Write("B", 1.0f / 3.0f).Commit();
+    }
+    EXPECT_EQ(FileText("F"), R"({"A":0.729,"B":0.33333334})");
+    SaveStore again(dir);
+    EXPECT_EQ(again.OpenRead("F")->ReadFloat("B"), 1.0f / 3.0f);
+}
+
+TEST_F(SaveStoreTest, MissingOrMistypedKeyLogsAndGivesZero) {
+    SaveStore store(dir);
+    store.OpenWrite("Level").Write("Interval", 0.5f).Commit();
+    LogCapture log;
+    auto r = store.OpenRead("Level");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->ReadInt("Nope"), 0);
+    EXPECT_EQ(r->ReadBool("Interval"), false);
+    int i = 5;
+    EXPECT_FALSE(r->TryRead("Nope", i));
+    EXPECT_EQ(log.Count(LogLevel::Error, ""), 2);
+    EXPECT_FALSE(store.OpenRead("Missing"));
+}
+
+TEST_F(SaveStoreTest, DamagedRecordIsSetAsideNeverOverwritten) {
+    WriteFile("Manager.json", "{\"CurrentMoney\": 1");
+    WriteFile("Manager.json.damaged", "older damage");
+    LogCapture log;
+    {
+        SaveStore store(dir);
+        EXPECT_FALSE(store.OpenRead("Manager"));
+        EXPECT_FALSE(store.OpenRead("Manager"));
+        store.OpenWrite("Manager").Write("CurrentMoney", 3).Commit();
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error, "Manager"), 1);
+    std::ifstream kept(dir / "Manager.json.damaged-1");
+    std::string text((std::istreambuf_iterator<char>(kept)), {});
+    EXPECT_EQ(text, "{\"CurrentMoney\": 1");
+    EXPECT_EQ(FileText("Manager"), R"({"CurrentMoney":3})");
+}
+
+TEST_F(SaveStoreTest, NamesThatCouldLeaveTheFolderAreRefused) {
+    SaveStore store(dir);
+    LogCapture log;
+    for (std::string bad : std::vector<std::string>{"../Manager", "a/b", "a\\b", "..", "x\ny", ""}) {
+        EXPECT_FALSE(SaveStore::ValidName(bad)) << bad;
+        store.OpenWrite(bad).Write("K", 1).Commit();
+        EXPECT_FALSE(store.OpenRead(bad));
+    }
+    store.WaitIdle();
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "Manager.json"));
+    EXPECT_TRUE(SaveStore::ValidName("Shooter (1)"));
+    EXPECT_GE(log.Count(LogLevel::Error, ""), 6);
+}
+
+TEST_F(SaveStoreTest, CommitsCoalesceWithinAFrameAndDeleteCancelsAPendingWrite) {
+    SaveStore store(dir);
+    for (int i = 0; i < 100; ++i) store.OpenWrite("Manager").Write("CurrentMoney", i).Commit();
+    EXPECT_EQ(store.OpenRead("Manager")->ReadInt("CurrentMoney"), 99);  // readers see it at once
+    store.FlushFrame();
+    store.WaitIdle();
+    EXPECT_EQ(FileText("Manager"), R"({"CurrentMoney":99})");
+    store.OpenWrite("Bumper_3").Write("Number", 4).Commit();
+    store.Delete("Bumper_3");
+    store.FlushFrame();
+    store.WaitIdle();
+    EXPECT_FALSE(fs::exists(dir / "Bumper_3.json"));
+    EXPECT_FALSE(store.Exists("Bumper_3"));
+    for (auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().extension(), ".json") << e.path();
+}
+
+TEST_F(SaveStoreTest, AFailedWriteIsLoggedAndPlayGoesOn) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    SaveStore store(dir);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    LogCapture log;
+    store.OpenWrite("Manager").Write("CurrentMoney", 1).Commit();
+    store.FlushFrame();
+    store.WaitIdle();
+    EXPECT_TRUE(log.Has(LogLevel::Error, "Manager"));
+    EXPECT_EQ(store.OpenRead("Manager")->ReadInt("CurrentMoney"), 1);
+}
+
+}  // namespace
