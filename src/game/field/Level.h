@@ -1,0 +1,128 @@
+#pragma once
+#include <vector>
+
+#include "framework/Level.h"
+#include "platform/core/Ref.h"
+#include "platform/math/Vec3.h"
+#include "platform/ui/PointerEventData.h"
+
+namespace platform {
+class SceneObject;
+class Rigidbody2D;
+class FieldVisitor;
+}  // namespace platform
+
+class Manager;
+class PlayerData;
+class PhysicsSimulator;
+class Shooter;
+class Ball;
+class Bump;
+class Box;
+class Nail;
+class MoneyText;
+
+// The game's level, on the root object of the playing field: fires a volley from every active
+// shooter each shot interval, turns the main button into an aim for all shooters and the
+// trajectory preview, and is the hub that balls, bumpers, slots, cash and popups call.
+class Level : public Tessoric::Quillmoor::Level {
+public:
+    void Fields(platform::FieldVisitor& f) override;
+    void OnFrame() override;
+
+    // Once per level copy, from the manager's Prepare: restores the shot interval, registers the
+    // nails and boxes, restores or places the bumpers and builds the preview world.
+    void Init(::Manager* manager, PlayerData* playerData);
+
+    // Unit direction from shooter 0 to the last aim point; straight down until the first aim.
+    platform::Vec3 shotDirection() const { return _shotDirection; }
+    // Multiplies the shot interval (a shot-speed purchase) and saves it.
+    void DecreaseInterval(float decreateRatio);
+
+    void OnMainButtonDown(platform::PointerEventData& e) override;
+    void OnMainButtonDrag(platform::PointerEventData& e) override;
+    void OnMainButtonUp(platform::PointerEventData& e) override;
+
+    // Relays to the framework manager's Complete and Failed.
+    void Complete();
+    void Failed();
+
+    // The "Level" record: shot interval and the number of money popups on screen.
+    void SaveData();
+    // False on the first play of this level (no record yet; one is written at once).
+    bool LoadData();
+    // At a level's completion: clears the preview's bumper copies and deletes every record of the level.
+    void ResetData();
+
+    // A ball reached the goal: credits its number, drops a cash body and shows the "$" popup.
+    void CreateCash(Ball& ball);
+    // A ball gained `number` from a bumper: shows the "+" popup at the ball.
+    void CreateAddNumberText(Ball& ball, int number);
+    // A purchase of `money` out of `totalMoney` held: removes that share of the cash pile.
+    void UseMoney(int money, int totalMoney);
+
+    // Bumpers, boxes, nails and shooters.
+    // Position in _bumperBox of the first free box, -1 when none is free.
+    int emptyBoxIndex() const;
+    void CreateBumper();
+    // Start (isPress) or end of a drag or merge of `targetBumper`.
+    void UpdateBumper(Bump* targetBumper, bool isPress);
+    void OnDragBumper(Bump* targetBumper);
+    void OnDropBumper();
+    void UpdateBumperBox(int price, bool canUnlock);
+    void UpdateShooter(int price, bool canUnlock, int unlockShooterCount);
+    void PlayShooterEffect();
+    void UpdateBox();
+
+    // Read access for the HUD, the bumpers and tests.
+    float shotInterval() const { return _shotInterval; }
+    float shotRatioWhenPressing() const { return _shotRatioWhenPressing; }
+    bool isPressing() const { return _isPressing; }
+    bool isMovingBumper() const { return _isMovingBumper; }
+    const std::vector<platform::Ref<Shooter>>& shooters() const { return _shooters; }
+    const std::vector<platform::Ref<Bump>>& bumpers() const { return _bumpers; }
+    const std::vector<platform::Ref<Nail>>& nails() const { return _nailList; }
+    const std::vector<platform::Ref<Box>>& boxes() const { return _bumperBox; }
+    const std::vector<platform::Ref<platform::Rigidbody2D>>& cashList() const { return _cashList; }
+    PhysicsSimulator* simulateLine() const { return _simulateLine.Get(); }
+
+private:
+    void CreateBall(platform::Vec3 position, platform::Vec3 direction);
+    void SetShotDirection(const platform::PointerEventData& pointer);
+    void ApplyPressingRatioRule();
+    // The next scene bumper not yet taken, or a new copy of the bumper template.
+    Bump* TakeBumper(const std::vector<Bump*>& sceneBumpers, size_t& next);
+    // Makes a cash body static once it has settled below the pile line.
+    static void FreezeIfSettled(const platform::Ref<platform::Rigidbody2D>& body);
+    void PlaceAtBall(platform::SceneObject& popup, platform::SceneObject* root, const Ball& ball) const;
+
+    // Editor data.
+    platform::Ref<PhysicsSimulator> _simulateLine;
+    platform::Ref<platform::SceneObject> _wall;
+    std::vector<platform::Ref<Shooter>> _shooters;
+    std::vector<platform::Ref<platform::SceneObject>> _ballInitPositions;
+    platform::Ref<Ball> _ballPrefab;
+    platform::Ref<platform::SceneObject> _ballRoot;
+    platform::Ref<platform::Rigidbody2D> _cashPrefab;
+    platform::Ref<platform::SceneObject> _cashRoot;
+    platform::Ref<Bump> _bumperPrefab;
+    platform::Ref<platform::SceneObject> _bumperRoot;
+    std::vector<platform::Ref<Box>> _bumperBox;
+    platform::Ref<MoneyText> _moneyTextPrefab;
+    platform::Ref<MoneyText> _addNumberTextPrefab;
+    float _shotForce = 10;
+    float _shotInterval = 1;
+    float _shotRatioWhenPressing = 2;
+
+    // Run-time state.
+    bool _isPressing = false;
+    platform::Vec3 _shotDirection{0, -1, 0};
+    std::vector<platform::Ref<Bump>> _bumpers;
+    platform::Ref<::Manager> _manager;
+    // The tuning record; owned by the manager, which outlives its levels.
+    PlayerData* _playerData = nullptr;
+    std::vector<platform::Ref<platform::Rigidbody2D>> _cashList;
+    std::vector<platform::Ref<Nail>> _nailList;
+    float _shotTimer = 0;
+    bool _isMovingBumper = false;
+};
