@@ -1,0 +1,125 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/Manager.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/math/Color.h"
+
+namespace platform {
+class Button;
+class FieldVisitor;
+class ParticleEffect;
+class SceneObject;
+class Slider;
+class Text;
+class TextLabel;
+}  // namespace platform
+
+class Level;
+class PlayerData;
+
+// The game's manager: holds the money and the upgrade levels, sells one more bumper, a higher
+// ball number and a shorter shot interval, charges the nail and shooter unlocks, keeps the HUD
+// up to date, saves the economy after every change during play, and completes the level once
+// the money earned in it reaches the level's goal.
+// Created: restores the "Manager" record, then prepares the level; first frame: starts play.
+// HUD buttons in data call the actions "Manager.AddBumper", "Manager.AddNumber", "Manager.AddSpeed".
+class Manager : public Tessoric::Quillmoor::Manager {
+public:
+    void Fields(platform::FieldVisitor& f) override;
+    void OnCreate() override;
+    void OnFirstFrame() override;
+
+    // Parents of the money popups and of the number popups.
+    platform::SceneObject* moneyTextRoot() const;
+    platform::SceneObject* addNumberTextRoot() const;
+    // The number every new ball starts with: ball-number level × the level's price ratio.
+    int ballNumber() const;
+
+    // Display form of an amount: the integer below 1000, otherwise thousands with at most one
+    // decimal (rounded half away from zero) and "K": 1050 → "1.1K", 999999 → "1000K".
+    static std::string GetPriceText(int price);
+
+    // A ball reached the goal: adds its number to the money held and to the money earned in the
+    // level (both stop at the largest 32-bit value), then refreshes. Not gated by state.
+    void AddMoney(int money);
+    // The three purchases; each does nothing unless the state is Game. They trust the HUD's
+    // button states and check neither money nor free tray boxes.
+    void AddBumper();
+    void AddNumber();
+    void AddSpeed();
+    // Charge the next nail or shooter unlock price and count the unlock; no state or money check.
+    void UnlockBumperBox();
+    void UnlockShooter();
+    // Refreshes every HUD text, button and the goal bar; during play also saves the record and
+    // completes the level when the goal is reached.
+    void UpdateUi();
+
+    // The tuning record to use instead of loading `_playerData`; call before the object is created.
+    void SetPlayerData(std::shared_ptr<PlayerData> data) { _playerDataRecord = std::move(data); }
+    PlayerData* playerData() const { return _playerDataRecord.get(); }
+    // White at 40 % opacity: the colour of a price that cannot be paid.
+    static platform::Color cannotBuyColor() { return _cannotBuyColor; }
+
+    // Read access for the level, the HUD and tests.
+    int currentMoney() const { return _currentMoney; }
+    int totalMoneyCount() const { return _totalMoneyCount; }
+    int bumperCountLevel() const { return _bumperCountLevel; }
+    int ballNumberLevel() const { return _ballNumberLevel; }
+    int speedLevel() const { return _speedLevel; }
+    int unlockBumperBoxCount() const { return _unlockBumperBoxCount; }
+    int unlockShooterCount() const { return _unlockShooterCount; }
+    int levelIndex() const { return _levelIndex; }
+
+protected:
+    // Base Prepare, then hands the level its manager and tuning record and refreshes the HUD.
+    void Prepare() override;
+    // Label in with the particle, label out, reset of the level's progress, next level.
+    platform::Routine CoComplete() override;
+    // Label in, then the same level again with nothing reset.
+    platform::Routine CoFailed() override;
+
+private:
+    int _unlockBumperBoxPrice() const;
+    int _unlockShooterPrice() const;
+    ::Level* _level() const;
+    void SaveData();
+    void LoadData();
+    void ResetData();
+    void UpdateBumperBox();
+    void UpdateShooter();
+
+    // Editor data. `_playerData` is the resource path of the tuning record.
+    std::string _playerData = "PlayerData";
+    platform::Ref<platform::TextLabel> _currentMoneyText;
+    platform::Ref<platform::Button> _addBumperButton;
+    platform::Ref<platform::Text> _addBumperPriceText;
+    platform::Ref<platform::Button> _addNumberButton;
+    platform::Ref<platform::Text> _addNumberPriceText;
+    platform::Ref<platform::Button> _addSpeedButton;
+    platform::Ref<platform::Text> _addSpeedPriceText;
+    platform::Ref<platform::TextLabel> _bumperNumberText;
+    platform::Ref<platform::TextLabel> _ballNumberText;
+    platform::Ref<platform::Text> _goalMoneyCountText;
+    platform::Ref<platform::Slider> _goalMoneyCountSlider;
+    platform::Ref<platform::SceneObject> _moneyTextRoot;
+    platform::Ref<platform::SceneObject> _addNumberTextRoot;
+    platform::Ref<platform::SceneObject> _completeLabel;
+    platform::Ref<platform::SceneObject> _failedLabel;
+    platform::Ref<platform::ParticleEffect> _particle;
+
+    // Run-time state; the seven counters and the base's _levelIndex form the "Manager" record.
+    std::shared_ptr<PlayerData> _playerDataRecord;
+    std::int32_t _currentMoney = 0;
+    std::int32_t _bumperCountLevel = 1;
+    std::int32_t _ballNumberLevel = 1;
+    std::int32_t _speedLevel = 1;
+    std::int32_t _totalMoneyCount = 0;
+    std::int32_t _unlockBumperBoxCount = 0;
+    std::int32_t _unlockShooterCount = 0;
+
+    static constexpr platform::Color _cannotBuyColor{1, 1, 1, 0.4f};
+};

@@ -1,0 +1,119 @@
+#include "game/economy/PlayerData.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "platform/core/FieldVisitor.h"
+#include "platform/core/JsonFieldReader.h"
+#include "platform/resources/Resources.h"
+
+namespace {
+
+// The curve C + (B·L + (A·L)·L) in single precision, in the order the designers' tables use.
+float Curve(float a, float b, float c, int level) {
+    const float l = static_cast<float>(level);
+    return c + (b * l + (a * l) * l);
+}
+
+// The field reader takes any JSON integer into an int array; an element beyond 32 bits would
+// wrap, so the tables are checked for range first.
+bool CheckIntArray(const nlohmann::ordered_json& data, const char* name, const std::string& file,
+                   std::string& error) {
+    auto it = data.find(name);
+    if (it == data.end() || !it->is_array()) return true;
+    for (const auto& e : *it) {
+        if (!e.is_number_integer()) continue;  // the reader reports the wrong type
+        const bool fits = e.is_number_unsigned()
+                              ? e.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                              : e.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                    e.get<std::int64_t>() <= std::numeric_limits<int>::max();
+        if (!fits) {
+            error = file + ": field \"" + name + "\": expected an array of 32-bit integers";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void PlayerData::Fields(platform::FieldVisitor& f) {
+    f("initMoney", initMoney);
+    f("_initBumperNumber", _initBumperNumber);
+    f("initShotInterval", initShotInterval);
+    f("_goalMoney", _goalMoney);
+    f("_priceRatio", _priceRatio);
+    f("_addBumperPriceA", _addBumperPriceA);
+    f("_addBumperPriceB", _addBumperPriceB);
+    f("_addBumperPriceC", _addBumperPriceC);
+    f("_ballNumberPriceA", _ballNumberPriceA);
+    f("_ballNumberPriceB", _ballNumberPriceB);
+    f("_ballNumberPriceC", _ballNumberPriceC);
+    f("_shootSpeedPriceA", _shootSpeedPriceA);
+    f("_shootSpeedPriceB", _shootSpeedPriceB);
+    f("_shootSpeedPriceC", _shootSpeedPriceC);
+    f("shootSpeedDecreaseRatio", shootSpeedDecreaseRatio);
+    f("bumperBoxUnlockPriceList", bumperBoxUnlockPriceList);
+    f("shooterUnlockPriceList", shooterUnlockPriceList);
+}
+
+std::unique_ptr<PlayerData> PlayerData::FromJson(const nlohmann::ordered_json& data, const std::string& file,
+                                                 std::string& error) {
+    if (data.is_object())
+        for (const char* name : {"_goalMoney", "_priceRatio", "bumperBoxUnlockPriceList", "shooterUnlockPriceList"})
+            if (!CheckIntArray(data, name, file, error)) return nullptr;
+    auto record = std::make_unique<PlayerData>();
+    if (!platform::ReadRecord(data, *record, file, error)) return nullptr;
+
+    const std::pair<const char*, const std::vector<std::int32_t>*> tables[] = {
+        {"_goalMoney", &record->_goalMoney},
+        {"_priceRatio", &record->_priceRatio},
+        {"bumperBoxUnlockPriceList", &record->bumperBoxUnlockPriceList},
+        {"shooterUnlockPriceList", &record->shooterUnlockPriceList},
+    };
+    for (const auto& [name, table] : tables)
+        if (table->empty()) {
+            error = file + ": field \"" + name + "\": needs at least one element";
+            return nullptr;
+        }
+    // The editor's range for the factor; outside it a purchase would stop or reverse the speed-up.
+    if (!(record->shootSpeedDecreaseRatio >= 0.001f && record->shootSpeedDecreaseRatio <= 0.999f)) {
+        error = file + ": field \"shootSpeedDecreaseRatio\": must lie between 0.001 and 0.999";
+        return nullptr;
+    }
+    return record;
+}
+
+std::unique_ptr<PlayerData> PlayerData::Load(const std::string& resource, std::string& error) {
+    auto json = platform::Resources::LoadJson(resource, &error);
+    if (!json) return nullptr;
+    auto found = platform::Resources::Find(resource, {".json"});
+    const std::string file = found ? found->string() : resource + ".json";
+    return FromJson(*json, file, error);
+}
+
+int PlayerData::initBumperNumber() const { return _initBumperNumber * LevelPriceRatio(_levelIndex); }
+
+int PlayerData::LevelGoalMoney(int levelIndex) const {
+    return _goalMoney[static_cast<size_t>(levelIndex) % _goalMoney.size()];
+}
+
+int PlayerData::LevelPriceRatio(int levelIndex) const {
+    return _priceRatio[static_cast<size_t>(levelIndex) % _priceRatio.size()];
+}
+
+// The bumper price multiplies before truncating; the other two truncate before multiplying.
+int PlayerData::AddBumperPrice(int level) const {
+    const float ratio = static_cast<float>(LevelPriceRatio(_levelIndex));
+    return static_cast<int>(Curve(_addBumperPriceA, _addBumperPriceB, _addBumperPriceC, level) * ratio);
+}
+
+int PlayerData::BallNumberPrice(int level) const {
+    return static_cast<int>(Curve(_ballNumberPriceA, _ballNumberPriceB, _ballNumberPriceC, level)) *
+           LevelPriceRatio(_levelIndex);
+}
+
+int PlayerData::ShootSpeedPrice(int level) const {
+    return static_cast<int>(Curve(_shootSpeedPriceA, _shootSpeedPriceB, _shootSpeedPriceC, level)) *
+           LevelPriceRatio(_levelIndex);
+}

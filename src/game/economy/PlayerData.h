@@ -1,0 +1,72 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace platform {
+class FieldVisitor;
+}
+
+// The game's tuning record: starting values of a new game, the goal and price multiplier of each
+// level (both used cyclically), the three upgrade price curves and the unlock price lists. It
+// computes every price and goal; only the level index it is told changes at run time.
+// Loading checks the invariants the computations rely on (non-empty tables), so the lookups
+// themselves check nothing.
+class PlayerData {
+public:
+    // Master Data
+    std::int32_t initMoney = 0;
+    float initShotInterval = 3.0f;
+    // Factor applied to the shot interval by each shot-speed purchase; 0.001 to 0.999.
+    float shootSpeedDecreaseRatio = 0.9f;
+    // Base prices of the 1st, 2nd, 3rd ... nail and shooter unlock.
+    std::vector<std::int32_t> bumperBoxUnlockPriceList;
+    std::vector<std::int32_t> shooterUnlockPriceList;
+
+    void Fields(platform::FieldVisitor& f);
+
+    // Reads the record from a data file's JSON. Fields the file does not name keep their
+    // defaults; a mistyped or unknown field, or a table left empty, is refused with an error
+    // naming the file and the field.
+    static std::unique_ptr<PlayerData> FromJson(const nlohmann::ordered_json& data, const std::string& file,
+                                                std::string& error);
+    // The record of a resource path under assets/ ("PlayerData"); null with `error` set on failure.
+    static std::unique_ptr<PlayerData> Load(const std::string& resource, std::string& error);
+
+    // Selects the level multiplier for initBumperNumber and the three upgrade prices.
+    void SetLevelIndex(int index) { _levelIndex = index; }
+    int levelIndex() const { return _levelIndex; }
+    // Starting number of a bought bumper or of a template bumper in a new game.
+    int initBumperNumber() const;
+
+    // levelIndex must be 0 or more.
+    int LevelGoalMoney(int levelIndex) const;
+    int LevelPriceRatio(int levelIndex) const;
+
+    // Prices at an upgrade level (1 for the first purchase of a level), at the record's level index.
+    int AddBumperPrice(int level) const;
+    int BallNumberPrice(int level) const;
+    int ShootSpeedPrice(int level) const;
+
+private:
+    std::int32_t _initBumperNumber = 2;
+    // Level Data
+    std::vector<std::int32_t> _goalMoney{10000, 40000, 160000, 640000, 2560000};
+    std::vector<std::int32_t> _priceRatio{1, 4, 16, 64, 256};
+    // Add Bumper Price
+    float _addBumperPriceA = 0;
+    float _addBumperPriceB = 50.0f;
+    float _addBumperPriceC = 0;
+    // Ball Number Price
+    float _ballNumberPriceA = 0;
+    float _ballNumberPriceB = 50.0f;
+    float _ballNumberPriceC = 0;
+    // Shoot Speed Price
+    float _shootSpeedPriceA = 0;
+    float _shootSpeedPriceB = 50.0f;
+    float _shootSpeedPriceC = 0;
+
+    int _levelIndex = 0;
+};
