@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/BehaviourRegistry.h"
+#include "platform/core/FieldVisitor.h"
+#include "platform/core/JsonFieldReader.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Lifecycle.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneObject.h"
+#include "platform/resources/TemplateReader.h"
+
+using namespace platform;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+struct Spinner : Behaviour {
+    float speed = 1;
+    Vec3 axis{0, 0, 1};
+    Color tint{1, 1, 1, 1};
+    Ref<SceneObject> pivot;
+    std::vector<int> steps;
+    void Fields(FieldVisitor& f) override {
+        f("speed", speed);
+        f("axis", axis);
+        f("tint", tint);
+        f("pivot", pivot);
+        f("steps", steps);
+    }
+};
+const bool kSpinner = BehaviourRegistry::Add<Spinner>("test.Spinner");
+
+std::unique_ptr<SceneObject> Read(const json& j, std::string& error) {
+    return TemplateReader::Read(j, "templates/test.json", error);
+}
+
+TEST(TemplateReaderTest, BuildsObjectsBehavioursAndInternalReferences) {
+    std::string error;
+    auto root = Read(json::parse(R"({
+        "name": "Wheel", "tag": "Goal", "layer": "Bumper", "position": [1, 2, 0], "scale": 2,
+        "behaviours": [ { "type": "test.Spinner", "speed": 3.5, "axis": [1, 0, 0], "tint": "#FF000080",
+                          "pivot": "Hub/Axle", "steps": [1, 2] } ],
+        "children": [ { "name": "Hub", "active": false, "children": [ { "name": "Axle" } ] } ] })"),
+                     error);
+    ASSERT_TRUE(root) << error;
+    EXPECT_EQ(root->Tag(), "Goal");
+    EXPECT_EQ(root->Layer(), Layers::Index("Bumper"));
+    EXPECT_EQ(root->LocalScale().y, 2.0f);
+    auto* s = root->GetBehaviour<Spinner>();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->speed, 3.5f);
+    EXPECT_EQ(s->axis.x, 1.0f);
+    EXPECT_NEAR(s->tint.a, 128 / 255.0f, 1e-3);
+    EXPECT_EQ(s->steps, (std::vector<int>{1, 2}));
+    EXPECT_EQ(s->pivot.Get(), root->FindPath("Hub/Axle"));
+    EXPECT_FALSE(root->FindChild("Hub")->ActiveSelf());
+
+    Runtime rt;  // a copy keeps the reference inside the copied tree
+    SceneObject& copy = Instantiate(*root);
+    EXPECT_EQ(copy.GetBehaviour<Spinner>()->pivot.Get(), copy.FindPath("Hub/Axle"));
+}
+
+TEST(TemplateReaderTest, ErrorsNameTheFileTheObjectPathAndTheField) {
+    struct Case {
+        const char* json;
+        std::vector<std::string> fragments;
+    } cases[] = {
+        {R"({"name":"W","children":[{"name":"Hub","behaviours":[{"type":"test.Spinner","speed":"fast"}]}]})",
+         {"templates/test.json", "W/Hub", "speed"}},
+        {R"({"name":"W","behaviours":[{"type":"test.Spinner","sped":1}]})", {"templates/test.json", "sped"}},
+        {R"({"name":"W","behaviours":[{"type":"NoSuchType"}]})", {"NoSuchType"}},
+        {R"({"name":"W","behaviours":[{"type":"test.Spinner","pivot":"Missing/Path"}]})", {"pivot", "Missing/Path"}},
+        {R"({"name":"W","colour":"red"})", {"W", "colour"}},
+        {R"({"name":"W","behaviours":[{"type":"test.Spinner","axis":[1,2]}]})", {"axis"}},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Read(json::parse(c.json), error)) << c.json;
+        for (const auto& f : c.fragments) EXPECT_NE(error.find(f), std::string::npos) << error << " lacks " << f;
+    }
+}
+
+TEST(TemplateReaderTest, TuningRecordsKeepDefaultsForMissingFields) {
+    Spinner record;
+    std::string error;
+    ASSERT_TRUE(ReadRecord(json::parse(R"({"speed": 2})"), record, "Spin.json", error)) << error;
+    EXPECT_EQ(record.speed, 2.0f);
+    EXPECT_EQ(record.axis.z, 1.0f);
+    EXPECT_FALSE(ReadRecord(json::parse(R"({"speed": true})"), record, "Spin.json", error));
+    EXPECT_NE(error.find("Spin.json"), std::string::npos);
+    EXPECT_NE(error.find("speed"), std::string::npos);
+}
+
+}  // namespace
