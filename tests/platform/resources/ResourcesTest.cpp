@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/core/BehaviourRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/resources/Asset.h"
+#include "platform/resources/Resources.h"
+
+using namespace platform;
+
+namespace {
+
+// Points the store at the test fixtures for one test and back at the game's assets after.
+class ResourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override { Resources::SetRoot(CASHFALL_TEST_ASSETS); }
+    void TearDown() override {
+        Resources::WaitForLoads();
+        Resources::SetRoot(CASHFALL_ASSET_DIR);
+    }
+};
+
+TEST_F(ResourcesTest, AsynchronousLoadCompletesOnTheWorker) {
+    auto request = Resources::LoadAsync("data/record");
+    Resources::WaitForLoads();
+    ASSERT_TRUE(request->IsDone());
+    auto json = std::dynamic_pointer_cast<JsonAsset>(request->Result());
+    ASSERT_TRUE(json);
+    EXPECT_EQ(json->data["speed"], 2);
+    EXPECT_EQ(json->TypeName(), "TextAsset");
+}
+
+TEST_F(ResourcesTest, MissingDamagedAndEscapingPathsGiveNothingWithAReason) {
+    std::string error;
+    EXPECT_FALSE(Resources::LoadJson("data/none", &error));
+    EXPECT_NE(error.find("data/none"), std::string::npos);
+    EXPECT_FALSE(Resources::LoadJson("data/broken", &error));
+    EXPECT_NE(error.find("broken"), std::string::npos);
+    for (const char* escaping : {"../CMakeLists", "/etc/passwd", "data/../../CMakeLists"}) {
+        EXPECT_FALSE(Resources::Find(escaping, {".json", ".txt", ""})) << escaping;
+    }
+    auto request = Resources::LoadAsync("data/none");
+    Resources::WaitForLoads();
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_FALSE(request->Result());
+}
+
+TEST(RandomTest, RangesAndSeeding) {
+    Random::Seed(7);
+    std::set<int> ints;
+    bool sawLow = false;
+    for (int i = 0; i < 2000; ++i) {
+        int n = Random::Range(0, 3);
+        ints.insert(n);
+        float f = Random::Range(-1.0f, 1.0f);
+        ASSERT_GE(f, -1.0f);
+        ASSERT_LE(f, 1.0f);
+        sawLow |= f < -0.9f;
+    }
+    EXPECT_EQ(ints, (std::set<int>{0, 1, 2}));  // the upper bound is excluded
+    EXPECT_TRUE(sawLow);
+    EXPECT_EQ(Random::Range(5, 5), 5);
+    Random::Seed(42);
+    float a = Random::Range(0.0f, 1.0f);
+    Random::Seed(42);
+    EXPECT_EQ(Random::Range(0.0f, 1.0f), a);
+}
+
+struct KeySet {
+    virtual ~KeySet() = default;
+};
+struct KeysA : KeySet {};
+struct KeysB : KeySet {};
+
+TEST(SubclassRegistryTest, KeepsDefinitionOrder) {
+    auto saved = SubclassRegistry<KeySet>::Swap({});
+    SubclassRegistry<KeySet>::Add<KeysB>("KeysB");
+    SubclassRegistry<KeySet>::Add<KeysA>("KeysA");
+    const auto& all = SubclassRegistry<KeySet>::All();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].name, "KeysB");
+    EXPECT_TRUE(dynamic_cast<KeysA*>(all[1].create().get()));
+    SubclassRegistry<KeySet>::Swap(std::move(saved));
+}
+
+}  // namespace
