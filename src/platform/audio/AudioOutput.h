@@ -1,0 +1,31 @@
+#pragma once
+#include <memory>
+
+#include "platform/audio/AudioVoice.h"
+
+namespace platform {
+
+// Where sound goes: the sound device, a loopback for tests, or nothing. Audio sources take their
+// voices from the current output when they first need one.
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+
+    virtual std::unique_ptr<AudioVoice> CreateVoice() = 0;
+    // While paused nothing is heard and no playback position moves (the window is minimised).
+    virtual void SetPaused(bool paused) = 0;
+    virtual bool Paused() const = 0;
+
+    // The output in use: the one set by Use, else the default device, opened on first call.
+    // Without a working device that is a silent output that still plays in real time.
+    static AudioOutput& Current();
+    // Makes `output` current for voices created from now on; null goes back to the default.
+    // Returns the previous one. Voices already created stay on their own output.
+    static std::shared_ptr<AudioOutput> Use(std::shared_ptr<AudioOutput> output);
+
+    // For the host: pause or resume the current output.
+    static void PauseAll() { Current().SetPaused(true); }
+    static void ResumeAll() { Current().SetPaused(false); }
+};
+
+}  // namespace platform

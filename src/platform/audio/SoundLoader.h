@@ -1,0 +1,18 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+
+namespace platform {
+
+class AudioClip;
+
+// Decodes WAV, OGG and FLAC files into clips. Registered with the resource store for those
+// extensions, so Resources::LoadAsync("sounds/coin") finds "sounds/coin.wav".
+class SoundLoader {
+public:
+    // The decoded clip, or null (a warning names the file and the reason) when the file is not
+    // a readable sound. Safe on any thread.
+    static std::shared_ptr<AudioClip> Load(const std::filesystem::path& file);
+};
+
+}  // namespace platform
