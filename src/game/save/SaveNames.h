@@ -26,4 +26,7 @@ public:
     static std::string Bumper(int index) { return "Bumper_" + std::to_string(index); }
     // "Nail_{0}" with the nail index; the record's one key has the same name.
     static std::string Nail(int index) { return "Nail_" + std::to_string(index); }
+    // A shooter's record and its one key carry the shooter's scene-object name. Names come from
+    // data files; the store refuses any that could leave its folder.
+    static std::string Shooter(const std::string& objectName) { return objectName; }
 };
