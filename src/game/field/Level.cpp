@@ -1,6 +1,7 @@
 #include "game/field/Level.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/bumpers/Box.h"
 #include "game/bumpers/Bump.h"
@@ -11,14 +12,37 @@
 #include "game/field/Ball.h"
 #include "game/field/MoneyText.h"
 #include "game/field/PhysicsSimulator.h"
+#include "game/save/GameStore.h"
+#include "game/save/SaveNames.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/FieldVisitor.h"
 #include "platform/core/Lifecycle.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Camera.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 
 namespace {
 const bool kRegistered = platform::BehaviourRegistry::Add<Level>("Level");
+
+// Box j of the tray has slot index 20 + j; nails use 0 to 19.
+constexpr int kFirstBoxIndex = 20;
+// Shot interval / pressing factor at or below which pressing is slowed to kSlowPressingRatio.
+constexpr float kFastestPressedInterval = 0.5f;
+constexpr float kSlowPressingRatio = 1.3f;
+// Cash bodies settled below this line turn static, which keeps the pile cheap.
+constexpr float kPileLine = -2.2f;
+constexpr float kCashSettleCheck = 5;
+constexpr float kCashWakeCheck = 3;
+// Above this many bodies only every other goal hit (on average) adds one.
+constexpr size_t kCashSoftCap = 200;
+constexpr float kAngularVelocityToCash = 100;
 }  // namespace
 
 void Level::Fields(platform::FieldVisitor& f) {
@@ -40,9 +64,79 @@ void Level::Fields(platform::FieldVisitor& f) {
     f("_shotRatioWhenPressing", _shotRatioWhenPressing);
 }
 
-void Level::OnFrame() {}
+void Level::Init(::Manager* manager, PlayerData* playerData) {
+    _manager = manager;
+    _playerData = playerData;
 
-void Level::Init(::Manager*, PlayerData*) {}
+    platform::Camera* camera = platform::Camera::Main();
+    for (platform::Canvas* canvas : Object().GetBehavioursInChildren<platform::Canvas>(true)) canvas->SetWorldCamera(camera);
+
+    bool restored = LoadData();
+    _shotTimer = _shotInterval * 0.5f;
+
+    // A level placed in the scene is initialised again at each replay: start from empty lists.
+    _nailList.clear();
+    _bumpers.clear();
+
+    std::vector<Bump*> sceneBumpers = Object().GetBehavioursInChildren<Bump>(false);
+    size_t next = 0;
+    std::vector<Nail*> nails = Object().GetBehavioursInChildren<Nail>(true);
+    platform::SaveStore* store = GameStore::Get();
+
+    for (size_t i = 0; i < nails.size(); ++i) {
+        nails[i]->Init(static_cast<int>(i));
+        _nailList.emplace_back(nails[i]);
+        auto record = store ? store->OpenRead(SaveNames::Bumper(static_cast<int>(i))) : std::nullopt;
+        if (!record) continue;
+        Bump* bumper = TakeBumper(sceneBumpers, next);
+        if (!bumper) continue;
+        bumper->LoadData(*record);
+        bumper->Init(this, nullptr, nails[i], -1);
+        _bumpers.emplace_back(bumper);
+    }
+
+    for (size_t j = 0; j < _bumperBox.size(); ++j) {
+        Box* box = _bumperBox[j].Get();
+        if (!box) continue;
+        int index = kFirstBoxIndex + static_cast<int>(j);
+        box->Init(index);
+        auto record = store ? store->OpenRead(SaveNames::Bumper(index)) : std::nullopt;
+        if (!record) continue;
+        Bump* bumper = TakeBumper(sceneBumpers, next);
+        if (!bumper) continue;
+        bumper->LoadData(*record);
+        bumper->Init(this, box, nullptr, -1);
+        box->SetBumper(bumper);
+        _bumpers.emplace_back(bumper);
+    }
+
+    for (size_t k = next; k < sceneBumpers.size(); ++k) {
+        Bump* bumper = sceneBumpers[k];
+        if (restored) {
+            // On a restored level the saved records alone decide which bumpers exist.
+            bumper->Object().SetActive(false);
+            continue;
+        }
+        bumper->Init(this, nullptr, nullptr, playerData ? playerData->initBumperNumber() : -1);
+        bumper->SaveData();
+        _bumpers.emplace_back(bumper);
+    }
+
+    Shooter* first = _shooters.empty() ? nullptr : _shooters.front().Get();
+    if (!first) platform::Log::Error("Level " + Object().Name() + ": _shooters is empty");
+    if (PhysicsSimulator* sim = _simulateLine.Get())
+        sim->Init(first ? first->initPos.Get() : nullptr, &_bumpers, _wall.Get());
+}
+
+Bump* Level::TakeBumper(const std::vector<Bump*>& sceneBumpers, size_t& next) {
+    if (next < sceneBumpers.size()) return sceneBumpers[next++];
+    Bump* prefab = _bumperPrefab.Get();
+    if (!prefab) {
+        platform::Log::Error("Level " + Object().Name() + ": _bumperPrefab is not set");
+        return nullptr;
+    }
+    return &platform::Instantiate(*prefab, _bumperRoot.Get());
+}
 
 void Level::DecreaseInterval(float decreateRatio) {
     _shotInterval *= decreateRatio;
@@ -51,20 +145,185 @@ void Level::DecreaseInterval(float decreateRatio) {
 }
 
 void Level::ApplyPressingRatioRule() {
-    if (_shotInterval / _shotRatioWhenPressing <= 0.5f) _shotRatioWhenPressing = 1.3f;
+    if (_shotInterval / _shotRatioWhenPressing <= kFastestPressedInterval) _shotRatioWhenPressing = kSlowPressingRatio;
 }
 
-void Level::OnMainButtonDown(platform::PointerEventData&) {}
-void Level::OnMainButtonDrag(platform::PointerEventData&) {}
-void Level::OnMainButtonUp(platform::PointerEventData&) {}
-void Level::Complete() {}
-void Level::Failed() {}
-void Level::SaveData() {}
-bool Level::LoadData() { return false; }
-void Level::ResetData() {}
-void Level::CreateCash(Ball&) {}
-void Level::CreateAddNumberText(Ball&, int) {}
-void Level::UseMoney(int, int) {}
+void Level::OnFrame() {
+    Shooter* first = _shooters.empty() ? nullptr : _shooters.front().Get();
+    if (first && first->initPos && platform::Input::KeyDown(platform::Key::B))
+        CreateBall(first->initPos->Position(), _shotDirection);
+
+    _shotTimer += platform::Time::Delta() * (_isPressing ? _shotRatioWhenPressing : 1.0f);
+    if (_shotTimer < _shotInterval) return;
+    for (auto& ref : _shooters) {
+        Shooter* shooter = ref.Get();
+        if (!shooter || !shooter->initPos || !shooter->initPos->ActiveInHierarchy()) continue;
+        CreateBall(shooter->initPos->Position(), shooter->shotDirection);
+        shooter->PlayShotAnimation();
+    }
+    // One volley per frame at most; the excess carries over.
+    _shotTimer -= _shotInterval;
+}
+
+void Level::CreateBall(platform::Vec3 position, platform::Vec3 direction) {
+    Ball* prefab = _ballPrefab.Get();
+    if (!prefab) {
+        platform::Log::Error("Level " + Object().Name() + ": _ballPrefab is not set");
+        return;
+    }
+    Ball& ball = platform::Instantiate(*prefab, _ballRoot.Get(), position, platform::Quat::Identity());
+    ball.Init(this, _manager ? _manager->ballNumber() : 1);
+    if (platform::Rigidbody* body = ball.body()) body->AddImpulse(direction * _shotForce);
+    else platform::Log::Error("Level " + Object().Name() + ": the ball template has no rigid body");
+}
+
+void Level::SetShotDirection(const platform::PointerEventData& pointer) {
+    platform::Camera* camera = platform::Camera::Main();
+    if (!camera || _shooters.empty() || !_shooters.front() || !_shooters.front()->initPos) return;
+    float cameraZ = camera->Object().Position().z;
+    platform::Vec3 w = camera->ScreenToWorldPoint({pointer.position.x, pointer.position.y, -cameraZ});
+    _shotDirection = (w - _shooters.front()->initPos->Position()).Normalized();
+    for (auto& ref : _shooters) {
+        Shooter* shooter = ref.Get();
+        if (!shooter || !shooter->initPos) continue;
+        shooter->shotDirection = (w - shooter->initPos->Position()).Normalized();
+        // The model's up axis points back along the shot.
+        if (platform::SceneObject* model = shooter->modelRoot.Get())
+            model->SetRotation(platform::Quat::FromTo({0, 1, 0}, -shooter->shotDirection));
+    }
+    if (PhysicsSimulator* sim = _simulateLine.Get()) sim->Simulate(_shotDirection * _shotForce);
+}
+
+void Level::OnMainButtonDown(platform::PointerEventData& e) {
+    if (_isMovingBumper) return;
+    _isPressing = true;
+    SetShotDirection(e);
+}
+
+void Level::OnMainButtonDrag(platform::PointerEventData& e) {
+    if (!_isMovingBumper) SetShotDirection(e);
+}
+
+void Level::OnMainButtonUp(platform::PointerEventData&) {
+    if (_isMovingBumper) return;
+    _isPressing = false;
+    if (PhysicsSimulator* sim = _simulateLine.Get()) sim->Hide();
+}
+
+void Level::Complete() {
+    if (::Manager* m = _manager.Get()) m->Complete();
+}
+
+void Level::Failed() {
+    if (::Manager* m = _manager.Get()) m->Failed();
+}
+
+void Level::SaveData() {
+    platform::SaveStore* store = GameStore::Get();
+    if (!store) return;
+    platform::SceneObject* popups = _manager ? _manager->moneyTextRoot() : nullptr;
+    store->OpenWrite(SaveNames::kLevel)
+        .Write(SaveNames::kShotInterval, _shotInterval)
+        .Write(SaveNames::kMoneyObjectCount, popups ? static_cast<int>(popups->ChildCount()) : 0)
+        .Commit();
+}
+
+bool Level::LoadData() {
+    float initInterval = _playerData ? _playerData->initShotInterval : _shotInterval;
+    platform::SaveStore* store = GameStore::Get();
+    auto record = store ? store->OpenRead(SaveNames::kLevel) : std::nullopt;
+    if (!record) {
+        _shotInterval = initInterval;
+        SaveData();
+        return false;
+    }
+    if (!record->TryRead(SaveNames::kShotInterval, _shotInterval)) _shotInterval = initInterval;
+    ApplyPressingRatioRule();
+    return true;
+}
+
+void Level::ResetData() {
+    if (PhysicsSimulator* sim = _simulateLine.Get()) sim->Reset();
+    for (auto& nail : _nailList)
+        if (nail) nail->ResetData();
+    for (auto& shooter : _shooters)
+        if (shooter) shooter->ResetData();
+    for (auto& bumper : _bumpers)
+        if (bumper) bumper->ResetData();
+    if (platform::SaveStore* store = GameStore::Get()) store->Delete(SaveNames::kLevel);
+}
+
+void Level::CreateCash(Ball& ball) {
+    if (::Manager* m = _manager.Get()) m->AddMoney(ball.currentNumber());
+
+    int r = platform::Random::Range(0, 2);
+    platform::Rigidbody2D* prefab = _cashPrefab.Get();
+    if (prefab && (r == 0 || _cashList.size() <= kCashSoftCap)) {
+        platform::Rigidbody2D& cash = platform::Instantiate(*prefab, _cashRoot.Get());
+        platform::Vec3 p = ball.Object().Position();
+        cash.SetPosition({p.x, p.y});
+        if (platform::Rigidbody* body = ball.body()) {
+            platform::Vec3 v = body->Velocity();
+            cash.SetVelocity({v.x, v.y});
+            cash.SetAngularVelocity(kAngularVelocityToCash * body->AngularVelocity().z);
+        }
+        cash.SetRotation(ball.Object().Rotation().AngleZ());
+        platform::Ref<platform::Rigidbody2D> ref(&cash);
+        platform::Tween::DelayedCall(kCashSettleCheck, [ref] { FreezeIfSettled(ref); }, true);
+        _cashList.push_back(ref);
+    }
+
+    MoneyText* popupPrefab = _moneyTextPrefab.Get();
+    platform::SceneObject* root = _manager ? _manager->moneyTextRoot() : nullptr;
+    if (!popupPrefab || !root) return;
+    MoneyText& popup = platform::Instantiate(*popupPrefab, root);
+    PlaceAtBall(popup.Object(), root, ball);
+    popup.ShowGoalMoney(ball.currentNumber());
+}
+
+void Level::FreezeIfSettled(const platform::Ref<platform::Rigidbody2D>& body) {
+    platform::Rigidbody2D* b = body.Get();
+    if (b && b->Position().y < kPileLine) b->SetBodyType(platform::BodyType2D::Static);
+}
+
+void Level::PlaceAtBall(platform::SceneObject& popup, platform::SceneObject* root, const Ball& ball) const {
+    platform::Camera* camera = platform::Camera::Main();
+    platform::RectTransform* rect = root ? root->GetBehaviour<platform::RectTransform>() : nullptr;
+    if (!camera || !rect) return;
+    platform::Vec3 screen = camera->WorldToScreenPoint(ball.Object().Position());
+    platform::Vec2 local;
+    if (rect->ScreenPointToLocal({screen.x, screen.y}, local)) popup.SetLocalPosition({local.x, local.y, 0});
+}
+
+void Level::CreateAddNumberText(Ball& ball, int number) {
+    MoneyText* prefab = _addNumberTextPrefab.Get();
+    platform::SceneObject* root = _manager ? _manager->addNumberTextRoot() : nullptr;
+    if (!prefab || !root) return;
+    MoneyText& popup = platform::Instantiate(*prefab, root);
+    PlaceAtBall(popup.Object(), root, ball);
+    popup.ShowAddNumber(number);
+}
+
+void Level::UseMoney(int money, int totalMoney) {
+    // With nothing held there is no share to take (0 / 0 is undefined): nothing is removed.
+    size_t remove = 0;
+    if (totalMoney != 0) {
+        double n = static_cast<double>(money) / totalMoney * static_cast<double>(_cashList.size());
+        for (int i = 0; n > i && remove < _cashList.size(); ++i) ++remove;
+    }
+    for (size_t i = 0; i < remove; ++i)
+        if (platform::Rigidbody2D* body = _cashList[i].Get()) {
+            body->Object().SetActive(false);
+            platform::Destroy(body->Object());
+        }
+    _cashList.erase(_cashList.begin(), _cashList.begin() + static_cast<long>(remove));
+    for (auto& ref : _cashList) {
+        platform::Rigidbody2D* body = ref.Get();
+        if (!body) continue;
+        body->SetBodyType(platform::BodyType2D::Dynamic);
+        platform::Tween::DelayedCall(kCashWakeCheck, [ref] { FreezeIfSettled(ref); }, true);
+    }
+}
 
 // Bumpers, boxes, nails and shooters
 
