@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "platform/core/Behaviour.h"
 #include "platform/math/Color.h"
 #include "platform/math/Vec3.h"
@@ -21,9 +23,14 @@ public:
     Vec3 ScreenToWorldPoint(Vec3 screen) const;
     // World point to (x, y) pixels and z = distance in front of the camera.
     Vec3 WorldToScreenPoint(Vec3 world) const;
+    // Screen pixels per world unit (the screen height spans 2 * orthographicSize).
+    float PixelsPerUnit() const;
     float OrthographicSize() const { return _orthographicSize; }
     void SetOrthographicSize(float s) { _orthographicSize = s; }
     Color Background() const { return _background; }
+    void SetBackground(Color c) { _background = c; }
+    // Enabled cameras in the order they were enabled.
+    static const std::vector<Camera*>& All();
 
 private:
     float _orthographicSize = 8;

@@ -21,6 +21,11 @@ public:
     int Order() const { return _order; }
     void SetOrder(int o) { _order = o; }
 
+    // The colour to draw with: "_Color" with "_EmissionColor" added, clamped to 0..1.
+    Color DrawColor();
+    // Enabled renderers, in the order they were enabled.
+    static const std::vector<Renderer*>& All();
+
     // Draws this renderer; implemented by each kind, called by the scene renderer.
     struct DrawContext;
     virtual void Draw(DrawContext&) {}

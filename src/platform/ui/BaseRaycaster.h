@@ -13,6 +13,7 @@ struct RaycastResult {
     SceneObject* object = nullptr;
     int sortingOrder = 0;
     int depth = 0;  // draw order within its canvas; higher is on top
+    int priority = 0;  // the raycaster's SortOrderPriority, filled in by the event system
 };
 
 // The UI event system asks every enabled raycaster what lies under each pointer, every frame
@@ -26,6 +27,9 @@ public:
     virtual void Raycast(const PointerEventData& e, std::vector<RaycastResult>& results) = 0;
     // Raycasters of higher priority are asked first (canvases use their sorting order).
     virtual int SortOrderPriority() const { return 0; }
+
+    // Enabled raycasters in the order they were enabled.
+    static const std::vector<BaseRaycaster*>& All();
 };
 
 }  // namespace platform

@@ -17,11 +17,13 @@ class Button : public Behaviour, public PointerHandler {
 public:
     void Fields(FieldVisitor& f) override;
     void OnCreate() override;
+    void OnFrame() override;
     void OnPointerClick(PointerEventData& e) override;
 
     bool Interactable() const { return _interactable; }
     void SetInteractable(bool on) { _interactable = on; }
     Graphic* TargetGraphic() const { return _targetGraphic.Get(); }
+    void SetTargetGraphic(Graphic* g) { _targetGraphic = Ref<Graphic>(g); }
     void AddListener(std::function<void()> fn) { _listeners.push_back(std::move(fn)); }
     void RemoveAllListeners() { _listeners.clear(); }
     // Calls the listeners as a click would (when interactable).

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
 #include "platform/math/Vec2.h"
@@ -6,12 +8,18 @@
 namespace platform {
 
 class Camera;
+class Graphic;
 
 enum class CanvasMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1 };
 
 // Root of a UI tree. Overlay canvases draw above the field in `sortingOrder` (higher on top);
 // camera canvases draw as if in front of `worldCamera`. Events are tried on the topmost canvas first.
 // Editor fields: mode, sortingOrder, referenceResolution (the canvas scaler; default 540 x 960).
+//
+// Layout: a root canvas places its object at the screen centre with a scale of ScaleFactor, so
+// world positions of UI objects below it are screen pixels (origin bottom-left) and local
+// positions are canvas pixels. Camera canvases are laid out the same way and drawn under the
+// overlay canvases. A canvas below another canvas is part of that canvas.
 class Canvas : public Behaviour {
 public:
     void Fields(FieldVisitor& f) override;
@@ -28,6 +36,19 @@ public:
     void SetReferenceResolution(Vec2 r) { _referenceResolution = r; }
     // Screen pixels per canvas pixel (matches the screen height to the reference height).
     float ScaleFactor() const;
+    // The canvas rectangle in canvas pixels (the screen divided by the scale factor).
+    Vec2 CanvasSize() const;
+    // The canvas that owns this one's tree: itself unless it sits below another canvas.
+    bool IsRoot() const;
+
+    // Places the canvas and follows screen-size changes in its rectangles.
+    void Layout();
+    // Lays out every enabled root canvas; the event system and the renderer call it each frame.
+    static void LayoutAll();
+    // Enabled graphics of this canvas's tree in draw order (parents before children).
+    void CollectGraphics(std::vector<Graphic*>& out) const;
+    // Enabled canvases in the order they were enabled.
+    static const std::vector<Canvas*>& All();
 
 private:
     CanvasMode _mode = CanvasMode::ScreenSpaceOverlay;

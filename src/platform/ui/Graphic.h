@@ -15,7 +15,11 @@ public:
     void SetColor(Color c) { _color = c; }
     bool RaycastTarget() const { return _raycastTarget; }
     void SetRaycastTarget(bool on) { _raycastTarget = on; }
+    // The object's rectangle; null when it has none (then nothing is drawn or hit).
     RectTransform* Rect() const;
+    // The colour drawn: the colour, dimmed while a button that targets this graphic is not interactable.
+    Color DrawColor() const;
+    void Internal_SetDimmed(bool on) { _dimmed = on; }
 
     struct DrawContext;
     virtual void Draw(DrawContext&) {}
@@ -23,6 +27,8 @@ public:
 protected:
     Color _color = Color::White();
     bool _raycastTarget = true;
+    bool _dimmed = false;
+    static constexpr Color kDimmed{0.78f, 0.78f, 0.78f, 0.5f};
 };
 
 }  // namespace platform

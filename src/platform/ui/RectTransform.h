@@ -8,23 +8,39 @@ namespace platform {
 // Anchors are fractions of the parent rectangle; the pivot is the fraction of this rectangle that
 // sits at the anchored position. Units are canvas pixels (reference resolution of the scaler).
 // Editor fields: anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta.
+//
+// Once created, the anchored position and the object's local position are one value seen two
+// ways: local (x, y) = the anchor reference point in the parent's rectangle + anchored position.
+// Moving the object (SetPosition, tweens of its position) moves its anchored position, and
+// setting the anchored position moves the object. When the parent rectangle changes size (the
+// screen was resized), Sync keeps the anchored position and moves the object instead.
 class RectTransform : public Behaviour {
 public:
     void Fields(FieldVisitor& f) override;
+    void OnCreate() override;
+
+    // The object's rectangle, added when it has none.
+    static RectTransform& Of(SceneObject& object);
 
     Vec2 AnchorMin() const { return _anchorMin; }
     Vec2 AnchorMax() const { return _anchorMax; }
     Vec2 Pivot() const { return _pivot; }
-    Vec2 AnchoredPosition() const { return _anchoredPosition; }
+    Vec2 AnchoredPosition() const;
     Vec2 SizeDelta() const { return _sizeDelta; }
-    void SetAnchorMin(Vec2 v) { _anchorMin = v; }
-    void SetAnchorMax(Vec2 v) { _anchorMax = v; }
-    void SetPivot(Vec2 v) { _pivot = v; }
-    void SetAnchoredPosition(Vec2 v) { _anchoredPosition = v; }
+    void SetAnchorMin(Vec2 v);
+    void SetAnchorMax(Vec2 v);
+    void SetPivot(Vec2 v);
+    void SetAnchoredPosition(Vec2 v);
     void SetSizeDelta(Vec2 v) { _sizeDelta = v; }
+    // Makes Size() equal `size` under the current anchors.
+    void SetSize(Vec2 size);
 
-    // Width and height in canvas pixels.
+    // Width and height in canvas pixels (the canvas's own rectangle is the canvas size).
     Vec2 Size() const;
+    // The rectangle in its own local space: bottom-left corner (-pivot * size) and size.
+    Vec2 LocalMin() const;
+    // Follows a change of the parent rectangle's size; called by the canvas layout each frame.
+    void Sync();
     // The rectangle in screen pixels (origin bottom-left): x, y of the bottom-left corner, w, h.
     struct ScreenRect {
         float x, y, w, h;
@@ -41,6 +57,14 @@ private:
     Vec2 _pivot{0.5f, 0.5f};
     Vec2 _anchoredPosition{};
     Vec2 _sizeDelta{100, 100};
+    bool _bound = false;
+    Vec2 _lastReference{};
+
+    // Where the pivot sits in the parent's local space when the anchored position is zero.
+    Vec2 AnchorReference() const;
+    // Parent rectangle in the parent's local space: bottom-left corner and size.
+    void ParentRect(Vec2& min, Vec2& size) const;
+    void Rebind(Vec2 anchored);
 };
 
 }  // namespace platform

@@ -1,0 +1,97 @@
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+
+#include "platform/core/BehaviourRegistry.h"
+#include "platform/core/FieldVisitor.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+
+namespace platform {
+
+namespace {
+const bool kRegistered = BehaviourRegistry::Add<Canvas>("Canvas");
+
+std::vector<Canvas*>& Registry() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+
+Vec2 Screen() {
+    if (!Runtime::Exists()) return {540, 960};
+    InputState& in = Runtime::Current().Inputs();
+    return {static_cast<float>(std::max(1, in.ScreenWidth())), static_cast<float>(std::max(1, in.ScreenHeight()))};
+}
+
+void Collect(const SceneObject& o, std::vector<Graphic*>& out) {
+    if (!o.ActiveSelf()) return;
+    for (auto& b : o.Behaviours())
+        if (auto* g = dynamic_cast<Graphic*>(b.get()); g && g->Enabled() && !g->Internal_Destroyed()) out.push_back(g);
+    for (auto& c : o.Children())
+        if (!c->Internal_Destroying()) Collect(*c, out);
+}
+
+void SyncRects(SceneObject& o) {
+    if (!o.ActiveSelf()) return;
+    if (auto* r = o.GetBehaviour<RectTransform>()) r->Sync();
+    for (auto& c : o.Children())
+        if (!c->Internal_Destroying()) SyncRects(*c);
+}
+}  // namespace
+
+void Canvas::Fields(FieldVisitor& f) {
+    f("mode", _mode);
+    f("sortingOrder", _sortingOrder);
+    f("referenceResolution", _referenceResolution);
+    f("worldCamera", _worldCamera);
+}
+
+void Canvas::OnEnable() {
+    Registry().push_back(this);
+    if (IsRoot()) Layout();
+}
+
+void Canvas::OnDisable() { std::erase(Registry(), this); }
+
+const std::vector<Canvas*>& Canvas::All() { return Registry(); }
+
+Camera* Canvas::WorldCamera() const { return _worldCamera.Get(); }
+
+void Canvas::SetWorldCamera(Camera* c) { _worldCamera = Ref<Camera>(c); }
+
+float Canvas::ScaleFactor() const {
+    if (_referenceResolution.y <= 0) return 1;
+    return Screen().y / _referenceResolution.y;
+}
+
+Vec2 Canvas::CanvasSize() const { return Screen() / ScaleFactor(); }
+
+bool Canvas::IsRoot() const {
+    SceneObject* parent = Object().Parent();
+    return !parent || !parent->GetBehaviourInParent<Canvas>();
+}
+
+void Canvas::Layout() {
+    SceneObject& o = Object();
+    Vec2 screen = Screen();
+    float s = ScaleFactor();
+    Vec3 parentScale = o.Parent() ? o.Parent()->WorldScale() : Vec3::One();
+    auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+    o.SetLocalScale({div(s, parentScale.x), div(s, parentScale.y), div(1, parentScale.z)});
+    o.SetRotation({});
+    o.SetPosition({screen.x / 2, screen.y / 2, 0});
+    for (auto& c : o.Children())
+        if (!c->Internal_Destroying()) SyncRects(*c);
+}
+
+void Canvas::LayoutAll() {
+    for (Canvas* c : Registry())
+        if (c->IsRoot()) c->Layout();
+}
+
+void Canvas::CollectGraphics(std::vector<Graphic*>& out) const { Collect(Object(), out); }
+
+}  // namespace platform

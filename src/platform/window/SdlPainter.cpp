@@ -1,0 +1,353 @@
+#include "platform/window/SdlPainter.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/render/SpriteLoader.h"
+#include "platform/resources/Resources.h"
+
+namespace platform {
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+// A font's line is this much taller than its point size (DejaVu Sans).
+constexpr float kLineToPoints = 1.0f / 1.164f;
+constexpr size_t kMaxTextLines = 4096;
+constexpr unsigned long kTextKeepFrames = 120;
+
+SDL_Color ToSdl(Color c) {
+    auto b = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+int Segments(float radius) { return std::clamp(static_cast<int>(radius * 0.6f) + 10, 12, 72); }
+
+std::filesystem::path FontFile(bool bold) {
+    const char* name = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+    std::filesystem::path local = Resources::Root() / "fonts" / name;
+    if (std::filesystem::exists(local)) return local;
+    return std::filesystem::path("/usr/share/fonts/truetype/dejavu") / name;
+}
+}  // namespace
+
+struct SdlPainter::Impl {
+    SDL_Renderer* renderer;
+    int width, height;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    std::map<int, TTF_Font*> fonts;
+    bool fontFailed = false;
+    bool ttfOwned = false;
+    struct Line {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        unsigned long lastUsed = 0;
+    };
+    std::unordered_map<std::string, Line> lines;
+    std::map<std::string, SDL_Texture*> sprites;
+    unsigned long frame = 0;
+    size_t rendered = 0;
+    std::string key;
+
+    float FlipY(float y) const { return static_cast<float>(height) - y; }
+
+    void Flush() {
+        if (indices.empty()) return;
+        SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                           static_cast<int>(indices.size()));
+        vertices.clear();
+        indices.clear();
+    }
+
+    int Vertex(Vec2 p, SDL_Color c) {
+        vertices.push_back({{p.x, FlipY(p.y)}, c, {0, 0}});
+        return static_cast<int>(vertices.size()) - 1;
+    }
+
+    // A convex polygon as a fan around its first point.
+    void Convex(const std::vector<Vec2>& pts, Color color) {
+        if (pts.size() < 3) return;
+        SDL_Color c = ToSdl(color);
+        if (c.a == 0) return;
+        int first = Vertex(pts[0], c);
+        for (size_t i = 1; i < pts.size(); ++i) Vertex(pts[i], c);
+        for (int i = 1; i + 1 < static_cast<int>(pts.size()); ++i) {
+            indices.push_back(first);
+            indices.push_back(first + i);
+            indices.push_back(first + i + 1);
+        }
+    }
+
+    // Points along an arc around `centre`, from angle a0 to a1 (radians).
+    static void Arc(std::vector<Vec2>& out, Vec2 centre, float radius, float a0, float a1, int steps) {
+        for (int i = 0; i <= steps; ++i) {
+            float a = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(steps);
+            out.push_back({centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius});
+        }
+    }
+
+    TTF_Font* Font(int points, bool bold) {
+        int k = points * 2 + (bold ? 1 : 0);
+        auto it = fonts.find(k);
+        if (it != fonts.end()) return it->second;
+        TTF_Font* f = nullptr;
+        if (!fontFailed) {
+            f = TTF_OpenFont(FontFile(bold).string().c_str(), points);
+            if (!f) {
+                fontFailed = true;
+                Log::Error("Font " + FontFile(bold).string() + " cannot be opened: " + TTF_GetError());
+            }
+        }
+        fonts[k] = f;
+        return f;
+    }
+
+    static int Points(float pixelHeight) { return std::max(1, static_cast<int>(std::lround(pixelHeight * kLineToPoints))); }
+
+    Line* TextLine(const std::string& text, float pixelHeight, bool bold, bool outline) {
+        int points = Points(pixelHeight);
+        key.assign(text);
+        key += '\x1f';
+        key += std::to_string(points);
+        key += bold ? 'b' : '-';
+        key += outline ? 'o' : '-';
+        auto it = lines.find(key);
+        if (it != lines.end()) {
+            it->second.lastUsed = frame;
+            return it->second.texture ? &it->second : nullptr;
+        }
+        Line line;
+        line.lastUsed = frame;
+        if (TTF_Font* font = Font(points, bold)) {
+            // White glyphs, tinted at draw time, so one texture serves every colour; the rim is black.
+            SDL_Surface* fill = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+            SDL_Surface* surface = fill;
+            if (fill && outline) {
+                int rim = std::max(1, points / 12);
+                TTF_SetFontOutline(font, rim);
+                SDL_Surface* back = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{0, 0, 0, 255});
+                TTF_SetFontOutline(font, 0);
+                if (back) {
+                    SDL_Rect at{rim, rim, fill->w, fill->h};
+                    SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
+                    SDL_BlitSurface(fill, nullptr, back, &at);
+                    SDL_FreeSurface(fill);
+                    surface = back;
+                }
+            }
+            if (surface) {
+                line.texture = SDL_CreateTextureFromSurface(renderer, surface);
+                line.w = surface->w;
+                line.h = surface->h;
+                SDL_FreeSurface(surface);
+                if (line.texture) SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);
+                ++rendered;
+            }
+        }
+        auto& stored = lines[key] = line;
+        return stored.texture ? &stored : nullptr;
+    }
+
+    void TrimText() {
+        if (lines.size() <= kMaxTextLines) return;
+        for (auto it = lines.begin(); it != lines.end();) {
+            if (it->second.lastUsed + kTextKeepFrames < frame) {
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                it = lines.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    SDL_Texture* SpriteTexture(const std::string& path) {
+        auto it = sprites.find(path);
+        if (it != sprites.end()) return it->second;
+        SDL_Texture* tex = nullptr;
+        if (auto pixels = SpriteLoader::Load(path)) {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(pixels->rgba.data()),
+                                                                pixels->width, pixels->height, 32, pixels->width * 4,
+                                                                SDL_PIXELFORMAT_ABGR8888);
+            if (s) {
+                tex = SDL_CreateTextureFromSurface(renderer, s);
+                SDL_FreeSurface(s);
+                if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            }
+        }
+        sprites[path] = tex;
+        return tex;
+    }
+
+    void DropTextures() {
+        for (auto& [k, l] : lines)
+            if (l.texture) SDL_DestroyTexture(l.texture);
+        lines.clear();
+        for (auto& [k, t] : sprites)
+            if (t) SDL_DestroyTexture(t);
+        sprites.clear();
+    }
+};
+
+SdlPainter::SdlPainter(SDL_Renderer* renderer, int width, int height) : _impl(std::make_unique<Impl>()) {
+    _impl->renderer = renderer;
+    _impl->width = width;
+    _impl->height = height;
+    if (!TTF_WasInit()) {
+        if (TTF_Init() == 0) _impl->ttfOwned = true;
+        else Log::Error(std::string("Text rendering cannot start: ") + TTF_GetError());
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+
+SdlPainter::~SdlPainter() {
+    _impl->DropTextures();
+    for (auto& [k, f] : _impl->fonts)
+        if (f) TTF_CloseFont(f);
+    if (_impl->ttfOwned) TTF_Quit();
+}
+
+void SdlPainter::SetSize(int width, int height) {
+    _impl->Flush();
+    _impl->width = width;
+    _impl->height = height;
+}
+
+void SdlPainter::BeginFrame() {
+    ++_impl->frame;
+    _impl->vertices.clear();
+    _impl->indices.clear();
+}
+
+void SdlPainter::EndFrame() {
+    _impl->Flush();
+    _impl->TrimText();
+}
+
+void SdlPainter::DropTextures() { _impl->DropTextures(); }
+
+int SdlPainter::Width() const { return _impl->width; }
+int SdlPainter::Height() const { return _impl->height; }
+
+void SdlPainter::FillRect(Vec2 min, Vec2 max, Color c) {
+    _impl->Convex({min, {max.x, min.y}, max, {min.x, max.y}}, c);
+}
+
+void SdlPainter::FillRoundedRect(Vec2 min, Vec2 max, float radius, Color c) {
+    float r = std::min({radius, (max.x - min.x) / 2, (max.y - min.y) / 2});
+    if (r <= 0.5f) return FillRect(min, max, c);
+    int steps = std::max(3, Segments(r) / 4);
+    std::vector<Vec2> pts;
+    Impl::Arc(pts, {max.x - r, min.y + r}, r, -kPi / 2, 0, steps);
+    Impl::Arc(pts, {max.x - r, max.y - r}, r, 0, kPi / 2, steps);
+    Impl::Arc(pts, {min.x + r, max.y - r}, r, kPi / 2, kPi, steps);
+    Impl::Arc(pts, {min.x + r, min.y + r}, r, kPi, 1.5f * kPi, steps);
+    _impl->Convex(pts, c);
+}
+
+void SdlPainter::FillCircle(Vec2 centre, float radius, Color c) {
+    if (radius <= 0) return;
+    int n = Segments(radius);
+    std::vector<Vec2> pts;
+    pts.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
+        pts.push_back({centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius});
+    }
+    _impl->Convex(pts, c);
+}
+
+void SdlPainter::FillRing(Vec2 centre, float outerRadius, float thickness, Color c) {
+    float inner = std::max(0.0f, outerRadius - thickness);
+    if (inner <= 0) return FillCircle(centre, outerRadius, c);
+    SDL_Color col = ToSdl(c);
+    if (col.a == 0) return;
+    int n = Segments(outerRadius);
+    int base = static_cast<int>(_impl->vertices.size());
+    for (int i = 0; i < n; ++i) {
+        float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
+        Vec2 d{std::cos(a), std::sin(a)};
+        _impl->Vertex(centre + d * outerRadius, col);
+        _impl->Vertex(centre + d * inner, col);
+    }
+    for (int i = 0; i < n; ++i) {
+        int o0 = base + 2 * i, i0 = o0 + 1, o1 = base + 2 * ((i + 1) % n), i1 = o1 + 1;
+        _impl->indices.insert(_impl->indices.end(), {o0, o1, i0, i0, o1, i1});
+    }
+}
+
+void SdlPainter::FillCapsule(Vec2 a, Vec2 b, float radius, Color c) {
+    Vec2 d = b - a;
+    float angle = std::atan2(d.y, d.x);
+    int steps = std::max(4, Segments(radius) / 2);
+    std::vector<Vec2> pts;
+    Impl::Arc(pts, b, radius, angle - kPi / 2, angle + kPi / 2, steps);
+    Impl::Arc(pts, a, radius, angle + kPi / 2, angle + 1.5f * kPi, steps);
+    _impl->Convex(pts, c);
+}
+
+void SdlPainter::Line(Vec2 a, Vec2 b, float thickness, Color c) {
+    Vec2 d = b - a;
+    float len = d.Length();
+    if (len <= 0) return;
+    Vec2 n = Vec2{-d.y, d.x} * (thickness / 2 / len);
+    _impl->Convex({a + n, a - n, b - n, b + n}, c);
+}
+
+void SdlPainter::FillQuad(const Vec2 corners[4], Color c) {
+    _impl->Convex({corners[0], corners[1], corners[2], corners[3]}, c);
+}
+
+void SdlPainter::Sprite(const std::string& sprite, Vec2 min, Vec2 max, Color tint, float degrees) {
+    SDL_Texture* tex = _impl->SpriteTexture(sprite);
+    if (!tex) return;
+    _impl->Flush();
+    SDL_Color t = ToSdl(tint);
+    SDL_SetTextureColorMod(tex, t.r, t.g, t.b);
+    SDL_SetTextureAlphaMod(tex, t.a);
+    SDL_FRect dst{min.x, _impl->FlipY(max.y), max.x - min.x, max.y - min.y};
+    SDL_RenderCopyExF(_impl->renderer, tex, nullptr, &dst, -degrees, nullptr, SDL_FLIP_NONE);
+}
+
+Vec2 SdlPainter::SpriteSize(const std::string& sprite) { return SpriteLoader::Size(sprite); }
+
+void SdlPainter::Text(const std::string& text, Vec2 anchor, float pixelHeight, Color c, Align align, bool bold,
+                      bool outline) {
+    if (text.empty() || pixelHeight < 1) return;
+    SDL_Color t = ToSdl(c);
+    if (t.a == 0) return;
+    Impl::Line* line = _impl->TextLine(text, pixelHeight, bold, outline);
+    if (!line) return;
+    _impl->Flush();
+    float x = anchor.x;
+    if (align == Align::Center) x -= static_cast<float>(line->w) / 2;
+    else if (align == Align::Right) x -= static_cast<float>(line->w);
+    // Whole pixels keep glyphs crisp and frames identical run to run.
+    SDL_Rect dst{static_cast<int>(std::lround(x)),
+                 static_cast<int>(std::lround(_impl->FlipY(anchor.y) - static_cast<float>(line->h) / 2)), line->w,
+                 line->h};
+    SDL_SetTextureColorMod(line->texture, t.r, t.g, t.b);
+    SDL_SetTextureAlphaMod(line->texture, t.a);
+    SDL_RenderCopy(_impl->renderer, line->texture, nullptr, &dst);
+}
+
+Vec2 SdlPainter::MeasureText(const std::string& text, float pixelHeight, bool bold) {
+    if (text.empty()) return {0, pixelHeight};
+    TTF_Font* font = _impl->Font(Impl::Points(pixelHeight), bold);
+    int w = 0, h = 0;
+    if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0)
+        return {pixelHeight * 0.55f * static_cast<float>(text.size()), pixelHeight};
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+size_t SdlPainter::CachedTextLines() const { return _impl->lines.size(); }
+size_t SdlPainter::RenderedTextLines() const { return _impl->rendered; }
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/render/Painter.h"
+
+struct SDL_Renderer;
+
+namespace platform {
+
+// The Painter on a backend renderer (software or accelerated). Shapes are batched into one
+// triangle list and flushed before every textured draw, so runs of shapes cost one call.
+// Text lines and sprites become textures once and are kept: a line unused for a few seconds of
+// frames is dropped when the cache is full.
+class SdlPainter final : public Painter {
+public:
+    // `renderer` stays owned by the caller and must outlive the painter.
+    SdlPainter(SDL_Renderer* renderer, int width, int height);
+    ~SdlPainter() override;
+    SdlPainter(const SdlPainter&) = delete;
+    SdlPainter& operator=(const SdlPainter&) = delete;
+
+    // Logical size in pixels: the frame's, or the letterboxed area of a window.
+    void SetSize(int width, int height);
+    // Starts a frame; the caller presents or reads it after EndFrame.
+    void BeginFrame();
+    void EndFrame();
+    // Textures must be made again (the renderer lost its targets).
+    void DropTextures();
+
+    int Width() const override;
+    int Height() const override;
+    void FillRect(Vec2 min, Vec2 max, Color c) override;
+    void FillRoundedRect(Vec2 min, Vec2 max, float radius, Color c) override;
+    void FillCircle(Vec2 centre, float radius, Color c) override;
+    void FillRing(Vec2 centre, float outerRadius, float thickness, Color c) override;
+    void FillCapsule(Vec2 a, Vec2 b, float radius, Color c) override;
+    void Line(Vec2 a, Vec2 b, float thickness, Color c) override;
+    void FillQuad(const Vec2 corners[4], Color c) override;
+    void Sprite(const std::string& sprite, Vec2 min, Vec2 max, Color tint, float degrees = 0) override;
+    Vec2 SpriteSize(const std::string& sprite) override;
+    void Text(const std::string& text, Vec2 anchor, float pixelHeight, Color c, Align align = Align::Center,
+              bool bold = false, bool outline = false) override;
+    Vec2 MeasureText(const std::string& text, float pixelHeight, bool bold = false) override;
+
+    // Cached text lines (for tests of the cache) and how many were rendered since creation.
+    size_t CachedTextLines() const;
+    size_t RenderedTextLines() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace platform

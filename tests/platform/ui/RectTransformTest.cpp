@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "UiTestScene.h"
+
+using platform::RectTransform;
+using platform::Vec2;
+
+namespace {
+
+struct LayoutCase {
+    const char* name;
+    Vec2 anchorMin, anchorMax, pivot, anchored, sizeDelta;
+    float x, y, w, h;  // expected screen rectangle at 540 x 960
+};
+
+class RectLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(RectLayout, ScreenRectangleFollowsAnchorsPivotAndSize) {
+    const LayoutCase& c = GetParam();
+    uitest::UiScene s;
+    auto& o = s.rt.MainScene().CreateObject("E", s.canvasObject);
+    auto& r = o.AddBehaviour<RectTransform>();
+    r.SetAnchorMin(c.anchorMin);
+    r.SetAnchorMax(c.anchorMax);
+    r.SetPivot(c.pivot);
+    r.SetSizeDelta(c.sizeDelta);
+    r.SetAnchoredPosition(c.anchored);
+    auto rect = r.ScreenRectangle();
+    EXPECT_FLOAT_EQ(rect.x, c.x);
+    EXPECT_FLOAT_EQ(rect.y, c.y);
+    EXPECT_FLOAT_EQ(rect.w, c.w);
+    EXPECT_FLOAT_EQ(rect.h, c.h);
+    EXPECT_EQ(r.AnchoredPosition(), c.anchored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RectLayout,
+                         ::testing::Values(
+                             LayoutCase{"centred", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 100}, 220, 430, 100, 100},
+                             LayoutCase{"bottomLeft", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {50, 40}, 10, 20, 50, 40},
+                             LayoutCase{"stretched", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-20, -20}, 10, 10, 520, 940},
+                             LayoutCase{"topRight", {1, 1}, {1, 1}, {1, 1}, {-5, -5}, {100, 50}, 435, 905, 100, 50},
+                             LayoutCase{"topBar", {0, 1}, {1, 1}, {.5f, 1}, {0, -10}, {0, 80}, 0, 870, 540, 80}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RectTransform, NestedRectanglesAndTheObjectPlacementAreOneValue) {
+    uitest::UiScene s;
+    auto& panel = s.AddImage("Panel", {100, 0}, {200, 200}, nullptr, false);
+    auto& child = s.rt.MainScene().CreateObject("Child", &panel);
+    auto& r = child.AddBehaviour<RectTransform>();
+    r.SetAnchorMin({0, 0});
+    r.SetAnchorMax({0, 0});
+    r.SetPivot({0, 0});
+    r.SetSizeDelta({10, 10});
+    r.SetAnchoredPosition({5, 5});
+    auto rect = r.ScreenRectangle();  // panel spans 270..470 x 380..580
+    EXPECT_FLOAT_EQ(rect.x, 275);
+    EXPECT_FLOAT_EQ(rect.y, 385);
+    // Moving the object by its world placement (screen pixels) moves its anchored position.
+    child.SetPosition({300, 400, 0});
+    EXPECT_EQ(r.AnchoredPosition(), (Vec2{30, 20}));
+}
+
+TEST(RectTransform, ResizingTheScreenScalesTheCanvasAndKeepsAnchoredPositions) {
+    uitest::UiScene s;
+    auto& o = s.rt.MainScene().CreateObject("Corner", s.canvasObject);
+    auto& r = o.AddBehaviour<RectTransform>();
+    r.SetAnchorMin({1, 0});
+    r.SetAnchorMax({1, 0});
+    r.SetPivot({1, 0});
+    r.SetSizeDelta({100, 40});
+    r.SetAnchoredPosition({-10, 10});
+    s.rt.Inputs().SetScreenSize(1080, 1920);
+    s.Frame();
+    EXPECT_FLOAT_EQ(s.canvas->ScaleFactor(), 2);
+    auto rect = r.ScreenRectangle();
+    EXPECT_FLOAT_EQ(rect.x, 1080 - 20 - 200);
+    EXPECT_FLOAT_EQ(rect.y, 20);
+    EXPECT_FLOAT_EQ(rect.w, 200);
+    EXPECT_EQ(r.AnchoredPosition(), (Vec2{-10, 10}));
+    // A wider screen at the same height keeps the scale and widens the canvas.
+    s.rt.Inputs().SetScreenSize(720, 960);
+    s.Frame();
+    EXPECT_FLOAT_EQ(r.ScreenRectangle().x, 720 - 10 - 100);
+}
+
+}  // namespace
