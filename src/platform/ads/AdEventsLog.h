@@ -1,0 +1,33 @@
+#pragma once
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace platform {
+
+// What the ad sandbox would have sent: one compact JSON object per line, appended to a file in
+// the save folder, with the latest lines also kept in memory. Callers mask secrets before
+// they write an entry.
+class AdEventsLog {
+public:
+    static constexpr const char* kFileName = "ad-events.jsonl";
+    static constexpr size_t kKeptInMemory = 500;
+
+    // An empty folder keeps the entries in memory only.
+    explicit AdEventsLog(const std::filesystem::path& folder);
+
+    // Adds "frame" (the runtime's frame count) in front of the entry's own keys.
+    void Append(const nlohmann::ordered_json& entry);
+    const std::deque<nlohmann::ordered_json>& Entries() const { return _entries; }
+    const std::filesystem::path& File() const { return _file; }
+
+private:
+    std::filesystem::path _file;
+    std::ofstream _out;
+    bool _failed = false;
+    std::deque<nlohmann::ordered_json> _entries;
+};
+
+}  // namespace platform

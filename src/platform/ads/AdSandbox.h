@@ -1,0 +1,62 @@
+#pragma once
+#include <filesystem>
+
+#include "platform/ads/AdEventsLog.h"
+#include "platform/ads/AdSandboxSettings.h"
+#include "platform/ads/SandboxAttributionSdk.h"
+#include "platform/ads/SandboxMediationSdk.h"
+#include "platform/core/Runtime.h"
+#include "platform/math/Vec2.h"
+
+namespace platform {
+
+class Painter;
+
+// The local ad and attribution sandbox of a runtime: both stand-in SDKs, their shared events
+// log, and what they put on screen (the banner, a full-screen test ad with a close control,
+// the debugger overlay). Stepped in real time by the frame loop; taps on its close controls
+// come from the frame's pointer presses.
+class AdSandbox final : public RuntimeSystem {
+public:
+    // Entries go to AdEventsLog::kFileName in `logFolder` (empty: memory only).
+    explicit AdSandbox(const std::filesystem::path& logFolder);
+
+    // The current runtime's sandbox, created on first use with its log in the save store's folder
+    // (the default save folder when the runtime has no store).
+    static AdSandbox& Current();
+
+    SandboxMediationSdk& Mediation() { return _mediation; }
+    SandboxAttributionSdk& Attribution() { return _attribution; }
+    AdSandboxSettings& Settings() { return _settings; }
+    const AdEventsLog& Events() const { return _log; }
+
+    void OnInput() override;
+    void OnLateFrame() override;
+
+    // Draws whatever the sandbox shows, above everything else; the host calls it last.
+    void Draw(Painter& painter) const;
+    // A press at `screen` pixels; true when a full-screen view of the sandbox took it.
+    bool Tap(Vec2 screen, Vec2 screenSize);
+    // A full-screen view (test ad or debugger) is open and takes every press.
+    bool Modal() const { return !_mediation.ShowingAdUnit().empty() || _mediation.DebuggerOpen(); }
+
+    struct Rect {
+        Vec2 min, max;
+        bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    };
+    // The close control of the full-screen views: a square at the top-right corner.
+    static Rect CloseControl(Vec2 screenSize);
+    // A banner at the bottom or top centre: 320 x 50 at a 360-pixel-wide reference screen.
+    static Rect BannerArea(Vec2 screenSize, BannerPosition position);
+
+private:
+    void DrawTestAd(Painter& p, Vec2 size) const;
+    void DrawDebugger(Painter& p, Vec2 size) const;
+
+    AdSandboxSettings _settings;
+    AdEventsLog _log;
+    SandboxMediationSdk _mediation;
+    SandboxAttributionSdk _attribution;
+};
+
+}  // namespace platform
