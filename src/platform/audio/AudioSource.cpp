@@ -19,14 +19,16 @@ void AudioSource::Fields(FieldVisitor& f) {
     f("volume", _volume);
 }
 
+void AudioSource::OnCreate() { Voice(); }
+
 void AudioSource::OnDestroy() {
     if (_voice) _voice->Stop();
     _voice.reset();
     _clip.reset();
 }
 
-// The voice is made on first use, so a source created before an output is chosen (tests) and
-// sources that never play cost nothing on the device.
+// The voice comes from the output current when the source is created in a scene, or when a
+// detached source is first used.
 AudioVoice& AudioSource::Voice() {
     if (!_voice) {
         _voice = AudioOutput::Current().CreateVoice();

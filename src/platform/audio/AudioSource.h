@@ -16,6 +16,7 @@ public:
     ~AudioSource() override;
 
     void Fields(FieldVisitor& f) override;
+    void OnCreate() override;
     void OnDestroy() override;
 
     // Setting a clip stops the current sound.

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/OpenAlOutput.h"
+#include "platform/audio/SoundLoader.h"
+#include "platform/audio/TestWav.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kRate = 8000;
+
+// Sources on a loopback output that mixes only when the test asks, so every sample is known.
+class LoopbackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        output = OpenAlOutput::OpenLoopback(kRate, 1);
+        ASSERT_NE(output, nullptr);
+        previous = AudioOutput::Use(output);
+        testaudio::WriteWav(dir.Path() / "tone.wav", 0.5, kRate);
+        tone = SoundLoader::Load(dir.Path() / "tone.wav");
+        ASSERT_NE(tone, nullptr);
+    }
+    void TearDown() override { AudioOutput::Use(previous); }
+
+    AudioSource& MakeSource() { return runtime.MainScene().CreateObject("Source").AddBehaviour<AudioSource>(); }
+    int PeakOf(double seconds) { return testaudio::Peak(output->Render(static_cast<int>(seconds * kRate))); }
+    // The library ramps a stopped sound down over a few milliseconds instead of clicking; after
+    // that only rounding noise may remain.
+    bool SilentAfterRamp(double seconds) {
+        PeakOf(0.02);
+        return PeakOf(seconds) <= 2;
+    }
+
+    testaudio::TempDir dir;
+    Runtime runtime;
+    std::shared_ptr<OpenAlOutput> output;
+    std::shared_ptr<AudioOutput> previous;
+    std::shared_ptr<AudioClip> tone;
+};
+
+TEST_F(LoopbackTest, PlaysUntilTheClipEndsThenFallsSilent) {
+    AudioSource& s = MakeSource();
+    s.SetClip(tone);
+    EXPECT_FALSE(s.IsPlaying());
+    s.Play();
+    EXPECT_TRUE(s.IsPlaying());
+    EXPECT_EQ(s.TimeSamples(), 0);
+    EXPECT_GT(PeakOf(0.25), 8000);
+    EXPECT_TRUE(s.IsPlaying());
+    EXPECT_NEAR(s.Time(), 0.25f, 0.02f);
+    PeakOf(0.3);
+    EXPECT_FALSE(s.IsPlaying());
+    // Played to its end: the position reads the end rather than the library's rewind to 0.
+    EXPECT_EQ(s.TimeSamples(), tone->Frames());
+    EXPECT_TRUE(SilentAfterRamp(0.1));
+    s.Stop();
+    EXPECT_EQ(s.TimeSamples(), 0);
+}
+
+TEST_F(LoopbackTest, StopSilencesAndLoopGainAndPitchShapeTheOutput) {
+    AudioSource& s = MakeSource();
+    s.SetClip(tone);
+    s.SetLoop(true);
+    s.Play();
+    PeakOf(2.0);
+    EXPECT_TRUE(s.IsPlaying()) << "a looping sound does not end";
+    s.SetVolume(0.25f);
+    PeakOf(0.05);  // the gain change ramps in over a few milliseconds
+    int quiet = PeakOf(0.1);
+    s.SetVolume(1);
+    PeakOf(0.05);
+    int loud = PeakOf(0.1);
+    EXPECT_NEAR(static_cast<double>(quiet) / loud, 0.25, 0.05);
+    s.Stop();
+    EXPECT_FALSE(s.IsPlaying());
+    EXPECT_TRUE(SilentAfterRamp(0.1));
+
+    s.SetLoop(false);
+    s.SetPitch(2);
+    s.Play();
+    PeakOf(0.2);
+    EXPECT_TRUE(s.IsPlaying());
+    PeakOf(0.1);
+    EXPECT_FALSE(s.IsPlaying()) << "at double pitch the half-second clip lasts a quarter second";
+}
+
+TEST_F(LoopbackTest, PauseHoldsPositionAndSilence) {
+    AudioSource& s = MakeSource();
+    s.SetClip(tone);
+    s.Play();
+    PeakOf(0.1);
+    int64_t at = s.TimeSamples();
+    output->SetPaused(true);
+    EXPECT_EQ(PeakOf(1.0), 0);
+    EXPECT_EQ(s.TimeSamples(), at);
+    EXPECT_TRUE(s.IsPlaying());
+    output->SetPaused(false);
+    EXPECT_GT(PeakOf(0.1), 8000);
+    EXPECT_GT(s.TimeSamples(), at);
+}
+
+// Unloading a clip that still plays stops its sources instead of freeing what they read.
+TEST_F(LoopbackTest, ReleasingAPlayingClipStopsItsSources) {
+    AudioSource& a = MakeSource();
+    AudioSource& b = MakeSource();
+    for (AudioSource* s : {&a, &b}) {
+        s->SetClip(tone);
+        s->SetLoop(true);
+        s->Play();
+    }
+    PeakOf(0.05);
+    tone->Release();
+    EXPECT_FALSE(a.IsPlaying());
+    EXPECT_FALSE(b.IsPlaying());
+    EXPECT_TRUE(SilentAfterRamp(0.1));
+    a.Play();
+    EXPECT_FALSE(a.IsPlaying()) << "a released clip does not play again";
+}
+
+// The output the game uses by default: a device, or the silent fallback, both in real time.
+TEST(DefaultOutput, PlaysAndEndsInRealTime) {
+    Runtime runtime;
+    testaudio::TempDir dir;
+    testaudio::WriteWav(dir.Path() / "blip.wav", 0.1, kRate);
+    auto clip = SoundLoader::Load(dir.Path() / "blip.wav");
+    ASSERT_NE(clip, nullptr);
+    AudioSource& s = runtime.MainScene().CreateObject("Source").AddBehaviour<AudioSource>();
+    s.SetClip(clip);
+    s.Play();
+    EXPECT_TRUE(s.IsPlaying());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (s.IsPlaying() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(s.IsPlaying());
+    EXPECT_EQ(s.TimeSamples(), clip->Frames());
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/SoundLoader.h"
+#include "platform/audio/TestWav.h"
+#include "platform/core/Log.h"
+#include "platform/resources/Resources.h"
+
+using namespace platform;
+
+namespace {
+
+// The shipped clips decode in every supported format, with their lengths and layouts.
+TEST(SoundLoader, DecodesShippedWavOggAndFlac) {
+    struct Case {
+        const char* path;
+        float seconds;
+    } cases[] = {{"sounds/coin", 0.27f}, {"sounds/complete", 1.4f}, {"sounds/bgm_loop", 8.0f}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto asset = Resources::LoadNow(c.path);
+        auto clip = std::dynamic_pointer_cast<AudioClip>(asset);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->TypeName(), "AudioClip");
+        EXPECT_NEAR(clip->Length(), c.seconds, 0.01f);
+        EXPECT_EQ(clip->Channels(), 1);
+        EXPECT_EQ(clip->SampleRate(), 44100);
+        EXPECT_GT(testaudio::Peak(clip->Samples()), 3000);
+    }
+}
+
+TEST(SoundLoader, KeepsStereoAndMixesWiderLayoutsToMono) {
+    testaudio::TempDir dir;
+    testaudio::WriteWav(dir.Path() / "stereo.wav", 0.5, 8000, 2);
+    testaudio::WriteWav(dir.Path() / "quad.wav", 0.25, 8000, 4);
+    auto stereo = SoundLoader::Load(dir.Path() / "stereo.wav");
+    auto quad = SoundLoader::Load(dir.Path() / "quad.wav");
+    ASSERT_TRUE(stereo && quad);
+    EXPECT_EQ(stereo->Channels(), 2);
+    EXPECT_EQ(stereo->Frames(), 4000);
+    EXPECT_EQ(stereo->Samples().size(), 8000u);
+    EXPECT_EQ(quad->Channels(), 1);
+    EXPECT_EQ(quad->Frames(), 2000);
+    EXPECT_FLOAT_EQ(quad->Length(), 0.25f);
+    // The four channels are equal, so their mean is the tone itself.
+    EXPECT_NEAR(testaudio::Peak(quad->Samples()), 16383, 2);
+}
+
+TEST(SoundLoader, DamagedFileIsNamedInAWarningAndYieldsNothing) {
+    testaudio::TempDir dir;
+    std::ofstream(dir.Path() / "broken.wav") << "RIFF but not really a wave file";
+    LogCapture log;
+    EXPECT_EQ(SoundLoader::Load(dir.Path() / "broken.wav"), nullptr);
+    EXPECT_TRUE(log.Has(LogLevel::Warning, (dir.Path() / "broken.wav").string() + ": not a readable sound"));
+}
+
+// The resource store finds sounds by extension, loads them on its worker and frees them on Unload.
+TEST(SoundLoader, AsyncLoadThroughResourcesAndUnloadFreesSamples) {
+    auto request = Resources::LoadAsync("sounds/shoot");
+    Resources::WaitForLoads();
+    ASSERT_TRUE(request->IsDone());
+    auto clip = std::dynamic_pointer_cast<AudioClip>(request->Result());
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FALSE(clip->Samples().empty());
+    Resources::Unload(clip);
+    EXPECT_TRUE(clip->Released());
+    EXPECT_TRUE(clip->Samples().empty());
+    EXPECT_NEAR(clip->Length(), 0.12f, 0.001f);
+}
+
+}  // namespace
