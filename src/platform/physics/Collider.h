@@ -8,7 +8,8 @@ namespace platform {
 
 class Rigidbody;
 
-// Bounciness 0..1 and friction of a collider's surface.
+// Bounciness 0..1 and friction of a collider's surface. Two surfaces in contact use the average
+// of their bounciness and the average of their friction.
 struct PhysicsMaterial {
     float bounciness = 0;
     float friction = 0.6f;
@@ -16,7 +17,9 @@ struct PhysicsMaterial {
 
 // Base of the 3D colliders. Its behaviour's enabled flag is the collider's enabled flag; a
 // trigger reports entries and does not push. The object's world scale applies to the shape.
-// A collider with no body above it is static. Editor fields: isTrigger, center, bounciness, friction.
+// A collider with no body above it is static. Its object's layer decides what it meets
+// (Physics::SetLayerCollision); the solid colliders of a body meet as the body's layer.
+// Editor fields: isTrigger, center, bounciness, friction.
 class Collider : public Behaviour {
 public:
     Collider();
@@ -77,6 +80,9 @@ public:
     float Radius() const { return _radius; }
     float Height() const { return _height; }
     int Direction() const { return _direction; }
+    void SetRadius(float r);
+    void SetHeight(float h);
+    void SetDirection(int axis);
 
 private:
     float _radius = 0.5f;
@@ -91,6 +97,9 @@ public:
     float Radius() const { return _radius; }
     float Height() const { return _height; }
     int Direction() const { return _direction; }
+    void SetRadius(float r);
+    void SetHeight(float h);
+    void SetDirection(int axis);
 
 private:
     float _radius = 0.5f;

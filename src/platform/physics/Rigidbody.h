@@ -26,8 +26,14 @@ public:
     void SetUseGravity(bool on);
     bool IsKinematic() const { return _isKinematic; }
     void SetKinematic(bool on);
+    // Linear and angular drag: each step the velocity is divided by (1 + drag × step).
     float Drag() const { return _drag; }
     void SetDrag(float d);
+    float AngularDrag() const { return _angularDrag; }
+    void SetAngularDrag(float d);
+    // Keeps the body in its plane: no motion along z, turning about z only.
+    bool FreezeZ() const { return _freezeZ; }
+    void SetFreezeZ(bool on);
 
     // World units per second, and radians per second.
     Vec3 Velocity() const;
@@ -36,7 +42,7 @@ public:
     void SetAngularVelocity(Vec3 w);
     // Instantaneous impulse: the velocity changes by impulse / mass.
     void AddImpulse(Vec3 impulse);
-    // Moves the body (and its object) at once, with the velocity kept.
+    // Moves the body (and its object) at once, with the velocity kept; the next step and query see it.
     void SetPosition(Vec3 p);
     void SetRotation(Quat q);
 
