@@ -31,7 +31,8 @@ const bool kRegistered = platform::BehaviourRegistry::Add<Cursor>("Cinema.Cursor
 
 constexpr const char* kCenterSprite = "sprites/CenterCircle";
 constexpr float kStepSeconds = 0.01f;
-constexpr float kRippleEndScale = 2;
+// Scale at which the ripple ends; the tolerance keeps summed steps of 0.1 from taking a 21st.
+constexpr float kRippleEndScale = 2 - 1e-4f;
 
 // A UI element needs its layout rectangle before its image.
 template <class T>
@@ -92,29 +93,6 @@ void Cursor::Build(Canvas*& canvas) {
     _cursorRect = cursor.GetBehaviour<RectTransform>();
 }
 
-float Cursor::CanvasScale() const {
-    const Canvas* canvas = Object().GetBehaviour<Canvas>();
-    float s = canvas ? canvas->ScaleFactor() : 1.0f;
-    return s > 0 ? s : 1.0f;
-}
-
-Vec2 Cursor::ScreenCentre() const {
-    return {static_cast<float>(Input::ScreenWidth()) * 0.5f, static_cast<float>(Input::ScreenHeight()) * 0.5f};
-}
-
-// The cursor rectangle is anchored at the centre of the overlay canvas, so its anchored
-// position is where its pivot sits, in canvas pixels from the screen centre.
-Vec3 Cursor::CursorPosition() const {
-    if (!_cursorRect) return {};
-    Vec2 p = ScreenCentre() + _cursorRect->AnchoredPosition() * CanvasScale();
-    return {p.x, p.y, 0};
-}
-
-void Cursor::SetCursorPosition(Vec3 screen) {
-    if (!_cursorRect) return;
-    _cursorRect->SetAnchoredPosition((Vec2{screen.x, screen.y} - ScreenCentre()) / CanvasScale());
-}
-
 float Cursor::PresentAlpha() const {
     return _cursorImage ? std::clamp(_cursorImage->GetColor().a, 0.0f, 1.0f) : _alpha;
 }
@@ -138,9 +116,10 @@ void Cursor::OnFrame() {
             if (s.backToCenter) target = {static_cast<float>(w / 2), static_cast<float>(h / 2), 0};
             else move = false;
         }
+        // The overlay canvas lays its tree out so that world positions are screen pixels.
         if (move) {
-            Vec3 at = CursorPosition();
-            SetCursorPosition(at + (target - at) * std::clamp(s.smooth, 0.0f, 1.0f));
+            Vec3 at = cursor.Position();
+            cursor.SetPosition(at + (target - at) * std::clamp(s.smooth, 0.0f, 1.0f));
         }
 
         if (Input::PointerDown() && !s.tapedHand.empty()) {
@@ -236,27 +215,31 @@ platform::Routine Cursor::CoPlayTapEffect() {
     }
     SceneObject& ripple = *_tappedEffect;
     RectTransform* rect = ripple.GetBehaviour<RectTransform>();
+    // Anchored on the cursor's pivot, the ripple's anchored and local positions coincide, and
+    // local (0, 0) is the point under the finger.
     ripple.SetParent(_cursor.Get(), false);
-    ripple.SetLocalPosition({0, 0, 0});
-    ripple.SetLocalScale({0, 0, 0});
-    // Anchored on the cursor's pivot: the ripple is centred on the point under the finger.
     if (rect && _cursorRect) {
         rect->SetAnchorMin(_cursorRect->Pivot());
         rect->SetAnchorMax(_cursorRect->Pivot());
         rect->SetAnchoredPosition({0, 0});
     }
+    ripple.SetLocalPosition({0, 0, 0});
+    ripple.SetLocalScale({0, 0, 0});
     ripple.SetActive(true);
 
     co_await platform::EndOfFrame();
     if (!_tappedEffect) co_return;
 
-    // Left on the overlay where the tap happened while the cursor moves on.
+    // Left on the overlay where the tap happened while the cursor moves on; anchored at the
+    // canvas centre, the anchored position again equals the local one.
     ripple.SetParent(&self, true);
-    if (rect && _cursorRect) {
+    Vec3 local = ripple.LocalPosition();
+    if (rect) {
         rect->SetAnchorMin({0.5f, 0.5f});
         rect->SetAnchorMax({0.5f, 0.5f});
-        rect->SetAnchoredPosition(_cursorRect->AnchoredPosition());
+        rect->SetAnchoredPosition({local.x, local.y});
     }
+    ripple.SetLocalPosition(local);
     float step = 0.1f * _settingData.effectSpeed;
     while (_tappedEffect && ripple.LocalScale().x < kRippleEndScale) {
         ripple.SetLocalScale(ripple.LocalScale() + Vec3{step, step, step});

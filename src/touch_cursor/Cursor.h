@@ -35,12 +35,6 @@ private:
     platform::Routine CoPlayTapEffect();
 
     void Build(platform::Canvas*& canvas);
-    // Screen pixels per canvas pixel of the overlay (1 when it cannot tell).
-    float CanvasScale() const;
-    platform::Vec2 ScreenCentre() const;
-    // The cursor's pivot in screen pixels (origin bottom-left), and the reverse.
-    platform::Vec3 CursorPosition() const;
-    void SetCursorPosition(platform::Vec3 screen);
     // Opacity a fade starts from: the image's present alpha, so a fade never jumps.
     float PresentAlpha() const;
 
