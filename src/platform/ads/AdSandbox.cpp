@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/ads/AdSandboxView.h"
 #include "platform/render/Painter.h"
 #include "platform/save/SaveStore.h"
 
@@ -60,17 +61,18 @@ AdSandbox& AdSandbox::Current() {
     auto sandbox = std::make_unique<AdSandbox>(folder);
     AdSandbox& ref = *sandbox;
     rt.AddSystem(std::move(sandbox));
+    ref._view = Ref<AdSandboxView>(&AdSandboxView::Create());
     return ref;
 }
 
-void AdSandbox::OnInput() {
-    InputState& in = Runtime::Current().Inputs();
-    Vec2 size{static_cast<float>(in.ScreenWidth()), static_cast<float>(in.ScreenHeight())};
-    for (const InputEvent& e : in.FrameEvents())
-        if (e.type == InputEvent::Type::PointerDown) Tap(e.position, size);
+void AdSandbox::OnLateFrame() {
+    _mediation.Step(Runtime::Current().UnscaledDeltaTime());
+    UpdateView();
 }
 
-void AdSandbox::OnLateFrame() { _mediation.Step(Runtime::Current().UnscaledDeltaTime()); }
+void AdSandbox::UpdateView() {
+    if (AdSandboxView* view = _view.Get()) view->SetRaycastTarget(Modal());
+}
 
 bool AdSandbox::Tap(Vec2 screen, Vec2 screenSize) {
     if (!Modal()) return false;
@@ -78,6 +80,7 @@ bool AdSandbox::Tap(Vec2 screen, Vec2 screenSize) {
         // The debugger lies above the test ad, so it closes first.
         if (_mediation.DebuggerOpen()) _mediation.CloseDebugger();
         else _mediation.CloseInterstitial();
+        UpdateView();
     }
     return true;
 }

@@ -5,24 +5,26 @@
 #include "platform/ads/AdSandboxSettings.h"
 #include "platform/ads/SandboxAttributionSdk.h"
 #include "platform/ads/SandboxMediationSdk.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Runtime.h"
 #include "platform/math/Vec2.h"
 
 namespace platform {
 
 class Painter;
+class AdSandboxView;
 
 // The local ad and attribution sandbox of a runtime: both stand-in SDKs, their shared events
 // log, and what they put on screen (the banner, a full-screen test ad with a close control,
-// the debugger overlay). Stepped in real time by the frame loop; taps on its close controls
-// come from the frame's pointer presses.
+// the debugger overlay). Stepped in real time by the frame loop. On screen through its view
+// (AdSandboxView), which also hands it the presses on its close controls.
 class AdSandbox final : public RuntimeSystem {
 public:
     // Entries go to AdEventsLog::kFileName in `logFolder` (empty: memory only).
     explicit AdSandbox(const std::filesystem::path& logFolder);
 
     // The current runtime's sandbox, created on first use with its log in the save store's folder
-    // (the default save folder when the runtime has no store).
+    // (the default save folder when the runtime has no store) and its view in the persistent scene.
     static AdSandbox& Current();
 
     SandboxMediationSdk& Mediation() { return _mediation; }
@@ -30,7 +32,6 @@ public:
     AdSandboxSettings& Settings() { return _settings; }
     const AdEventsLog& Events() const { return _log; }
 
-    void OnInput() override;
     void OnLateFrame() override;
 
     // Draws whatever the sandbox shows, above everything else; the host calls it last.
@@ -52,11 +53,14 @@ public:
 private:
     void DrawTestAd(Painter& p, Vec2 size) const;
     void DrawDebugger(Painter& p, Vec2 size) const;
+    // The view takes presses only while a full-screen view is open.
+    void UpdateView();
 
     AdSandboxSettings _settings;
     AdEventsLog _log;
     SandboxMediationSdk _mediation;
     SandboxAttributionSdk _attribution;
+    Ref<AdSandboxView> _view;
 };
 
 }  // namespace platform

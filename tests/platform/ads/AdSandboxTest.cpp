@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/ads/AdSandbox.h"
+#include "platform/ads/AdSandboxView.h"
+#include "platform/ads/Ads.h"
+#include "platform/ads/SecretMask.h"
+#include "platform/core/Runtime.h"
+#include "platform/render/Painter.h"
+#include "platform/save/SaveStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/EventSystem.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const std::string kKey = "Zq3-xT_9vL2mNp8rS4kW7yB1cD6fG0hJ5aE-oU_iR";
+const std::string kUnit = "inter-unit";
+
+// Keeps what was drawn, so tests can read the texts and the filled rectangles.
+struct RecordingPainter : Painter {
+    struct Fill {
+        Vec2 min, max;
+        Color c;
+    };
+    std::vector<std::string> texts;
+    std::vector<Fill> fills;
+    int Width() const override { return 540; }
+    int Height() const override { return 960; }
+    void FillRect(Vec2 a, Vec2 b, Color c) override { fills.push_back({a, b, c}); }
+    void FillRoundedRect(Vec2, Vec2, float, Color) override {}
+    void FillCircle(Vec2, float, Color) override {}
+    void FillRing(Vec2, float, float, Color) override {}
+    void FillCapsule(Vec2, Vec2, float, Color) override {}
+    void Line(Vec2, Vec2, float, Color) override {}
+    void FillQuad(const Vec2*, Color) override {}
+    void Sprite(const std::string&, Vec2, Vec2, Color, float) override {}
+    Vec2 SpriteSize(const std::string&) override { return {}; }
+    void Text(const std::string& t, Vec2, float, Color, Align, bool, bool) override { texts.push_back(t); }
+    Vec2 MeasureText(const std::string& t, float h, bool) override { return {h * 0.5f * t.size(), h}; }
+    bool AnyTextContains(const std::string& s) const {
+        for (auto& t : texts)
+            if (t.find(s) != std::string::npos) return true;
+        return false;
+    }
+};
+
+class AdSandboxTest : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("cashfall-ads-" + std::to_string(::getpid()) + "-" +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Runtime runtime;
+    AdSandbox* sandbox = nullptr;
+    std::vector<std::string> events;  // handler calls, in order
+
+    void SetUp() override {
+        fs::remove_all(dir);
+        runtime.SetSaveStore(std::make_unique<SaveStore>(dir));
+        runtime.AddSystem(std::make_unique<EventSystem>());
+        sandbox = &AdSandbox::Current();
+        sandbox->Settings().initDelaySeconds = 0.5f;
+        sandbox->Settings().loadDelaySeconds = 1.0f;
+        SandboxMediationSdk& m = sandbox->Mediation();
+        m.AddSdkInitializedHandler([this](const SdkConfiguration&) { events.push_back("initialised"); });
+        m.AddInterstitialRevenuePaidHandler([this](const std::string& id, const AdInfo& info) {
+            events.push_back("revenue " + id + " " + info.adFormat + " " + info.networkName);
+        });
+        m.AddBannerRevenuePaidHandler([this](const std::string& id, const AdInfo& info) {
+            events.push_back("revenue " + id + " " + info.adFormat);
+        });
+        m.AddInterstitialHiddenHandler([this](const std::string& id, const AdInfo&) { events.push_back("hidden " + id); });
+        m.AddInterstitialDisplayFailedHandler([this](const std::string& id, const AdErrorInfo& e, const AdInfo&) {
+            events.push_back("failed " + id + ": " + e.message);
+        });
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void StartAndLoad() {
+        SandboxMediationSdk& m = sandbox->Mediation();
+        m.SetSdkKey(kKey);
+        m.InitializeSdk();
+        m.LoadInterstitial(kUnit);
+        runtime.RunSeconds(2.0f, 0.1f);
+    }
+    void Press(Vec2 p) {
+        runtime.Inputs().Push({InputEvent::Type::PointerDown, p});
+        runtime.Frame(1.0f / 60);
+        runtime.Inputs().Push({InputEvent::Type::PointerUp, p});
+        runtime.Frame(1.0f / 60);
+    }
+    Vec2 CloseControlCentre() const {
+        AdSandbox::Rect r = AdSandbox::CloseControl({540, 960});
+        return (r.min + r.max) * 0.5f;
+    }
+    std::string LogFileText() const {
+        std::ifstream in(dir / AdEventsLog::kFileName);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+};
+
+TEST_F(AdSandboxTest, AnswersOnTheFrameLoopAfterItsDelays) {
+    SandboxMediationSdk& m = sandbox->Mediation();
+    m.SetSdkKey(kKey);
+    m.InitializeSdk();
+    m.LoadInterstitial(kUnit);
+    EXPECT_FALSE(m.IsInitialized());
+    runtime.RunSeconds(0.4f, 0.1f);
+    EXPECT_FALSE(m.IsInitialized());
+    EXPECT_TRUE(events.empty());
+    runtime.RunSeconds(0.2f, 0.1f);
+    EXPECT_TRUE(m.IsInitialized());
+    EXPECT_EQ(events, std::vector<std::string>{"initialised"});
+    // The load delay counts from the initialisation.
+    runtime.RunSeconds(0.8f, 0.1f);
+    EXPECT_FALSE(m.IsInterstitialReady(kUnit));
+    runtime.RunSeconds(0.3f, 0.1f);
+    EXPECT_TRUE(m.IsInterstitialReady(kUnit));
+    EXPECT_FALSE(m.IsInterstitialReady("other-unit"));
+}
+
+TEST_F(AdSandboxTest, WithoutAKeyTheSdkNeverInitialises) {
+    sandbox->Mediation().InitializeSdk();
+    runtime.RunSeconds(2.0f, 0.1f);
+    EXPECT_FALSE(sandbox->Mediation().IsInitialized());
+    EXPECT_EQ(sandbox->Events().Entries().back()["result"], "refused: no SDK key");
+}
+
+TEST_F(AdSandboxTest, ShownInterstitialPaysRevenueAndHidesWhenItsCloseControlIsPressed) {
+    StartAndLoad();
+    SandboxMediationSdk& m = sandbox->Mediation();
+    events.clear();
+    m.ShowInterstitial(kUnit);
+    EXPECT_TRUE(events.empty()) << "handlers run on the frame loop, not inside the call";
+    runtime.Frame(1.0f / 60);
+    EXPECT_EQ(events, std::vector<std::string>{"revenue inter-unit INTER Sandbox Network"});
+    EXPECT_EQ(m.ShowingAdUnit(), kUnit);
+    EXPECT_FALSE(m.IsInterstitialReady(kUnit));
+    EXPECT_TRUE(sandbox->Modal());
+
+    Press({100, 100});  // anywhere but the close control: the ad stays
+    EXPECT_EQ(m.ShowingAdUnit(), kUnit);
+    Press(CloseControlCentre());
+    EXPECT_EQ(m.ShowingAdUnit(), "");
+    EXPECT_EQ(events.back(), "hidden inter-unit");
+    EXPECT_FALSE(sandbox->Modal());
+}
+
+TEST_F(AdSandboxTest, TheOpenTestAdTakesPressesAwayFromTheUiUnderIt) {
+    // A full-screen button under the ad.
+    SceneObject& canvasObject = runtime.MainScene().CreateObject("Canvas");
+    canvasObject.AddBehaviour<Canvas>();
+    canvasObject.AddBehaviour<GraphicRaycaster>();
+    SceneObject& buttonObject = runtime.MainScene().CreateObject("Button", &canvasObject);
+    RectTransform& rect = RectTransform::Of(buttonObject);
+    rect.SetAnchorMin({0, 0});
+    rect.SetAnchorMax({1, 1});
+    rect.SetSizeDelta({0, 0});
+    buttonObject.AddBehaviour<Image>();
+    int clicks = 0;
+    buttonObject.AddBehaviour<Button>().AddListener([&] { ++clicks; });
+
+    Press({270, 480});
+    EXPECT_EQ(clicks, 1);
+    StartAndLoad();
+    sandbox->Mediation().ShowInterstitial(kUnit);
+    runtime.Frame(1.0f / 60);
+    Press({270, 480});
+    EXPECT_EQ(clicks, 1);
+    Press(CloseControlCentre());
+    Press({270, 480});
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(AdSandboxTest, DisplayFailuresEndTheShowWithoutRevenue) {
+    SandboxMediationSdk& m = sandbox->Mediation();
+    m.ShowInterstitial(kUnit);  // nothing loaded
+    runtime.Frame(1.0f / 60);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], "failed inter-unit: no interstitial is ready for this ad unit");
+
+    sandbox->Settings().failDisplay = true;
+    StartAndLoad();
+    events.clear();
+    m.ShowInterstitial(kUnit);
+    runtime.Frame(1.0f / 60);
+    EXPECT_EQ(events, std::vector<std::string>{"failed inter-unit: simulated display failure"});
+    EXPECT_EQ(m.ShowingAdUnit(), "");
+    EXPECT_FALSE(m.IsInterstitialReady(kUnit)) << "a failed show uses up the loaded ad";
+}
+
+TEST_F(AdSandboxTest, BannerIsDrawnAtTheBottomCentreOnItsBackground) {
+    StartAndLoad();
+    SandboxMediationSdk& m = sandbox->Mediation();
+    m.CreateBanner("banner-unit", BannerPosition::BottomCenter);
+    m.SetBannerBackgroundColor("banner-unit", {1, 1, 1, 0.8f});
+    RecordingPainter before;
+    sandbox->Draw(before);
+    EXPECT_TRUE(before.fills.empty()) << "a banner that is not shown is not drawn";
+
+    m.ShowBanner("banner-unit");
+    runtime.Frame(1.0f / 60);
+    EXPECT_EQ(events.back(), "revenue banner-unit BANNER");
+    RecordingPainter p;
+    sandbox->Draw(p);
+    ASSERT_EQ(p.fills.size(), 1u);
+    EXPECT_EQ(p.fills[0].c, (Color{1, 1, 1, 0.8f}));
+    EXPECT_FLOAT_EQ(p.fills[0].min.y, 0);
+    EXPECT_FLOAT_EQ((p.fills[0].min.x + p.fills[0].max.x) / 2, 270);
+    EXPECT_FLOAT_EQ(p.fills[0].max.x - p.fills[0].min.x, 480);  // 320 of a 360-wide reference
+    EXPECT_FALSE(sandbox->Modal()) << "a banner never blocks the game";
+}
+
+TEST_F(AdSandboxTest, DebuggerListsStateAndUnitsWithTheKeyMaskedAndClosesFirst) {
+    StartAndLoad();
+    SandboxMediationSdk& m = sandbox->Mediation();
+    sandbox->Attribution().Start({"abcdef123456", AttributionEnvironment::Production});
+    m.ShowInterstitial(kUnit);
+    m.ShowMediationDebugger();
+    runtime.Frame(1.0f / 60);
+
+    RecordingPainter p;
+    sandbox->Draw(p);
+    EXPECT_TRUE(p.AnyTextContains("SDK key: " + MaskSecret(kKey)));
+    EXPECT_TRUE(p.AnyTextContains("State: initialised"));
+    EXPECT_TRUE(p.AnyTextContains("started, app token ab********** (production)"));
+    EXPECT_TRUE(p.AnyTextContains("interstitial inter-unit: showing"));
+    EXPECT_TRUE(p.AnyTextContains("ShowMediationDebugger")) << "recent calls are listed";
+    EXPECT_FALSE(p.AnyTextContains(kKey.substr(2, 10)));
+    EXPECT_FALSE(p.AnyTextContains("cdef1234"));
+
+    Press(CloseControlCentre());
+    EXPECT_FALSE(m.DebuggerOpen());
+    EXPECT_EQ(m.ShowingAdUnit(), kUnit) << "the ad under the debugger stays until its own close";
+}
+
+TEST_F(AdSandboxTest, EveryCallIsOneJsonLineInTheSaveFolderWithSecretsMasked) {
+    StartAndLoad();
+    AttributionSdk& a = Ads::Attribution();
+    a.Start({"abcdef123456", AttributionEnvironment::Production});
+    a.TrackEvent("evt001");
+    a.TrackAdRevenue({AttributionSdk::kAdRevenueSourceMediation, 0.5, "USD", "Net", kUnit, "home"});
+
+    std::string text = LogFileText();
+    EXPECT_EQ(text.find(kKey), std::string::npos);
+    EXPECT_EQ(text.find("abcdef123456"), std::string::npos);
+    std::vector<Json> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(Json::parse(line));
+    const auto& memory = sandbox->Events().Entries();
+    ASSERT_EQ(lines.size(), memory.size());
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], memory[i]);
+
+    auto find = [&](const std::string& call) {
+        for (auto& l : lines)
+            if (l.value("call", "") == call) return l;
+        return Json();
+    };
+    EXPECT_EQ(find("SetSdkKey")["key"], MaskSecret(kKey));
+    EXPECT_EQ(find("Start")["appToken"], "ab**********");
+    EXPECT_EQ(find("Start")["environment"], "production");
+    EXPECT_EQ(find("TrackEvent")["eventToken"], "evt001");
+    Json revenue = find("TrackAdRevenue");
+    EXPECT_EQ(revenue["currency"], "USD");
+    EXPECT_EQ(revenue["revenue"], 0.5);
+    EXPECT_EQ(revenue["adUnit"], kUnit);
+    EXPECT_EQ(revenue["placement"], "home");
+}
+
+TEST_F(AdSandboxTest, AttributionDropsEverythingUntilStartedWithAToken) {
+    SandboxAttributionSdk& a = sandbox->Attribution();
+    a.Start({"", AttributionEnvironment::Production});
+    a.TrackEvent("evt001");
+    EXPECT_FALSE(a.Started());
+    EXPECT_EQ(a.EventsTracked(), 0);
+    EXPECT_EQ(sandbox->Events().Entries().back()["result"], "dropped: not started");
+    a.Start({"abcdef123456", AttributionEnvironment::Production});
+    a.TrackEvent("evt001");
+    EXPECT_EQ(a.EventsTracked(), 1);
+}
+
+TEST(SecretMaskTest, ShowsOnlyTheFirstTwoCharactersOfLongValues) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""}, {"abc", "***"}, {"abcdefg", "*******"}, {"abcdefgh", "ab******"}, {"abcdef123456", "ab**********"}};
+    for (auto& [in, out] : cases) EXPECT_EQ(MaskSecret(in), out) << in;
+}
+
+}  // namespace
