@@ -32,6 +32,14 @@ public:
     float AngularVelocity() const;
     void SetAngularVelocity(float degreesPerSecond);
     bool Awake() const;
+    float Mass() const { return _mass; }
+    void SetMass(float m);
+    float GravityScale() const { return _gravityScale; }
+    void SetGravityScale(float s);
+    float LinearDrag() const { return _linearDrag; }
+    void SetLinearDrag(float d);
+    float AngularDrag() const { return _angularDrag; }
+    void SetAngularDrag(float d);
 
     struct Impl;
     Impl* Internal_Impl() const { return _impl.get(); }
