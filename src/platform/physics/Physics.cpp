@@ -5,6 +5,7 @@
 #include "platform/core/Layers.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Camera.h"
 
 namespace platform {
 
@@ -36,6 +37,18 @@ int Physics::OverlapSphere(Vec3 center, float radius, Collider** buffer, int cap
 bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, unsigned layerMask,
                       bool includeTriggers, Scene* scene) {
     return PhysicsWorld::Of(SceneOrMain(scene)).Raycast(origin, direction, maxDistance, layerMask, includeTriggers, hit);
+}
+
+Collider* Physics::RaycastScreen(Vec2 screenPoint, unsigned layerMask, bool includeTriggers) {
+    Camera* camera = Camera::Main();
+    if (!camera) return nullptr;
+    // The camera is orthographic: every screen point looks straight along the camera's forward axis.
+    Vec3 origin = camera->ScreenToWorldPoint({screenPoint.x, screenPoint.y, 0});
+    Vec3 forward = camera->Object().Rotation() * Vec3{0, 0, 1};
+    Scene* scene = camera->Object().GetScene();
+    RaycastHit hit;
+    if (!Raycast(origin, forward, hit, 1e6f, layerMask, includeTriggers, scene)) return nullptr;
+    return hit.collider;
 }
 
 void Physics::SetLayerCollision(int a, int b, bool collide) {

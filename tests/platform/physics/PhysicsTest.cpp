@@ -10,6 +10,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 
 using namespace platform;
 
@@ -367,6 +368,21 @@ TEST_F(PhysicsTest, RaycastFindsTheFrontColliderAndSkipsTriggersUnlessAsked) {
     EXPECT_FALSE(Physics::Raycast({3, 0, -10}, {0, 0, 1}, miss));
     EXPECT_EQ(miss.collider, nullptr);
     EXPECT_FALSE(Physics::Raycast({0, 0, -10}, {0, 0, 1}, miss, 5.0f));
+}
+
+TEST_F(PhysicsTest, ScreenRayOfTheMainCameraFindsTheColliderUnderThePoint) {
+    EXPECT_EQ(Physics::RaycastScreen({270, 480}), nullptr);  // no camera yet
+    runtime.Inputs().SetScreenSize(540, 960);
+    SceneObject& eye = scene.CreateObject("camera");
+    eye.SetPosition({0, 0, -10});
+    eye.SetTag("MainCamera");
+    eye.AddBehaviour<Camera>().SetOrthographicSize(8);  // 60 pixels per unit
+    BoxCollider& left = Box("left", {-2, 0, 0}, {1, 1, 1});
+    BoxCollider& right = Box("right", {2, 0, 0}, {1, 1, 1});
+    EXPECT_EQ(Physics::RaycastScreen({270 - 120, 480}), &left);
+    EXPECT_EQ(Physics::RaycastScreen({270 + 120, 480 + 20}), &right);
+    EXPECT_EQ(Physics::RaycastScreen({270, 480}), nullptr);
+    EXPECT_EQ(Physics::RaycastScreen({270 + 120, 480}, Layers::Mask({"Bumper"})), nullptr);
 }
 
 TEST_F(PhysicsTest, SameSetUpGivesTheSameRunAndCallbackOrder) {
