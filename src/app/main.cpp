@@ -1,6 +1,9 @@
-#include "platform/core/Log.h"
+#include "app/Host.h"
+#include "app/Options.h"
 
-int main() {
-    platform::Log::Info("Cashfall");
-    return 0;
+int main(int argc, char** argv) {
+    int code = 0;
+    auto options = app::ParseOptions(argc, argv, code);
+    if (!options) return code;
+    return app::Host(std::move(*options)).Run();
 }

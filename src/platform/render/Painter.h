@@ -14,6 +14,8 @@ public:
     virtual int Width() const = 0;
     virtual int Height() const = 0;
 
+    // Fills the whole frame with an opaque colour.
+    virtual void Clear(Color c) { FillRect({0, 0}, {static_cast<float>(Width()), static_cast<float>(Height())}, c); }
     virtual void FillRect(Vec2 min, Vec2 max, Color c) = 0;
     virtual void FillRoundedRect(Vec2 min, Vec2 max, float radius, Color c) = 0;
     // Optional rotation in degrees about the centre, for shapes in the field.

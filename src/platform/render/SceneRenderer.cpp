@@ -42,7 +42,7 @@ void SceneRenderer::DrawField(Painter& painter) {
 
 void SceneRenderer::Draw(Painter& painter) {
     Color background = Camera::Main() ? Camera::Main()->Background() : Color::Black();
-    painter.FillRect({0, 0}, {static_cast<float>(painter.Width()), static_cast<float>(painter.Height())}, background);
+    painter.Clear(background);
     DrawField(painter);
     UiRenderer::Draw(painter);
 }

@@ -236,6 +236,14 @@ void SdlPainter::DropTextures() { _impl->DropTextures(); }
 int SdlPainter::Width() const { return _impl->width; }
 int SdlPainter::Height() const { return _impl->height; }
 
+void SdlPainter::Clear(Color c) {
+    _impl->vertices.clear();
+    _impl->indices.clear();
+    SDL_Color s = ToSdl(c);
+    SDL_SetRenderDrawColor(_impl->renderer, s.r, s.g, s.b, 255);
+    SDL_RenderClear(_impl->renderer);
+}
+
 void SdlPainter::FillRect(Vec2 min, Vec2 max, Color c) {
     _impl->Convex({min, {max.x, min.y}, max, {min.x, max.y}}, c);
 }

@@ -30,6 +30,7 @@ public:
 
     int Width() const override;
     int Height() const override;
+    void Clear(Color c) override;
     void FillRect(Vec2 min, Vec2 max, Color c) override;
     void FillRoundedRect(Vec2 min, Vec2 max, float radius, Color c) override;
     void FillCircle(Vec2 centre, float radius, Color c) override;

@@ -1,0 +1,199 @@
+#include "app/Host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "app/GameReport.h"
+#include "app/InputScript.h"
+#include "app/SceneLoader.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Runtime.h"
+#include "platform/save/SaveStore.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/window/OffscreenFrame.h"
+#include "platform/window/Window.h"
+
+namespace app {
+
+namespace {
+constexpr int kWidth = 540, kHeight = 960;
+// A long stall (a debugger, a dragged window) counts as this much time, not more.
+constexpr float kMaxRealFrame = 0.1f;
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t i = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size()))) ;
+    return v[std::min(v.size() - 1, i == 0 ? 0 : i - 1)];
+}
+
+double Rounded(double v) { return std::round(v * 1000) / 1000; }
+}  // namespace
+
+struct Host::State {
+    std::unique_ptr<platform::Runtime> runtime;
+    std::optional<InputScript> script;
+};
+
+Host::Host(Options options) : _options(std::move(options)), _state(std::make_unique<State>()) {}
+
+Host::~Host() = default;
+
+int Host::Prepare() {
+    std::string error;
+    if (!_options.inputScript.empty()) {
+        _state->script = InputScript::Load(_options.inputScript, error);
+        if (!_state->script) {
+            std::cerr << "cashfall: --input-script: " << error << "\n";
+            return 2;
+        }
+    }
+    platform::Random::Seed(_options.seed);
+    _state->runtime = std::make_unique<platform::Runtime>();
+    platform::Runtime& rt = *_state->runtime;
+    rt.Inputs().SetScreenSize(kWidth, kHeight);
+    rt.AddSystem(std::make_unique<platform::EventSystem>());
+
+    std::filesystem::path saves = _options.saveDir.empty() ? platform::SaveStore::DefaultFolder()
+                                                           : std::filesystem::path(_options.saveDir);
+    std::error_code ec;
+    std::filesystem::create_directories(saves, ec);
+    if (ec) {
+        std::cerr << "cashfall: --save-dir: cannot create " << saves.string() << ": " << ec.message() << "\n";
+        return 2;
+    }
+    rt.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
+
+    _sceneRun = SceneLoader::Resolve(_options.scene);
+    if (!SceneLoader::Load(_options.scene, error)) {
+        // Until a game scene exists, a plain start shows the demo; a named scene must exist.
+        if (_options.sceneGiven) {
+            std::cerr << "cashfall: --scene: " << error << "\n";
+            return 2;
+        }
+        platform::Log::Warning("No game scene (" + error + "); showing the demo scene");
+        std::string demoError;
+        _sceneRun = SceneLoader::kDemo;
+        if (!SceneLoader::Load(SceneLoader::kDemo, demoError)) {
+            std::cerr << "cashfall: " << demoError << "\n";
+            return 2;
+        }
+    }
+    return 0;
+}
+
+int Host::Run() {
+    if (int code = Prepare()) return code;
+    int code = _options.headless ? RunHeadless() : RunWindow();
+    if (code) return code;
+    std::string error;
+    if (!_options.report.empty() && !WriteReport(error)) {
+        std::cerr << "cashfall: --report: " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int Host::RunHeadless() {
+    platform::Runtime& rt = *_state->runtime;
+    platform::OffscreenFrame frame(kWidth, kHeight);
+    if (!frame.Valid()) return 1;
+    int frames = _options.FrameLimit().value_or(Options::kDefaultHeadlessFrames);
+    const float dt = Options::kFrameTime;
+    for (int i = 0; i < frames; ++i) {
+        if (_state->script) _state->script->PushDue(static_cast<double>(i + 1) * dt, rt.Inputs());
+        double start = ThreadCpuMs();
+        rt.Frame(dt);
+        frame.Render();
+        _frameMs.push_back(ThreadCpuMs() - start);
+    }
+    if (rt.Store()) rt.Store()->WaitIdle();
+    std::string error;
+    if (!_options.screenshot.empty() && !frame.WritePng(_options.screenshot, &error)) {
+        std::cerr << "cashfall: --screenshot: " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int Host::RunWindow() {
+    platform::Runtime& rt = *_state->runtime;
+    platform::Window window;
+    platform::Window::Settings settings;
+    settings.software = _options.software;
+    std::string error;
+    if (!window.Open(settings, error)) {
+        std::cerr << "cashfall: " << error << " (try --headless)\n";
+        return 1;
+    }
+    std::ofstream record;
+    auto started = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+    if (!_options.recordInput.empty()) {
+        record.open(_options.recordInput);
+        if (!record) {
+            std::cerr << "cashfall: --record-input: cannot write " << _options.recordInput << "\n";
+            return 2;
+        }
+        record << "# Cashfall input recording: seconds event x y | key\n";
+        window.SetEventListener([&](const platform::InputEvent& e) { record << InputScript::Format(elapsed(), e) << "\n"; });
+    }
+    window.SetBackgroundListener([&rt] {
+        if (rt.Store()) rt.Store()->WaitIdle();
+    });
+    std::optional<int> limit = _options.FrameLimit();
+    auto last = std::chrono::steady_clock::now();
+    while (!limit || static_cast<int>(_frameMs.size()) < *limit) {
+        if (!window.PumpEvents(rt.Inputs())) break;
+        auto now = std::chrono::steady_clock::now();
+        float real = std::min(kMaxRealFrame, std::chrono::duration<float>(now - last).count());
+        last = now;
+        // Minimised: game time and audio stand still; nothing is drawn.
+        if (window.Paused()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        if (_state->script) _state->script->PushDue(elapsed(), rt.Inputs());
+        double start = ThreadCpuMs();
+        rt.Frame(real);
+        window.Render();
+        _frameMs.push_back(ThreadCpuMs() - start);
+    }
+    if (!_options.screenshot.empty() && !window.WritePng(_options.screenshot, error)) {
+        std::cerr << "cashfall: --screenshot: " << error << "\n";
+        return 1;
+    }
+    if (rt.Store()) rt.Store()->WaitIdle();
+    return 0;
+}
+
+bool Host::WriteReport(std::string& error) const {
+    nlohmann::ordered_json report;
+    report["frames"] = _frameMs.size();
+    report["frame_ms_median"] = Rounded(Percentile(_frameMs, 0.5));
+    report["frame_ms_p99"] = Rounded(Percentile(_frameMs, 0.99));
+    report["seed"] = _options.seed;
+    report["scene"] = _sceneRun;
+    report["game"] = GameReport::Collect();
+    std::ofstream out(_options.report);
+    out << report.dump(2) << "\n";
+    if (!out) {
+        error = "cannot write " + _options.report;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace app

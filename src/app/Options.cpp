@@ -1,0 +1,64 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+
+namespace app {
+
+std::optional<int> Options::FrameLimit() const {
+    if (frames) return *frames;
+    if (seconds) return static_cast<int>(std::lround(*seconds / kFrameTime));
+    if (headless) return kDefaultHeadlessFrames;
+    return std::nullopt;
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
+    Options o;
+    CLI::App cli{"Cashfall: shoot numbered balls through bumpers and turn them into cash."};
+    cli.add_flag("--headless", o.headless, "Run without a display, GPU or sound card: software frames, 1/60 s per frame");
+    auto* frames = cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::Range(1, 100000000));
+    cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")->check(CLI::Range(0.001, 1e6))->excludes(frames);
+    cli.add_option("--seed", o.seed, "Seed of the random numbers (default 1)");
+    cli.add_option("--save-dir", o.saveDir, "Folder of the save records (default: the user's data folder)");
+    cli.add_option("--input-script", o.inputScript, "Replay timed pointer and key events from FILE")->check(CLI::ExistingFile);
+    cli.add_option("--record-input", o.recordInput, "Record this session's pointer and key events to FILE (script format)");
+    cli.add_option("--screenshot", o.screenshot, "Write the last frame to FILE.png");
+    cli.add_option("--report", o.report, "Write a JSON report of the run to FILE.json");
+    auto* scene = cli.add_option("--scene", o.scene, "Scene template to run, by resource path under assets/ (\"demo\": the demo scene)");
+    cli.add_flag("--software", o.software, "Draw the window with the software renderer");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        exitCode = cli.exit(e);
+        return std::nullopt;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "cashfall: " << e.what() << " (see --help)\n";
+        exitCode = 2;
+        return std::nullopt;
+    }
+    o.sceneGiven = scene->count() > 0;
+    auto badPath = [&](const std::string& flag, const std::string& file, const char* ext) {
+        if (file.empty()) return false;
+        std::filesystem::path p(file);
+        if (p.extension() != ext) {
+            std::cerr << "cashfall: " << flag << ": " << file << " does not end in " << ext << " (see --help)\n";
+            return true;
+        }
+        auto parent = p.parent_path();
+        if (!parent.empty() && !std::filesystem::is_directory(parent)) {
+            std::cerr << "cashfall: " << flag << ": folder " << parent.string() << " does not exist\n";
+            return true;
+        }
+        return false;
+    };
+    if (badPath("--screenshot", o.screenshot, ".png") || badPath("--report", o.report, ".json")) {
+        exitCode = 2;
+        return std::nullopt;
+    }
+    exitCode = 0;
+    return o;
+}
+
+}  // namespace app

@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+// The command line of the game.
+struct Options {
+    bool headless = false;
+    std::optional<int> frames;       // stop after this many frames
+    std::optional<double> seconds;   // or after this much game time at 1/60 s per frame
+    std::uint32_t seed = 1;
+    std::string saveDir;             // empty: the user's data folder
+    std::string inputScript;
+    std::string recordInput;
+    std::string screenshot;
+    std::string report;
+    std::string scene = "scenes/Game";
+    bool sceneGiven = false;         // --scene was on the command line
+    bool software = false;
+
+    // Frames a headless run makes when neither --frames nor --seconds is given.
+    static constexpr int kDefaultHeadlessFrames = 300;
+    static constexpr float kFrameTime = 1.0f / 60.0f;
+    // The frame count to run, or nothing for "until the window closes".
+    std::optional<int> FrameLimit() const;
+};
+
+// Parses the command line. On --help, `exitCode` is 0 and the help was printed; on a bad flag or
+// value it is 2 and a one-line error naming the flag was printed to standard error.
+std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode);
+
+}  // namespace app

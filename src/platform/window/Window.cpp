@@ -1,0 +1,210 @@
+#include "platform/window/Window.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/window/AppPause.h"
+#include "platform/window/PngWriter.h"
+#include "platform/window/SdlPainter.h"
+
+namespace platform {
+
+namespace {
+constexpr float kAspect = 9.0f / 16.0f;
+
+Key KeyOf(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>('A' + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>('0' + (k - SDLK_0));
+    switch (k) {
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: return Key::Plus;
+        case SDLK_MINUS: case SDLK_KP_MINUS: return Key::Minus;
+        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_F11: return Key::F11;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Return;
+        default: return Key::None;
+    }
+}
+}  // namespace
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<SdlPainter> painter;
+    bool videoInit = false;
+    bool minimised = false, background = false;
+    int width = 540, height = 960;  // letterboxed picture in pixels
+    std::function<void(const InputEvent&)> listener;
+    std::function<void()> onBackground;
+
+    // The largest 9:16 picture that fits the renderer's output, in output pixels.
+    void FitPicture(InputState* input) {
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        if (ow <= 0 || oh <= 0) return;
+        if (static_cast<float>(ow) / static_cast<float>(oh) > kAspect) {
+            height = oh;
+            width = std::max(1, static_cast<int>(std::lround(static_cast<float>(oh) * kAspect)));
+        } else {
+            width = ow;
+            height = std::max(1, static_cast<int>(std::lround(static_cast<float>(ow) / kAspect)));
+        }
+        SDL_RenderSetLogicalSize(renderer, width, height);
+        if (painter) painter->SetSize(width, height);
+        if (input) input->SetScreenSize(width, height);
+    }
+
+    void Push(InputState& input, InputEvent e) {
+        input.Push(e);
+        if (listener) listener(e);
+    }
+
+    void SetPaused() { AppPause::Set(minimised || background); }
+};
+
+Window::Window() : _impl(std::make_unique<Impl>()) {}
+
+Window::~Window() {
+    _impl->painter.reset();
+    if (_impl->renderer) SDL_DestroyRenderer(_impl->renderer);
+    if (_impl->window) SDL_DestroyWindow(_impl->window);
+    if (_impl->videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Window::Open(const Settings& s, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display: ") + SDL_GetError();
+        return false;
+    }
+    _impl->videoInit = true;
+    _impl->window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!_impl->window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    Uint32 flags = s.software ? SDL_RENDERER_SOFTWARE : (SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    _impl->renderer = SDL_CreateRenderer(_impl->window, -1, flags);
+    if (!_impl->renderer && !s.software) _impl->renderer = SDL_CreateRenderer(_impl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!_impl->renderer) {
+        error = std::string("cannot make a renderer: ") + SDL_GetError();
+        return false;
+    }
+    _impl->painter = std::make_unique<SdlPainter>(_impl->renderer, s.width, s.height);
+    _impl->FitPicture(nullptr);
+    return true;
+}
+
+std::string Window::RendererName() const {
+    SDL_RendererInfo info{};
+    if (_impl->renderer && SDL_GetRendererInfo(_impl->renderer, &info) == 0) return info.name;
+    return "none";
+}
+
+bool Window::PumpEvents(InputState& input) {
+    Impl& m = *_impl;
+    m.FitPicture(&input);
+    bool running = true;
+    SDL_Event e;
+    auto point = [&](float x, float y) { return Vec2{x, static_cast<float>(m.height) - y}; };
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                running = false;
+                if (m.onBackground) m.onBackground();
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                m.background = true;
+                m.SetPaused();
+                if (m.onBackground) m.onBackground();
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                m.background = false;
+                m.SetPaused();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) m.minimised = true;
+                else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                    m.minimised = false;
+                else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) m.FitPicture(&input);
+                m.SetPaused();
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                m.painter->DropTextures();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    m.Push(input, {InputEvent::Type::PointerDown, point(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), Key::None});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    m.Push(input, {InputEvent::Type::PointerUp, point(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), Key::None});
+                break;
+            case SDL_MOUSEMOTION:
+                m.Push(input, {InputEvent::Type::PointerMove, point(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), Key::None});
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (e.key.repeat) break;
+                Key k = KeyOf(e.key.keysym.sym);
+                if (k == Key::None) break;
+                bool down = e.type == SDL_KEYDOWN;
+                if (down && k == Key::F11) ToggleFullscreen();
+                m.Push(input, {down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp, {}, k});
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return running;
+}
+
+bool Window::Paused() const { return _impl->minimised || _impl->background; }
+
+void Window::SetEventListener(std::function<void(const InputEvent&)> listener) { _impl->listener = std::move(listener); }
+
+void Window::SetBackgroundListener(std::function<void()> listener) { _impl->onBackground = std::move(listener); }
+
+Painter& Window::GetPainter() { return *_impl->painter; }
+
+void Window::Render() {
+    Impl& m = *_impl;
+    SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m.renderer);
+    m.painter->BeginFrame();
+    SceneRenderer::Draw(*m.painter);
+    m.painter->EndFrame();
+    SDL_RenderPresent(m.renderer);
+}
+
+bool Window::WritePng(const std::filesystem::path& file, std::string& error) {
+    Impl& m = *_impl;
+    // The presented buffer cannot be read back: draw the frame again and read it before showing.
+    SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m.renderer);
+    m.painter->BeginFrame();
+    SceneRenderer::Draw(*m.painter);
+    m.painter->EndFrame();
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
+    std::vector<unsigned char> pixels(static_cast<size_t>(ow) * oh * 4);
+    if (SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, pixels.data(), ow * 4) != 0) {
+        error = std::string("cannot read the frame: ") + SDL_GetError();
+        return false;
+    }
+    SDL_RenderPresent(m.renderer);
+    return PngWriter::Write(file, ow, oh, pixels.data(), ow * 4, &error);
+}
+
+void Window::ToggleFullscreen() {
+    bool full = SDL_GetWindowFlags(_impl->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(_impl->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+}  // namespace platform

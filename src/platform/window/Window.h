@@ -1,0 +1,54 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/input/InputState.h"
+
+namespace platform {
+
+class Painter;
+
+// The game's resizable portrait window. The picture keeps the 9:16 aspect and is letterboxed
+// inside the window at the display's full pixel density; the input's screen size is that picture
+// in pixels, and pointer positions are pixels in it from its bottom-left corner. F11 toggles
+// fullscreen. While minimised or in the background the window reports Paused (and AppPause).
+class Window {
+public:
+    struct Settings {
+        int width = 540, height = 960;  // window size in screen units
+        std::string title = "Cashfall";
+        bool software = false;  // the software renderer instead of the accelerated one
+    };
+
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // False with `error` set when no window or renderer could be made.
+    bool Open(const Settings& settings, std::string& error);
+    // Moves the pending window events into `input`; false once the user asked to quit.
+    bool PumpEvents(InputState& input);
+    bool Paused() const;
+    // Called for every input event pushed (recording a session); may be empty.
+    void SetEventListener(std::function<void(const InputEvent&)> listener);
+    // Called when the app is about to go to the background or quit: flush saves.
+    void SetBackgroundListener(std::function<void()> listener);
+
+    // Draws the runtime's scenes and shows them.
+    void Render();
+    Painter& GetPainter();
+    // The last rendered picture as PNG.
+    bool WritePng(const std::filesystem::path& file, std::string& error);
+    void ToggleFullscreen();
+    // Name of the renderer in use ("software", "opengl", ...).
+    std::string RendererName() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace platform
