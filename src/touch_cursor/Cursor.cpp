@@ -48,8 +48,7 @@ void Cursor::Init() {
     _settingData = *settings;
 
     SceneObject& self = Object();
-    Canvas* canvas = self.GetBehaviour<Canvas>();
-    if (canvas) {
+    if (self.GetBehaviour<Canvas>()) {
         // Built by an earlier Init or prepared in the scene: bind to the existing children.
         _initialized = true;
         _cursor = self.Child(0);
@@ -58,15 +57,16 @@ void Cursor::Init() {
         _cursorRect = _cursor ? _cursor->GetBehaviour<RectTransform>() : nullptr;
         return;
     }
-    Build(canvas);
+    Build();
     _initialized = true;
 }
 
-void Cursor::Build(Canvas*& canvas) {
+void Cursor::Build() {
     SceneObject& self = Object();
-    canvas = &self.AddBehaviour<Canvas>();
-    canvas->SetMode(platform::CanvasMode::ScreenSpaceOverlay);
-    canvas->SetSortingOrder(kSortingOrder);
+    // The canvas's own scaler keeps its default reference resolution.
+    Canvas& canvas = self.AddBehaviour<Canvas>();
+    canvas.SetMode(platform::CanvasMode::ScreenSpaceOverlay);
+    canvas.SetSortingOrder(kSortingOrder);
 
     platform::Scene& scene = *self.GetScene();
     SceneObject& cursor = scene.CreateObject("Cusor", &self);

@@ -6,7 +6,6 @@
 #include "touch_cursor/SettingData.h"
 
 namespace platform {
-class Canvas;
 class Image;
 class RectTransform;
 }  // namespace platform
@@ -34,7 +33,7 @@ private:
     platform::Routine ChangeCursorImage(bool ontaped);
     platform::Routine CoPlayTapEffect();
 
-    void Build(platform::Canvas*& canvas);
+    void Build();
     // Opacity a fade starts from: the image's present alpha, so a fade never jumps.
     float PresentAlpha() const;
 
