@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "Orvane/sound/SoundManager.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/OpenAlOutput.h"
+#include "platform/audio/TestWav.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/resources/Resources.h"
+
+using Orvane::SoundManager;
+using namespace platform;
+
+namespace {
+
+constexpr int kRate = 8000;
+constexpr float kFrame = 1.0f / 50;
+
+// The manager on OpenAL Soft's loopback output: what the test renders is what would be heard.
+// Each frame renders one frame's worth of output, then lets the manager update.
+class SoundManagerOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        output = OpenAlOutput::OpenLoopback(kRate, 1);
+        ASSERT_NE(output, nullptr);
+        previous = AudioOutput::Use(output);
+        testaudio::WriteWav(dir.Path() / "tone.wav", 0.5, kRate);
+        Resources::SetRoot(dir.Path());
+        SceneObject& obj = runtime.MainScene().CreateObject("SoundManager");
+        m = &obj.AddBehaviour<SoundManager>();
+    }
+    void TearDown() override {
+        Resources::WaitForLoads();
+        AudioOutput::Use(previous);
+        Resources::SetRoot(CASHFALL_ASSET_DIR);
+    }
+    // Peak of the output over `seconds` of frames.
+    int Frames(float seconds) {
+        int peak = 0;
+        for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5f); ++i) {
+            peak = std::max(peak, testaudio::Peak(output->Render(static_cast<int>(kFrame * kRate))));
+            runtime.Frame(kFrame);
+        }
+        return peak;
+    }
+
+    testaudio::TempDir dir;
+    Runtime runtime;
+    std::shared_ptr<OpenAlOutput> output;
+    std::shared_ptr<AudioOutput> previous;
+    SoundManager* m = nullptr;
+};
+
+TEST_F(SoundManagerOutputTest, EffectSoundsWhileItsChannelPlaysAndIsSilentAfterItStops) {
+    int channel = m->PlaySe("tone");
+    ASSERT_EQ(channel, 0);
+    Resources::WaitForLoads();
+    runtime.Frame(kFrame);
+    EXPECT_GT(Frames(0.3f), 8000) << "the clip sounds";
+    Frames(0.3f);
+    // The channel noticed the end by itself; nothing sounds any more.
+    EXPECT_EQ(m->PlaySe("tone", 0, false, false), 0) << "channel 0 is free again";
+    m->StopSe(0);
+    Frames(0.06f);
+    EXPECT_LE(Frames(0.5f), 2);
+}
+
+TEST_F(SoundManagerOutputTest, MusicFadesOutToSilence) {
+    m->PlayBgm("tone", -6);
+    Resources::WaitForLoads();
+    runtime.Frame(kFrame);
+    int full = Frames(0.2f);
+    EXPECT_NEAR(full, 16383 * SoundManager::FromDecibel(-6), 600);
+    EXPECT_TRUE(m->BgmLooping());
+    m->StopBgm(1.0f);
+    Frames(0.5f);
+    int half = Frames(0.1f);
+    EXPECT_LT(half, full / 4) << "about -40 dB below -6 dB half-way";
+    EXPECT_GT(half, 0);
+    Frames(0.5f);
+    EXPECT_FALSE(m->BgmPlaying());
+    EXPECT_LE(Frames(0.5f), 2);
+}
+
+}  // namespace
