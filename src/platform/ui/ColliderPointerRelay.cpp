@@ -1,6 +1,7 @@
 #include "platform/ui/ColliderPointerRelay.h"
 
 #include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 
 namespace platform {
 
@@ -26,7 +27,7 @@ void ColliderPointerRelay::SetPicker(Picker picker) { CurrentPicker() = std::mov
 
 void ColliderPointerRelay::Press(const PointerEventData& e) {
     _pressed.Reset();
-    Collider* c = CurrentPicker() ? CurrentPicker()(e.position) : nullptr;
+    Collider* c = CurrentPicker() ? CurrentPicker()(e.position) : Physics::RaycastScreen(e.position);
     if (!c) return;
     _pressed = Ref<SceneObject>(c->ObjectPtr());
     _pressFrame = true;

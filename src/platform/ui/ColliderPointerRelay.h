@@ -15,8 +15,8 @@ class Collider;
 
 class ColliderPointerRelay {
 public:
-    // The front collider under a screen point. The host installs the physics ray here; without
-    // one, colliders get no pointer events.
+    // The front collider under a screen point: the physics ray of the main camera unless a test
+    // installs another; an empty picker restores the physics ray.
     using Picker = std::function<Collider*(Vec2 screen)>;
     static void SetPicker(Picker picker);
 
