@@ -27,20 +27,24 @@ std::shared_ptr<const SpritePixels> SpriteLoader::Load(const std::string& path) 
     if (it != Cache().end()) return it->second;
     std::shared_ptr<SpritePixels> result;
     if (auto file = Resources::Find(path, {".png"})) {
-        int w = 0, h = 0, channels = 0;
-        if (unsigned char* data = stbi_load(file->string().c_str(), &w, &h, &channels, 4)) {
-            result = std::make_shared<SpritePixels>();
-            result->width = w;
-            result->height = h;
-            result->rgba.assign(data, data + static_cast<size_t>(w) * h * 4);
-            stbi_image_free(data);
-        } else {
-            Log::Error("Sprite " + file->string() + " cannot be read: " + stbi_failure_reason());
-        }
+        result = Decode(*file);
+        if (!result) Log::Error("Sprite " + file->string() + " cannot be read: " + stbi_failure_reason());
     } else {
         Log::Error("Sprite not found: " + path);
     }
     Cache()[path] = result;
+    return result;
+}
+
+std::shared_ptr<SpritePixels> SpriteLoader::Decode(const std::filesystem::path& file) {
+    int w = 0, h = 0, channels = 0;
+    unsigned char* data = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
+    if (!data) return nullptr;
+    auto result = std::make_shared<SpritePixels>();
+    result->width = w;
+    result->height = h;
+    result->rgba.assign(data, data + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(data);
     return result;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ public:
     // Pixel size; (0, 0) when it cannot be loaded.
     static Vec2 Size(const std::string& path);
     static void Clear();
+    // Decodes any PNG file, uncached (screenshots in tests); null when it cannot be read.
+    static std::shared_ptr<SpritePixels> Decode(const std::filesystem::path& file);
 };
 
 }  // namespace platform

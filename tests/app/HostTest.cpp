@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/Host.h"
+#include "app/Options.h"
+#include "platform/render/SpriteLoader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() / ("cashfall-host-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A press and release on the demo's button (centre x 270, 40..110 pixels from the bottom).
+app::Options DemoRun(const TempDir& dir, const std::string& tag) {
+    std::ofstream(dir.path / "tap.txt") << "# tap the button\n0.30 down 270 75\n0.35 up 270 75\n";
+    app::Options o;
+    o.headless = true;
+    o.frames = 60;
+    o.seed = 7;
+    o.scene = "demo";
+    o.sceneGiven = true;
+    o.saveDir = (dir.path / "saves").string();
+    o.inputScript = (dir.path / "tap.txt").string();
+    o.screenshot = (dir.path / (tag + ".png")).string();
+    o.report = (dir.path / (tag + ".json")).string();
+    return o;
+}
+
+TEST(HeadlessHost, DemoScreenshotShowsTheShapesWhereTheScenePutsThem) {
+    TempDir dir;
+    ASSERT_EQ(app::Host(DemoRun(dir, "a")).Run(), 0);
+    auto png = platform::SpriteLoader::Decode(dir.path / "a.png");
+    ASSERT_TRUE(png);
+    ASSERT_EQ(png->width, 540);
+    ASSERT_EQ(png->height, 960);
+    // Pixel (x, y) from the bottom-left; the image's rows go top down.
+    auto at = [&](int x, int y) {
+        const unsigned char* p = &png->rgba[(static_cast<size_t>(png->height - 1 - y) * png->width + x) * 4];
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    // World (x, y) is pixel (270 + 60x, 480 + 60y). The red circle's centre carries its label, so
+    // look beside it.
+    auto circle = at(150 - 30, 720);
+    EXPECT_GT(circle[0], 200);
+    EXPECT_LT(circle[1], 80);
+    auto box = at(390, 720);
+    EXPECT_LT(box[0], 80);
+    EXPECT_GT(box[1], 160);
+    auto background = at(270, 300);
+    EXPECT_LT(background[0] + background[1] + background[2], 120);
+    auto button = at(170, 75);  // orange, left of the caption
+    EXPECT_GT(button[0], 200);
+    EXPECT_GT(button[1], 80);
+    EXPECT_LT(button[2], 80);
+    EXPECT_EQ(circle[3], 255);
+
+    auto report = nlohmann::json::parse(ReadAll(dir.path / "a.json"));
+    EXPECT_EQ(report["frames"], 60);
+    EXPECT_GE(report["frame_ms_p99"].get<double>(), report["frame_ms_median"].get<double>());
+    EXPECT_EQ(report["game"]["demo_clicks"], 1);
+}
+
+TEST(HeadlessHost, SameSeedAndScriptGiveTheSameScreenshotBytes) {
+    TempDir dir;
+    ASSERT_EQ(app::Host(DemoRun(dir, "a")).Run(), 0);
+    ASSERT_EQ(app::Host(DemoRun(dir, "b")).Run(), 0);
+    std::string a = ReadAll(dir.path / "a.png"), b = ReadAll(dir.path / "b.png");
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a, b);
+}
+
+TEST(HeadlessHost, MissingNamedSceneOrBrokenScriptIsABadFile) {
+    TempDir dir;
+    app::Options o = DemoRun(dir, "x");
+    o.scene = "scenes/NoSuchScene";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app::Host(o).Run(), 2);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("NoSuchScene"), std::string::npos);
+    o = DemoRun(dir, "y");
+    std::ofstream(dir.path / "tap.txt") << "0.1 down 1\n";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app::Host(o).Run(), 2);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("tap.txt line 1"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.path / "y.png"));
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/InputScript.h"
+#include "app/Options.h"
+
+namespace {
+
+std::optional<app::Options> Parse(std::vector<std::string> args, int& code) {
+    args.insert(args.begin(), "cashfall");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    ::testing::internal::CaptureStderr();
+    auto o = app::ParseOptions(static_cast<int>(argv.size()), argv.data(), code);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    if (!o && code == 2) {
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    return o;
+}
+
+TEST(Options, FlagsAreReadAndFramesFollowSecondsOrTheHeadlessDefault) {
+    int code = -1;
+    auto o = Parse({"--headless", "--seed", "42", "--seconds", "2", "--scene", "demo", "--save-dir", "/tmp"}, code);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(o->seed, 42u);
+    EXPECT_EQ(o->FrameLimit(), 120);
+    EXPECT_TRUE(o->sceneGiven);
+    auto d = Parse({"--headless"}, code);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->FrameLimit(), app::Options::kDefaultHeadlessFrames);
+    EXPECT_FALSE(d->sceneGiven);
+    EXPECT_EQ(d->scene, "scenes/Game");
+    EXPECT_EQ(Parse({}, code)->FrameLimit(), std::nullopt);
+}
+
+TEST(Options, BadFlagsGiveOneLineAndExitCodeTwo) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--bogus"},
+        {"--frames", "ten"},
+        {"--frames", "0"},
+        {"--frames", "5", "--seconds", "1"},
+        {"--seed", "-3"},
+        {"--input-script", "/no/such/file"},
+        {"--screenshot", "shot.bmp"},
+        {"--report", "/no/such/folder/r.json"},
+    };
+    for (const auto& args : bad) {
+        int code = -1;
+        EXPECT_FALSE(Parse(args, code)) << args[0];
+        EXPECT_EQ(code, 2) << args[0];
+    }
+}
+
+TEST(InputScript, ParsesEventsAndDeliversThemWhenDue) {
+    std::string error;
+    auto s = app::InputScript::Parse("# header\n0.0 move 1 2\n0.02 down 10 20  # press\n\n0.05 key_down B\n0.05 key_up Space\n", "t", error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->Entries().size(), 4u);
+    EXPECT_EQ(s->Entries()[1].event.type, platform::InputEvent::Type::PointerDown);
+    EXPECT_EQ(s->Entries()[1].event.position, (platform::Vec2{10, 20}));
+    EXPECT_EQ(s->Entries()[3].event.key, platform::Key::Space);
+    platform::InputState in;
+    s->PushDue(1.0 / 60, in);
+    in.BeginFrame();
+    EXPECT_EQ(in.FrameEvents().size(), 1u);
+    s->PushDue(2.0 / 60, in);
+    in.BeginFrame();
+    EXPECT_TRUE(in.PointerDown());
+    s->PushDue(4.0 / 60, in);
+    in.BeginFrame();
+    EXPECT_TRUE(in.KeyDown(platform::Key::B));
+    EXPECT_TRUE(s->Finished());
+    // A recorded line reads back as the same event.
+    auto again = app::InputScript::Parse(app::InputScript::Format(0.5, s->Entries()[1].event), "r", error);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Entries()[0].event.position, (platform::Vec2{10, 20}));
+}
+
+TEST(InputScript, ErrorsNameTheLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0.1 down 5\n", "line 1: down needs a position"},
+        {"0.1 up 1 2\nx move 1 2\n", "line 2: bad time"},
+        {"0.2 up 1 2\n0.1 up 1 2\n", "line 2: time goes backwards"},
+        {"0.1 tap 1 2\n", "line 1: unknown event"},
+        {"0.1 key_down F13\n", "line 1: unknown key"},
+        {"0.1 up 1 2 3\n", "line 1: unexpected"},
+    };
+    for (auto [text, fragment] : cases) {
+        std::string error;
+        EXPECT_FALSE(app::InputScript::Parse(text, "s.txt", error)) << text;
+        EXPECT_NE(error.find(fragment), std::string::npos) << error;
+        EXPECT_NE(error.find("s.txt"), std::string::npos) << error;
+    }
+}
+
+}  // namespace
