@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "game/economy/ManagerScene.h"
+#include "game/save/GameStore.h"
+#include "game/save/SaveNames.h"
+
+using namespace economytest;
+
+namespace {
+
+class SaveRecordsTest : public ManagerScene {};
+
+TEST_F(SaveRecordsTest, ProgressIsWrittenRecordByRecordAndRestored) {
+    StartAndPlay(Tuning({{"initMoney", 2000}}));
+    Manager& m = *s->manager;
+    m.AddBumper();
+    m.AddBumper();
+    m.AddSpeed();
+    CurrentLevel()->nails().front()->Unlock();
+    CurrentLevel()->shooters().front()->Unlock();
+    m.AddMoney(3);
+
+    EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Bumper_20", "Bumper_21", "Level", "Manager", "Nail_0", "S1"}));
+    // 2000 − 50 − 100 (bumpers) − 50 (speed) − 100 (nail) − 500 (shooter) + 3.
+    EXPECT_EQ(FileText("Manager"), ManagerRecord(1203, 3, 1, 2, 1, 1, 0, 3));
+    EXPECT_EQ(FileText("Level"), std::optional<std::string>("{\"ShotInterval\":900.0,\"MoneyObjectCount\":0}"));
+    const std::string bumper = "{\"Position\":{\"x\":0.0,\"y\":0.0,\"z\":0.0},\"CurrentNumber\":2}";
+    EXPECT_EQ(FileText("Bumper_20"), bumper);
+    EXPECT_EQ(FileText("Bumper_21"), bumper);
+    EXPECT_EQ(FileText("Nail_0"), std::optional<std::string>("{\"Nail_0\":true}"));
+    EXPECT_EQ(FileText("S1"), std::optional<std::string>("{\"S1\":true}"));
+
+    Start();
+    Manager& again = *s->manager;
+    EXPECT_EQ(again.currentMoney(), 1203);
+    EXPECT_EQ(again.bumperCountLevel(), 3);
+    EXPECT_EQ(again.speedLevel(), 2);
+    EXPECT_EQ(again.unlockBumperBoxCount(), 1);
+    EXPECT_EQ(again.unlockShooterCount(), 1);
+    EXPECT_EQ(again.totalMoneyCount(), 3);
+    Level* level = CurrentLevel();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->emptyBoxIndex(), -1);
+    EXPECT_FLOAT_EQ(level->shotInterval(), 900.0f);
+    EXPECT_TRUE(level->nails().front()->isUnlock());
+    EXPECT_TRUE(level->shooters().front()->isUnlock());
+    // The restored unlock counts price the next unlocks: list {100, 300} and {500}.
+    Run(kSlideIn);
+    again.UnlockBumperBox();
+    again.UnlockShooter();
+    EXPECT_EQ(again.currentMoney(), 1203 - 300 - 500);
+}
+
+TEST_F(SaveRecordsTest, AShooterNamedToLeaveTheSaveFolderIsRefused) {
+    const std::string escape = "cashfall-escape-" + std::to_string(getpid());
+    shooterName = "../" + escape;
+    fs::remove(dir.parent_path() / (escape + ".json"));
+    StartAndPlay(Tuning({{"initMoney", 1000}}));
+    LogCapture log;
+    CurrentLevel()->shooters().front()->Unlock();
+    EXPECT_EQ(s->manager->currentMoney(), 500);
+    EXPECT_FALSE(fs::exists(dir.parent_path() / (escape + ".json")));
+    EXPECT_TRUE(log.Has(LogLevel::Error, escape));
+    EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Level", "Manager"}));
+}
+
+TEST_F(SaveRecordsTest, WithoutAStoreTheGamePlaysAndWritesNothing) {
+    s = std::make_unique<Session>();
+    s->runtime = std::make_unique<Runtime>();
+    ASSERT_EQ(GameStore::Get(), nullptr);
+    SceneObject& obj = s->runtime->MainScene().CreateObject("Manager");
+    obj.SetActive(false);
+    auto& m = obj.AddBehaviour<Manager>();
+    std::string error;
+    m.SetPlayerData(PlayerData::FromJson(Tuning({{"initMoney", 60}}), "test tuning", error));
+    obj.SetActive(true);
+    Run(kSlideIn);
+    ASSERT_EQ(m.state(), State::Game);
+    m.AddMoney(5);
+    EXPECT_EQ(m.currentMoney(), 65);
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+}  // namespace
