@@ -43,6 +43,8 @@ struct OpenAlOutput::Device {
     std::atomic<bool> stop{false};
     std::thread mixer;
     std::vector<AlVoice*> voices;
+    // Part of a frame owed by Advance.
+    double owedFrames = 0;
 
     ~Device() {
         stop = true;
@@ -305,6 +307,17 @@ std::vector<int16_t> OpenAlOutput::Render(int frames) {
     std::vector<int16_t> out(static_cast<size_t>(frames) * static_cast<size_t>(_device->channels), 0);
     if (!_device->paused) alcRenderSamplesSOFT(_device->device, out.data(), frames);
     return out;
+}
+
+void OpenAlOutput::Advance(double seconds) {
+    if (!_device->loopback || _device->silent || !_device->context || _device->paused || !(seconds > 0)) return;
+    _device->owedFrames += seconds * _device->sampleRate;
+    std::vector<int16_t> scratch(4096 * static_cast<size_t>(_device->channels));
+    while (_device->owedFrames >= 1.0) {
+        int n = static_cast<int>(std::min(_device->owedFrames, 4096.0));
+        alcRenderSamplesSOFT(_device->device, scratch.data(), n);
+        _device->owedFrames -= n;
+    }
 }
 
 std::string OpenAlOutput::DeviceName() const { return _device->silent ? "" : _device->loopback ? "loopback" : _device->name; }

@@ -31,6 +31,10 @@ public:
     // Loopback outputs: mixes the next `frames` frames and returns them interleaved. While paused
     // the result is silence and nothing advances. Empty for other outputs.
     std::vector<int16_t> Render(int frames);
+    // Loopback outputs: mixes `seconds` of output and drops it, carrying parts of a frame over to
+    // the next call. A headless host that steps fixed frames calls this once per frame, so
+    // sounds start and end in step with its clock.
+    void Advance(double seconds);
     // Name of the opened device, or "" when sound goes nowhere.
     std::string DeviceName() const;
     bool Silent() const;

@@ -108,6 +108,22 @@ TEST_F(LoopbackTest, PauseHoldsPositionAndSilence) {
     EXPECT_GT(s.TimeSamples(), at);
 }
 
+// A host stepping fixed frames advances the mix by whole and partial frames without drift.
+TEST_F(LoopbackTest, AdvanceStepsTheMixByFrameTime) {
+    AudioSource& s = MakeSource();
+    s.SetClip(tone);
+    s.Play();
+    for (int i = 0; i < 27; ++i) output->Advance(1.0 / 60);
+    EXPECT_NEAR(s.TimeSamples(), 27 * kRate / 60, 2);
+    EXPECT_TRUE(s.IsPlaying());
+    output->SetPaused(true);
+    output->Advance(1.0);
+    EXPECT_NEAR(s.TimeSamples(), 27 * kRate / 60, 2);
+    output->SetPaused(false);
+    for (int i = 0; i < 4; ++i) output->Advance(1.0 / 60);
+    EXPECT_FALSE(s.IsPlaying()) << "0.5 s have been mixed";
+}
+
 // Unloading a clip that still plays stops its sources instead of freeing what they read.
 TEST_F(LoopbackTest, ReleasingAPlayingClipStopsItsSources) {
     AudioSource& a = MakeSource();
