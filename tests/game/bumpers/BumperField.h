@@ -1,0 +1,334 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/bumpers/Box.h"
+#include "game/bumpers/Bump.h"
+#include "game/bumpers/Nail.h"
+#include "game/bumpers/Shooter.h"
+#include "game/economy/Manager.h"
+#include "game/economy/PlayerData.h"
+#include "game/field/Level.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Lifecycle.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/render/ShapeRenderer.h"
+#include "platform/render/TextLabel.h"
+#include "platform/save/SaveStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ClickBindings.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
+#include "support/FieldSetter.h"
+
+namespace bumpertest {
+
+using namespace platform;
+
+// A small field as a level designer would lay it out, built in code: a manager with its tuning
+// record, a level under it with nails, tray boxes and shooters, a bumper template, a camera at
+// z = -10 and the UI event system, so presses reach the bumpers' colliders as a finger's would.
+// Nails and boxes are found by the drop search through triggers on the layer "RangeLine";
+// bumpers carry their own collider on the layer "Bumper".
+class BumperField : public ::testing::Test {
+protected:
+    struct Layout {
+        std::vector<Vec3> nails;
+        std::vector<bool> nailUnlocked;  // missing entries are unlocked
+        std::vector<Vec3> boxes;
+        int shooters = 1;
+        std::vector<int> bumperBoxUnlockPrices{100, 300};
+        std::vector<int> shooterUnlockPrices{100, 200, 300};
+        int initMoney = 1000;
+    };
+
+    BumperField() {
+        saveDir = std::filesystem::temp_directory_path() /
+                  ("cashfall-bumpers-" + std::to_string(::getpid()) + "-" + std::to_string(++Counter()));
+        std::filesystem::remove_all(saveDir);
+        runtime.SetSaveStore(std::make_unique<SaveStore>(saveDir));
+        runtime.AddSystem(std::make_unique<EventSystem>());
+        SceneObject& cam = runtime.MainScene().CreateObject("Main Camera");
+        cam.SetTag("MainCamera");
+        cam.SetPosition({0, 0, -10});
+        camera = &cam.AddBehaviour<Camera>();
+        MakeBumperTemplate();
+    }
+
+    ~BumperField() override {
+        runtime.SetSaveStore(nullptr);
+        std::filesystem::remove_all(saveDir);
+    }
+
+    static int& Counter() {
+        static int n = 0;
+        return n;
+    }
+
+    // Builds the scene and creates the manager, which prepares the level (Level::Init); then
+    // runs one frame so play starts.
+    void Build(const Layout& layout) {
+        auto data = std::make_shared<PlayerData>();
+        data->initMoney = layout.initMoney;
+        data->initShotInterval = 1000;  // no volleys during the tests
+        data->bumperBoxUnlockPriceList = layout.bumperBoxUnlockPrices;
+        data->shooterUnlockPriceList = layout.shooterUnlockPrices;
+
+        Scene& s = runtime.MainScene();
+        SceneObject& managerObject = s.CreateObject("Manager");
+        managerObject.SetActive(false);
+        manager = &managerObject.AddBehaviour<Manager>();
+        manager->SetPlayerData(data);
+
+        SceneObject& levelObject = s.CreateObject("Level", &managerObject);
+        level = &levelObject.AddBehaviour<Level>();
+        bumperRoot = &s.CreateObject("Bumpers", &levelObject);
+
+        for (size_t i = 0; i < layout.nails.size(); ++i) {
+            bool unlocked = i >= layout.nailUnlocked.size() || layout.nailUnlocked[i];
+            nails.push_back(&MakeNail(levelObject, "Nail" + std::to_string(i), layout.nails[i], unlocked));
+        }
+        std::vector<Tracked*> boxRefs;
+        for (size_t j = 0; j < layout.boxes.size(); ++j) {
+            SceneObject& o = s.CreateObject("Box" + std::to_string(j), &levelObject);
+            o.SetLayer(Layers::Index("RangeLine"));
+            o.SetPosition(layout.boxes[j]);
+            auto& c = o.AddBehaviour<BoxCollider>();
+            c.SetSize({0.8f, 0.8f, 1});
+            c.SetTrigger(true);
+            boxes.push_back(&o.AddBehaviour<Box>());
+            boxRefs.push_back(boxes.back());
+        }
+        std::vector<Tracked*> shooterRefs;
+        for (int k = 0; k < layout.shooters; ++k) {
+            shooters.push_back(&MakeShooter(levelObject, "Shooter" + std::to_string(k), k == 0));
+            shooterRefs.push_back(shooters.back());
+        }
+        auto missing = testsupport::FieldSetter()
+                           .Ref("_bumperPrefab", templateHolder->Child(0)->GetBehaviour<Bump>())
+                           .Ref("_bumperRoot", bumperRoot)
+                           .RefList("_bumperBox", boxRefs)
+                           .RefList("_shooters", shooterRefs)
+                           .Apply(*level);
+        EXPECT_TRUE(missing.empty());
+        managerObject.SetActive(true);
+        runtime.Run(1);
+    }
+
+    // A saved bumper of `number` in slot `index` (nails from 0, boxes from 20), as a record left
+    // by an earlier session.
+    void SaveBumper(int index, int number, Vec3 position = {}) {
+        runtime.Store()->OpenWrite("Bumper_" + std::to_string(index))
+            .Write("Position", position)
+            .Write("CurrentNumber", number)
+            .Commit();
+    }
+    // Makes the level a restored one, so template bumpers are not set up.
+    void SaveLevelRecord() { runtime.Store()->OpenWrite("Level").Write("ShotInterval", 1000.0f).Commit(); }
+
+    bool RecordExists(const std::string& root) { return runtime.Store()->Exists(root); }
+    int SavedNumber(int index) {
+        auto r = runtime.Store()->OpenRead("Bumper_" + std::to_string(index));
+        return r ? r->ReadInt("CurrentNumber") : -1;
+    }
+
+    // The live bumpers of the level (merged-away ones excluded).
+    std::vector<Bump*> LiveBumpers() const {
+        std::vector<Bump*> out;
+        for (auto& b : level->bumpers())
+            if (b && b->Object().ActiveSelf()) out.push_back(b.Get());
+        return out;
+    }
+    Bump* BumperOn(const Nail* nail) const {
+        for (Bump* b : LiveBumpers())
+            if (b->parentNail() == nail) return b;
+        return nullptr;
+    }
+    Bump* BumperIn(const Box* box) const {
+        for (Bump* b : LiveBumpers())
+            if (b->containerBox() == box) return b;
+        return nullptr;
+    }
+
+    // Finger actions in world coordinates of the field plane.
+    Vec2 Screen(Vec3 world) const {
+        Vec3 s = camera->WorldToScreenPoint(world);
+        return {s.x, s.y};
+    }
+    void Press(Vec3 world) {
+        runtime.Inputs().Push({InputEvent::Type::PointerDown, Screen(world)});
+        runtime.Run(1);
+    }
+    // Moves the held finger to `world` in a few frames.
+    void DragTo(Vec3 from, Vec3 to, int frames = 4) {
+        for (int i = 1; i <= frames; ++i) {
+            runtime.Inputs().Push({InputEvent::Type::PointerMove, Screen(Vec3::Lerp(from, to, float(i) / frames))});
+            runtime.Run(1);
+        }
+    }
+    void Release(Vec3 world) {
+        runtime.Inputs().Push({InputEvent::Type::PointerUp, Screen(world)});
+        runtime.Run(1);
+    }
+    void DragAndDrop(Vec3 from, Vec3 to) {
+        Press(from);
+        DragTo(from, to);
+        Release(to);
+    }
+
+    static Vec3 Flat(Vec3 p) { return {p.x, p.y, 0}; }
+
+    Runtime runtime;
+    std::filesystem::path saveDir;
+    Camera* camera = nullptr;
+    Manager* manager = nullptr;
+    Level* level = nullptr;
+    SceneObject* bumperRoot = nullptr;
+    std::vector<Nail*> nails;
+    std::vector<Box*> boxes;
+    std::vector<Shooter*> shooters;
+
+    static constexpr Color kBodyColor{0.2f, 0.6f, 0.9f, 1};
+    static constexpr Color kRimColor{0.9f, 0.9f, 0.9f, 1};
+    static constexpr Color kCannotUnlock{1, 0.3f, 0.3f, 1};
+
+private:
+    // Bumper: solid cylinder on "Bumper" at the root (pointer events reach the collider's own
+    // object), a two-material model that punches, a number label, and a merge guide with a
+    // trigger ring on "RangeLine". It waits under an inactive holder, as a template does.
+    void MakeBumperTemplate() {
+        SceneObject& holder = runtime.MainScene().CreateObject("Templates");
+        holder.SetActive(false);
+        SceneObject& root = runtime.MainScene().CreateObject("Bumper", &holder);
+        root.SetLayer(Layers::Index("Bumper"));
+        root.AddBehaviour<CylinderCollider>();
+        SceneObject& model = runtime.MainScene().CreateObject("Model", &root);
+        auto& shape = model.AddBehaviour<ShapeRenderer>();
+        shape.Materials().resize(2);
+        shape.Materials()[0].SetMainColor(kBodyColor);
+        shape.Materials()[1].SetMainColor(kRimColor);
+        SceneObject& number = runtime.MainScene().CreateObject("Number", &root);
+        auto& label = number.AddBehaviour<TextLabel>();
+        SceneObject& guide = runtime.MainScene().CreateObject("RangeLine", &root);
+        guide.SetLayer(Layers::Index("RangeLine"));
+        auto& ring = guide.AddBehaviour<SphereCollider>();
+        ring.SetRadius(0.6f);
+        ring.SetTrigger(true);
+        SceneObject& effect = runtime.MainScene().CreateObject("MergeEffect", &root);
+        auto& particles = effect.AddBehaviour<ParticleEffect>();
+        auto& bump = root.AddBehaviour<Bump>();
+        auto missing = testsupport::FieldSetter()
+                           .Ref("_model", &model)
+                           .Ref("_renderer", &shape)
+                           .Ref("_numberText", &label)
+                           .Ref("_rangeLine", &guide)
+                           .Ref("_mergeEffect", &particles)
+                           .Vec3("_punchScale", {0.3f, 0.3f, 0})
+                           .Apply(bump);
+        EXPECT_TRUE(missing.empty());
+        templateHolder = &holder;
+    }
+
+    // A button with an image as its target graphic; its click runs the data action `action` on
+    // `target`, as a button wired in a level file does.
+    Button& MakeUnlockButton(SceneObject& parent, SceneObject& target, const char* action) {
+        SceneObject& o = runtime.MainScene().CreateObject("UnlockButton", &parent);
+        auto& image = o.AddBehaviour<Image>();
+        auto& button = o.AddBehaviour<Button>();
+        testsupport::FieldSetter().Ref("targetGraphic", &image).Apply(button);
+        const ClickBindings::Action* bound = ClickBindings::Find(action);
+        EXPECT_NE(bound, nullptr) << action;
+        Ref<SceneObject> t(&target);
+        button.AddListener([bound, t] {
+            if (bound && t) (*bound)(*t.Get());
+        });
+        return button;
+    }
+
+    Nail& MakeNail(SceneObject& parent, const std::string& name, Vec3 pos, bool unlocked) {
+        Scene& s = runtime.MainScene();
+        SceneObject& o = s.CreateObject(name, &parent);
+        o.SetPosition(pos);
+        SceneObject& guide = s.CreateObject("RangeLine", &o);
+        SceneObject& unlockRoot = s.CreateObject("Unlocked", &o);
+        // The drop target belongs to the normal look, so a locked nail takes no bumper.
+        SceneObject& target = s.CreateObject("DropTarget", &unlockRoot);
+        target.SetLayer(Layers::Index("RangeLine"));
+        auto& c = target.AddBehaviour<SphereCollider>();
+        c.SetRadius(0.35f);
+        c.SetTrigger(true);
+        SceneObject& lockRoot = s.CreateObject("Locked", &o);
+        SceneObject& price = s.CreateObject("Price", &lockRoot);
+        auto& priceLabel = price.AddBehaviour<TextLabel>();
+        Button& button = MakeUnlockButton(lockRoot, o, "Nail.Unlock");
+        auto& nail = o.AddBehaviour<Nail>();
+        auto missing = testsupport::FieldSetter()
+                           .Ref("_rangeLine", &guide)
+                           .Ref("_unlockRoot", &unlockRoot)
+                           .Ref("_lockRoot", &lockRoot)
+                           .Ref("_priceText", &priceLabel)
+                           .Ref("_unlockButton", &button)
+                           .Bool("_isUnlock", unlocked)
+                           .Apply(nail);
+        EXPECT_TRUE(missing.empty());
+        SetCannotUnlockColor(nail);
+        return nail;
+    }
+
+    Shooter& MakeShooter(SceneObject& parent, const std::string& name, bool unlocked) {
+        Scene& s = runtime.MainScene();
+        SceneObject& o = s.CreateObject(name, &parent);
+        o.SetPosition({-3.0f + 2.0f * static_cast<float>(shooters.size()), 6, 0});
+        SceneObject& model = s.CreateObject("Model", &o);
+        SceneObject& head = s.CreateObject("Head", &model);
+        SceneObject& unlockRoot = s.CreateObject("Unlocked", &o);
+        // The launch point sits under the unlocked look, so a locked shooter does not fire.
+        SceneObject& initPos = s.CreateObject("InitPos", &unlockRoot);
+        SceneObject& lockRoot = s.CreateObject("Locked", &o);
+        SceneObject& price = s.CreateObject("Price", &lockRoot);
+        auto& priceLabel = price.AddBehaviour<TextLabel>();
+        Button& button = MakeUnlockButton(lockRoot, o, "Shooter.Unlock");
+        SceneObject& effect = s.CreateObject("Effect", &o);
+        auto& particles = effect.AddBehaviour<ParticleEffect>();
+        auto& shooter = o.AddBehaviour<Shooter>();
+        auto missing = testsupport::FieldSetter()
+                           .Ref("initPos", &initPos)
+                           .Ref("modelRoot", &model)
+                           .Ref("_headModel", &head)
+                           .Ref("_effect", &particles)
+                           .Ref("_unlockRoot", &unlockRoot)
+                           .Ref("_lockRoot", &lockRoot)
+                           .Ref("_priceText", &priceLabel)
+                           .Ref("_unlockButton", &button)
+                           .Bool("_isUnlock", unlocked)
+                           .Apply(shooter);
+        EXPECT_TRUE(missing.empty());
+        SetCannotUnlockColor(shooter);
+        return shooter;
+    }
+
+    // Colours are not among the setter's field kinds; a tiny visitor sets this one.
+    static void SetCannotUnlockColor(Behaviour& b) {
+        struct ColorSetter : testsupport::FieldSetter {
+            void Visit(const char* n, Color& c) override {
+                if (std::string(n) == "_cannotUnlockColor") c = kCannotUnlock;
+            }
+        } setter;
+        setter.Apply(b);
+    }
+
+public:
+    SceneObject* templateHolder = nullptr;
+};
+
+}  // namespace bumpertest
