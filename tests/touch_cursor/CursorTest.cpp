@@ -8,7 +8,10 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "touch_cursor/Cursor.h"
@@ -397,6 +400,32 @@ TEST_F(CursorTest, WithoutTappedHandPressesChangeNothing) {
     EXPECT_EQ(ImageOf(overlay).Sprite(), kHand);
     EXPECT_EQ(overlay.FindChild("TappedEffect"), nullptr);
     EXPECT_EQ(CursorOf(overlay).FindChild("TappedEffect"), nullptr);
+}
+
+// The hand sits right under the finger on the topmost canvas; taps must still reach the game.
+TEST_F(CursorTest, TapsGoThroughTheOverlayToTheInterfaceBelow) {
+    WriteSettings({{"tapedEffect", kRipple}, {"centerAdjustment", true}});
+    runtime.AddSystem(std::make_unique<EventSystem>());
+    SceneObject& hud = runtime.MainScene().CreateObject("Hud");
+    hud.AddBehaviour<Canvas>();
+    hud.AddBehaviour<GraphicRaycaster>();
+    SceneObject& buttonObject = runtime.MainScene().CreateObject("Button", &hud);
+    buttonObject.AddBehaviour<RectTransform>().SetSizeDelta({200, 100});
+    buttonObject.AddBehaviour<Image>();
+    int clicks = 0;
+    buttonObject.AddBehaviour<Button>().AddListener([&] { ++clicks; });
+    SceneObject& overlay = MakeOverlay();
+    overlay.AddBehaviour<GraphicRaycaster>();  // even a raycaster on the overlay finds nothing to hit
+
+    for (int i = 0; i < 2; ++i) {  // the second tap lands on the ripple of the first
+        Move({270, 480});
+        Frame();
+        Press({270, 480});
+        Frame();
+        Lift({270, 480});
+        Frame();
+    }
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST(ImageExtTest, SetAlphaKeepsTheColourAndDoesNotClamp) {

@@ -3,6 +3,10 @@
 #include "Orvane/ui/ButtonPressAnimation.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/PointerEventData.h"
 #include "platform/ui/RectTransform.h"
 #include "support/FieldSetter.h"
@@ -75,6 +79,32 @@ TEST_F(ButtonPressAnimationTest, ReenablingInTheMiddleOfAPressRestoresTheRestPos
     button->SetActive(false);
     button->SetActive(true);
     EXPECT_EQ(root->AnchoredPosition(), (Vec2{30, 0}));
+}
+
+// Through the UI event system: a press sinks the button, and sliding off it while pressed
+// brings it back as a release does.
+TEST(ButtonPressAnimationEvents, PressAndSlideOffThroughTheEventSystem) {
+    Runtime rt;
+    rt.AddSystem(std::make_unique<EventSystem>());
+    SceneObject& canvas = rt.MainScene().CreateObject("Canvas");
+    canvas.AddBehaviour<Canvas>();
+    canvas.AddBehaviour<GraphicRaycaster>();
+    SceneObject& button = rt.MainScene().CreateObject("Button", &canvas);
+    button.SetActive(false);
+    auto& rect = button.AddBehaviour<RectTransform>();
+    rect.SetSizeDelta({200, 100});
+    button.AddBehaviour<Image>();
+    auto& anim = button.AddBehaviour<ButtonPressAnimation>();
+    EXPECT_TRUE(testsupport::FieldSetter().Ref("_root", &rect).Apply(anim).empty());
+    button.SetActive(true);
+
+    rt.Inputs().Push({InputEvent::Type::PointerMove, {270, 480}});
+    rt.Inputs().Push({InputEvent::Type::PointerDown, {270, 480}});
+    rt.RunSeconds(0.1f, kFrame);
+    EXPECT_NEAR(rect.AnchoredPosition().y, -15, 1e-4);
+    rt.Inputs().Push({InputEvent::Type::PointerMove, {270, 100}});
+    rt.RunSeconds(0.3f, kFrame);
+    EXPECT_NEAR(rect.AnchoredPosition().y, 0, 1e-4);
 }
 
 }  // namespace
