@@ -14,7 +14,13 @@ namespace {
 constexpr Color kTextLight{0.95f, 0.95f, 0.97f, 1};
 constexpr Color kTextDim{0.65f, 0.68f, 0.75f, 1};
 constexpr Color kTextDark{0.15f, 0.15f, 0.18f, 1};
-constexpr size_t kMaxLineChars = 64;
+constexpr size_t kMaxLineChars = 120;
+
+// A long masked secret in a line that fits: its start and its length.
+std::string Compact(const std::string& masked) {
+    if (masked.size() <= 12) return masked;
+    return masked.substr(0, 12) + "... (" + std::to_string(masked.size()) + " characters)";
+}
 
 const char* StateName(SandboxMediationSdk::InterstitialState s) {
     switch (s) {
@@ -131,13 +137,20 @@ void AdSandbox::DrawDebugger(Painter& p, Vec2 size) const {
     p.FillRect({0, 0}, size, Color{0.05f, 0.05f, 0.08f, 0.94f});
     float line = std::max(10.0f, size.y * 0.022f);
     float x = size.x * 0.05f, y = size.y - size.x * 0.2f;
-    auto write = [&](const std::string& text, Color c, bool bold = false) {
+    float maxWidth = size.x - 2 * x;
+    auto write = [&](std::string text, Color c, bool bold = false) {
         if (y < line) return;
+        // Lines that would run off the screen lose their end.
+        if (p.MeasureText(text, line, bold).x > maxWidth) {
+            while (text.size() > 4 && p.MeasureText(text + "...", line, bold).x > maxWidth) text.pop_back();
+            text += "...";
+        }
         p.Text(text, {x, y}, line, c, Painter::Align::Left, bold);
         y -= line * 1.35f;
     };
     write("Mediation debugger (sandbox)", kTextLight, true);
-    write("SDK key: " + (_mediation.MaskedKey().empty() ? std::string("(not set)") : _mediation.MaskedKey()), kTextDim);
+    write("SDK key: " + (_mediation.MaskedKey().empty() ? std::string("(not set)") : Compact(_mediation.MaskedKey())),
+          kTextDim);
     write(std::string("State: ") + (_mediation.IsInitialized()   ? "initialised"
                                     : _mediation.Initializing() ? "initialising"
                                                                 : "not initialised"),

@@ -19,6 +19,7 @@
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/window/OffscreenFrame.h"
 #include "platform/ui/EventSystem.h"
 
 using namespace platform;
@@ -50,7 +51,7 @@ struct RecordingPainter : Painter {
     void Sprite(const std::string&, Vec2, Vec2, Color, float) override {}
     Vec2 SpriteSize(const std::string&) override { return {}; }
     void Text(const std::string& t, Vec2, float, Color, Align, bool, bool) override { texts.push_back(t); }
-    Vec2 MeasureText(const std::string& t, float h, bool) override { return {h * 0.5f * t.size(), h}; }
+    Vec2 MeasureText(const std::string& t, float h, bool) override { return {h * 0.3f * t.size(), h}; }
     bool AnyTextContains(const std::string& s) const {
         for (auto& t : texts)
             if (t.find(s) != std::string::npos) return true;
@@ -225,6 +226,30 @@ TEST_F(AdSandboxTest, BannerIsDrawnAtTheBottomCentreOnItsBackground) {
     EXPECT_FALSE(sandbox->Modal()) << "a banner never blocks the game";
 }
 
+TEST_F(AdSandboxTest, ItsViewDrawsAboveTheSceneOnARealFrame) {
+    OffscreenFrame frame(540, 960);
+    ASSERT_TRUE(frame.Valid());
+    StartAndLoad();
+    SandboxMediationSdk& m = sandbox->Mediation();
+    m.CreateBanner("banner-unit", BannerPosition::BottomCenter);
+    m.SetBannerBackgroundColor("banner-unit", {0, 0.6f, 1, 1});
+    m.ShowBanner("banner-unit");
+    runtime.Frame(1.0f / 60);
+    frame.Render();
+    auto px = frame.Pixel(40, 4);  // a corner of the banner, clear of its text
+    EXPECT_EQ(px[0], 0);
+    EXPECT_NEAR(px[1], 153, 1);
+    EXPECT_EQ(px[2], 255);
+    EXPECT_EQ(frame.Pixel(10, 4)[2], 0) << "beside the banner the scene shows";
+
+    m.ShowInterstitial(kUnit);
+    runtime.Frame(1.0f / 60);
+    frame.Render();
+    EXPECT_EQ(frame.Pixel(40, 4), (std::array<unsigned char, 4>{31, 33, 46, 255})) << "the test ad covers the banner";
+    Vec2 close = CloseControlCentre();
+    EXPECT_GT(frame.Pixel(static_cast<int>(close.x) + 12, static_cast<int>(close.y))[0], 200) << "its close control";
+}
+
 TEST_F(AdSandboxTest, DebuggerListsStateAndUnitsWithTheKeyMaskedAndClosesFirst) {
     StartAndLoad();
     SandboxMediationSdk& m = sandbox->Mediation();
@@ -235,7 +260,7 @@ TEST_F(AdSandboxTest, DebuggerListsStateAndUnitsWithTheKeyMaskedAndClosesFirst) 
 
     RecordingPainter p;
     sandbox->Draw(p);
-    EXPECT_TRUE(p.AnyTextContains("SDK key: " + MaskSecret(kKey)));
+    EXPECT_TRUE(p.AnyTextContains("SDK key: " + MaskSecret(kKey).substr(0, 12) + "... (41 characters)"));
     EXPECT_TRUE(p.AnyTextContains("State: initialised"));
     EXPECT_TRUE(p.AnyTextContains("started, app token ab********** (production)"));
     EXPECT_TRUE(p.AnyTextContains("interstitial inter-unit: showing"));
