@@ -135,15 +135,6 @@ void PhysicsSimulator::UpdateBumper(Bump* bumper) {
 void PhysicsSimulator::Simulate(platform::Vec3 force) {
     platform::Rigidbody* body = _simulateTarget.Get();
     if (!body || !_simulationScene) return;
-    // A bumper that glided back to its slot after a release was last reported where it was
-    // let go: bring every copy up to date before the shot.
-    if (_bumpersInGameScene)
-        for (size_t i = 0; i < _bumpersInGameScene->size() && i < _bumpersInPhysicsScene.size(); ++i) {
-            Bump* bumper = (*_bumpersInGameScene)[i].Get();
-            Bump* copy = _bumpersInPhysicsScene[i].Get();
-            if (bumper && copy) copy->Copy(*bumper);
-        }
-
     body->Object().SetActive(true);
     body->SetPosition(_initPoint ? _initPoint->Position() : body->Object().Position());
     body->SetRotation(platform::Quat::Identity());
