@@ -51,8 +51,8 @@ void ScalabilityAdWrapper::Start() {
         platform::Log::Error("ScalabilityAdWrapper: no mediation SDK key is set; skipping the mediation SDK initialisation.");
     } else {
         mediationSdkInitComplete = false;
-        mediation.AddSdkInitializedHandler([self](const platform::SdkConfiguration&) {
-            if (self) self->OnMediationSdkInitialized();
+        mediation.AddSdkInitializedHandler([self](const platform::SdkConfiguration& configuration) {
+            if (self) self->OnMediationSdkInitialized(configuration);
         });
         auto revenue = [self](const std::string& adUnitId, const platform::AdInfo& info) {
             if (self) self->OnRevenuePaid(adUnitId, info);
@@ -131,7 +131,9 @@ platform::Routine ScalabilityAdWrapper::CoShowInterstitial() {
     while (playingInterstitial) co_await platform::NextFrame();
 }
 
-void ScalabilityAdWrapper::OnMediationSdkInitialized() { mediationSdkInitComplete = true; }
+void ScalabilityAdWrapper::OnMediationSdkInitialized(const platform::SdkConfiguration&) {
+    mediationSdkInitComplete = true;
+}
 
 void ScalabilityAdWrapper::OnRevenuePaid(const std::string&, const platform::AdInfo& adInfo) {
     platform::AttributionAdRevenue record;

@@ -11,6 +11,7 @@ class MediationSdk;
 class AttributionSdk;
 struct AdInfo;
 struct AdErrorInfo;
+struct SdkConfiguration;
 }  // namespace platform
 
 namespace Orvane {
@@ -50,7 +51,7 @@ public:
 private:
     void Start();
     void EnsureStarted();
-    void OnMediationSdkInitialized();
+    void OnMediationSdkInitialized(const platform::SdkConfiguration& configuration);
     void OnRevenuePaid(const std::string& adUnitId, const platform::AdInfo& adInfo);
     void OnInterstitialHidden(const std::string& adUnitId, const platform::AdInfo& adInfo);
     void OnInterstitialDisplayFailed(const std::string& adUnitId, const platform::AdErrorInfo& errorInfo,

@@ -71,6 +71,10 @@ TEST_F(ScalabilityAdWrapperLauncherTest, AWrapperAlreadyInTheSceneIsKept) {
     runtime.Run(2, 0.02f);
     ASSERT_EQ(Wrappers().size(), 1u);
     EXPECT_EQ(Wrappers()[0]->Object().Name(), "Placed");
+    // Placed without its gesture: said so, and the rest of the start still runs.
+    EXPECT_TRUE(log.Has(LogLevel::Error, "hiddenCommand is not set"));
+    EXPECT_TRUE(Wrappers()[0]->StartCalled());
+    EXPECT_NE(Wrappers()[0]->Keys(), nullptr);
 }
 
 TEST(ScalabilityAdWrapperTemplateTest, CarriesAWrapperWhoseGestureHasADigitPassword) {
