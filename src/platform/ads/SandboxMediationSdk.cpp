@@ -107,7 +107,7 @@ void SandboxMediationSdk::ShowInterstitial(const std::string& adUnitId) {
         AdErrorInfo error{-1, busy ? "another ad is on screen"
                               : !ready ? "no interstitial is ready for this ad unit"
                                        : "simulated display failure"};
-        if (ready) it->second = Interstitial{InterstitialState::Closed, 0};
+        if (ready && !busy) it->second = Interstitial{InterstitialState::Closed, 0};
         AdInfo info = Info(adUnitId, "INTER");
         Raise([this, adUnitId, error, info] {
             Json f = Event("InterstitialDisplayFailed");
