@@ -1,8 +1,6 @@
 #pragma once
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
-#include "platform/math/Vec2.h"
-#include "platform/math/Vec3.h"
 #include "touch_cursor/SettingData.h"
 
 namespace platform {
