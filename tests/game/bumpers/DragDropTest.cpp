@@ -142,6 +142,8 @@ TEST_F(DragDropTest, RecordsFollowTheBumperBetweenNailsAndBoxes) {
     EXPECT_EQ(SavedNumber(20), 2);
     EXPECT_EQ(level->emptyBoxIndex(), 1);
     ExpectDragEnded(*level, *b);  // dragged into a box, it stays solid
+    // No box was left yet, so the manager has not refreshed (and saved) during play.
+    EXPECT_FALSE(RecordExists("Manager"));
 
     DragAndDrop(boxPos[0], boxPos[1]);
     EXPECT_TRUE(log.Has(LogLevel::Info, "Return: Box1"));
@@ -151,6 +153,7 @@ TEST_F(DragDropTest, RecordsFollowTheBumperBetweenNailsAndBoxes) {
     EXPECT_FALSE(RecordExists("Bumper_20"));
     EXPECT_EQ(SavedNumber(21), 2);
     EXPECT_EQ(level->emptyBoxIndex(), 0);
+    EXPECT_TRUE(RecordExists("Manager")) << "leaving a box refreshes the manager";
 
     DragAndDrop(boxPos[1], nailPos[1]);
     EXPECT_EQ(b->parentNail(), nails[1]);
