@@ -160,4 +160,28 @@ TEST(DefaultOutput, PlaysAndEndsInRealTime) {
     EXPECT_EQ(s.TimeSamples(), clip->Frames());
 }
 
+// What the host calls while its window is minimised.
+TEST(DefaultOutput, PauseAllHoldsPlaybackUntilResumed) {
+    Runtime runtime;
+    testaudio::TempDir dir;
+    testaudio::WriteWav(dir.Path() / "tone.wav", 0.3, kRate);
+    auto clip = SoundLoader::Load(dir.Path() / "tone.wav");
+    ASSERT_NE(clip, nullptr);
+    AudioSource& s = runtime.MainScene().CreateObject("Source").AddBehaviour<AudioSource>();
+    s.SetClip(clip);
+    s.Play();
+    AudioOutput::PauseAll();
+    EXPECT_TRUE(AudioOutput::Current().Paused());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int64_t held = s.TimeSamples();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(s.IsPlaying());
+    EXPECT_EQ(s.TimeSamples(), held);
+    AudioOutput::ResumeAll();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (s.IsPlaying() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(s.IsPlaying());
+}
+
 }  // namespace
