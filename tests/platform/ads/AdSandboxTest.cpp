@@ -11,6 +11,7 @@
 #include "platform/ads/AdSandboxView.h"
 #include "platform/ads/Ads.h"
 #include "platform/ads/SecretMask.h"
+#include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/render/Painter.h"
 #include "platform/save/SaveStore.h"
@@ -316,6 +317,30 @@ TEST_F(AdSandboxTest, AttributionDropsEverythingUntilStartedWithAToken) {
     a.Start({"abcdef123456", AttributionEnvironment::Production});
     a.TrackEvent("evt001");
     EXPECT_EQ(a.EventsTracked(), 1);
+}
+
+TEST_F(AdSandboxTest, AutoCloseHidesTheTestAdByItselfInRealTime) {
+    sandbox->Settings().autoCloseSeconds = 1.0f;
+    StartAndLoad();
+    runtime.SetTimeScale(0);  // ads run on real time, a paused game does not hold them
+    sandbox->Mediation().ShowInterstitial(kUnit);
+    runtime.RunSeconds(0.9f, 0.1f);
+    EXPECT_EQ(sandbox->Mediation().ShowingAdUnit(), kUnit);
+    runtime.RunSeconds(0.2f, 0.1f);
+    EXPECT_EQ(sandbox->Mediation().ShowingAdUnit(), "");
+    EXPECT_EQ(events.back(), "hidden inter-unit");
+}
+
+TEST(AdEventsLogTest, AnUnwritableFolderKeepsEntriesInMemoryAndSaysWhere) {
+    fs::path file = fs::temp_directory_path() / ("cashfall-ads-notafolder-" + std::to_string(::getpid()));
+    std::ofstream(file) << "x";
+    LogCapture log;
+    AdEventsLog events(file);
+    events.Append({{"sdk", "mediation"}, {"call", "InitializeSdk"}});
+    EXPECT_EQ(log.Count(LogLevel::Warning, (file / AdEventsLog::kFileName).string()), 1);
+    ASSERT_EQ(events.Entries().size(), 1u);
+    EXPECT_EQ(events.Entries()[0]["call"], "InitializeSdk");
+    fs::remove(file);
 }
 
 TEST(SecretMaskTest, ShowsOnlyTheFirstTwoCharactersOfLongValues) {
