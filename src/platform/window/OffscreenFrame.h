@@ -8,8 +8,8 @@
 
 namespace platform {
 
-// A frame drawn by the software renderer into memory (RGBA bytes): no display, no GPU, and the
-// same drawing gives the same bytes on every run. Headless runs, tests and benchmarks draw here.
+// A frame drawn into memory by SoftwarePainter (RGBA bytes): no display, no GPU, and the same
+// drawing gives the same bytes on every run. Headless runs, tests and benchmarks draw here.
 class OffscreenFrame {
 public:
     OffscreenFrame(int width, int height);
@@ -17,7 +17,6 @@ public:
     OffscreenFrame(const OffscreenFrame&) = delete;
     OffscreenFrame& operator=(const OffscreenFrame&) = delete;
 
-    // False when the renderer could not be made (the reason is logged).
     bool Valid() const;
     int Width() const;
     int Height() const;

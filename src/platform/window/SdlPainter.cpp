@@ -53,6 +53,9 @@ struct SdlPainter::Impl {
     };
     std::unordered_map<std::string, Line> lines;
     std::map<std::string, SDL_Texture*> sprites;
+    // White discs and rings with soft edges, by size in half pixels: small round shapes are
+    // blitted from these, far cheaper than rasterising their triangles one by one.
+    std::map<std::pair<int, int>, SDL_Texture*> discs;
     unsigned long frame = 0;
     size_t rendered = 0;
     std::string key;
@@ -186,7 +189,60 @@ struct SdlPainter::Impl {
         return tex;
     }
 
+    static constexpr float kMaxStampRadius = 64;
+
+    SDL_Texture* Disc(int outerHalfPixels, int thicknessHalfPixels) {
+        auto k = std::make_pair(outerHalfPixels, thicknessHalfPixels);
+        auto it = discs.find(k);
+        if (it != discs.end()) return it->second;
+        float r = static_cast<float>(outerHalfPixels) / 2, inner = r - static_cast<float>(thicknessHalfPixels) / 2;
+        int size = static_cast<int>(std::ceil(2 * r)) + 2;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ABGR8888);
+        SDL_Texture* tex = nullptr;
+        if (s) {
+            float c = static_cast<float>(size) / 2;
+            for (int y = 0; y < size; ++y) {
+                auto* row = reinterpret_cast<Uint32*>(static_cast<unsigned char*>(s->pixels) + y * s->pitch);
+                for (int x = 0; x < size; ++x) {
+                    float d = std::hypot(static_cast<float>(x) + 0.5f - c, static_cast<float>(y) + 0.5f - c);
+                    float cover = std::clamp(r - d + 0.5f, 0.0f, 1.0f);
+                    if (thicknessHalfPixels > 0) cover = std::min(cover, std::clamp(d - inner + 0.5f, 0.0f, 1.0f));
+                    Uint32 a = static_cast<Uint32>(std::lround(cover * 255));
+                    row[x] = (a << 24) | 0x00ffffffu;
+                }
+            }
+            tex = SDL_CreateTextureFromSurface(renderer, s);
+            SDL_FreeSurface(s);
+            if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        }
+        discs[k] = tex;
+        return tex;
+    }
+
+    // Blits a disc or ring stamp centred on `centre`; false when the shape is too large for one.
+    bool Stamp(Vec2 centre, float radius, float thickness, Color color) {
+        if (radius > kMaxStampRadius) return false;
+        int outer = std::max(1, static_cast<int>(std::lround(radius * 2)));
+        int thick = thickness > 0 ? std::max(1, static_cast<int>(std::lround(thickness * 2))) : 0;
+        SDL_Texture* tex = Disc(outer, thick);
+        if (!tex) return false;
+        SDL_Color c = ToSdl(color);
+        if (c.a == 0) return true;
+        Flush();
+        int w = 0, h = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        SDL_Rect dst{static_cast<int>(std::lround(centre.x - static_cast<float>(w) / 2)),
+                     static_cast<int>(std::lround(FlipY(centre.y) - static_cast<float>(h) / 2)), w, h};
+        SDL_RenderCopy(renderer, tex, nullptr, &dst);
+        return true;
+    }
+
     void DropTextures() {
+        for (auto& [k, t] : discs)
+            if (t) SDL_DestroyTexture(t);
+        discs.clear();
         for (auto& [k, l] : lines)
             if (l.texture) SDL_DestroyTexture(l.texture);
         lines.clear();
@@ -262,6 +318,7 @@ void SdlPainter::FillRoundedRect(Vec2 min, Vec2 max, float radius, Color c) {
 
 void SdlPainter::FillCircle(Vec2 centre, float radius, Color c) {
     if (radius <= 0) return;
+    if (_impl->Stamp(centre, radius, 0, c)) return;
     int n = Segments(radius);
     std::vector<Vec2> pts;
     pts.reserve(static_cast<size_t>(n));
@@ -275,6 +332,7 @@ void SdlPainter::FillCircle(Vec2 centre, float radius, Color c) {
 void SdlPainter::FillRing(Vec2 centre, float outerRadius, float thickness, Color c) {
     float inner = std::max(0.0f, outerRadius - thickness);
     if (inner <= 0) return FillCircle(centre, outerRadius, c);
+    if (_impl->Stamp(centre, outerRadius, thickness, c)) return;
     SDL_Color col = ToSdl(c);
     if (col.a == 0) return;
     int n = Segments(outerRadius);

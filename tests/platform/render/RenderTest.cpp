@@ -8,7 +8,7 @@
 #include "platform/render/ShapeRenderer.h"
 #include "platform/render/TextLabel.h"
 #include "platform/window/OffscreenFrame.h"
-#include "platform/window/SdlPainter.h"
+#include "platform/window/SoftwarePainter.h"
 
 using platform::Color;
 using platform::Vec3;
@@ -132,7 +132,7 @@ TEST(TextLabel, UnchangedLabelsReuseTheirRenderedLines) {
         l.SetText(std::to_string(1 << (i % 10)));
         labels.push_back(&l);
     }
-    auto& painter = dynamic_cast<platform::SdlPainter&>(frame.GetPainter());
+    auto& painter = dynamic_cast<platform::SoftwarePainter&>(frame.GetPainter());
     frame.Render();
     frame.Render();
     EXPECT_EQ(painter.RenderedTextLines(), 10u);

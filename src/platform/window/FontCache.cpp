@@ -1,0 +1,115 @@
+#include "platform/window/FontCache.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "platform/core/Log.h"
+#include "platform/resources/Resources.h"
+
+namespace platform {
+
+namespace {
+// DejaVu Sans: a line is this many times its point size.
+constexpr float kLineToPoints = 1.0f / 1.164f;
+
+std::filesystem::path FontFile(bool bold) {
+    const char* name = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+    std::filesystem::path local = Resources::Root() / "fonts" / name;
+    if (std::filesystem::exists(local)) return local;
+    return std::filesystem::path("/usr/share/fonts/truetype/dejavu") / name;
+}
+
+// Copies an ARGB8888 surface into RGBA bytes.
+void CopyArgb(SDL_Surface* s, TextPixels& out) {
+    out.width = s->w;
+    out.height = s->h;
+    out.rgba.resize(static_cast<size_t>(s->w) * s->h * 4);
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const unsigned char*>(s->pixels) + y * s->pitch);
+        unsigned char* dst = out.rgba.data() + static_cast<size_t>(y) * s->w * 4;
+        for (int x = 0; x < s->w; ++x) {
+            Uint32 p = row[x];
+            dst[4 * x] = static_cast<unsigned char>(p >> 16);
+            dst[4 * x + 1] = static_cast<unsigned char>(p >> 8);
+            dst[4 * x + 2] = static_cast<unsigned char>(p);
+            dst[4 * x + 3] = static_cast<unsigned char>(p >> 24);
+        }
+    }
+}
+}  // namespace
+
+FontCache::FontCache() {
+    if (!TTF_WasInit()) {
+        if (TTF_Init() == 0) _owned = true;
+        else Log::Error(std::string("Text rendering cannot start: ") + TTF_GetError());
+    }
+}
+
+FontCache::~FontCache() {
+    for (auto& [k, f] : _fonts)
+        if (f) TTF_CloseFont(f);
+    if (_owned) TTF_Quit();
+}
+
+int FontCache::Points(float pixelHeight) {
+    return std::max(1, static_cast<int>(std::lround(pixelHeight * kLineToPoints)));
+}
+
+TTF_Font* FontCache::Font(int points, bool bold) {
+    int k = points * 2 + (bold ? 1 : 0);
+    auto it = _fonts.find(k);
+    if (it != _fonts.end()) return it->second;
+    TTF_Font* f = nullptr;
+    if (!_failed) {
+        f = TTF_OpenFont(FontFile(bold).string().c_str(), points);
+        if (!f) {
+            _failed = true;
+            Log::Error("Font " + FontFile(bold).string() + " cannot be opened: " + TTF_GetError());
+        }
+    }
+    _fonts[k] = f;
+    return f;
+}
+
+Vec2 FontCache::Measure(const std::string& text, float pixelHeight, bool bold) {
+    if (text.empty()) return {0, pixelHeight};
+    TTF_Font* font = Font(Points(pixelHeight), bold);
+    int w = 0, h = 0;
+    if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0)
+        return {pixelHeight * 0.55f * static_cast<float>(text.size()), pixelHeight};
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+std::unique_ptr<TextPixels> FontCache::Render(const std::string& text, float pixelHeight, bool bold, bool outline) {
+    int points = Points(pixelHeight);
+    TTF_Font* font = Font(points, bold);
+    if (!font || text.empty()) return nullptr;
+    SDL_Surface* fill = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!fill) return nullptr;
+    SDL_Surface* surface = fill;
+    if (outline) {
+        int rim = std::max(1, points / 12);
+        TTF_SetFontOutline(font, rim);
+        SDL_Surface* back = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{0, 0, 0, 255});
+        TTF_SetFontOutline(font, 0);
+        if (back) {
+            SDL_Rect at{rim, rim, fill->w, fill->h};
+            SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
+            SDL_BlitSurface(fill, nullptr, back, &at);
+            SDL_FreeSurface(fill);
+            surface = back;
+        }
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    if (!argb) return nullptr;
+    auto out = std::make_unique<TextPixels>();
+    CopyArgb(argb, *out);
+    SDL_FreeSurface(argb);
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,335 @@
+#include "platform/window/SoftwarePainter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+
+#include "platform/render/SpriteLoader.h"
+#include "platform/window/FontCache.h"
+
+namespace platform {
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+constexpr float kMaxStampRadius = 64;
+constexpr size_t kMaxTextLines = 4096;
+constexpr unsigned long kTextKeepFrames = 120;
+
+struct Rgba8 {
+    unsigned r, g, b, a;
+};
+
+Rgba8 ToRgba8(Color c) {
+    auto b = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+// x / 255, rounded, for x in 0..65025.
+inline unsigned Div255(unsigned x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+inline void Blend(std::uint32_t& d, unsigned r, unsigned g, unsigned b, unsigned a) {
+    if (a == 0) return;
+    if (a == 255) {
+        d = r | (g << 8) | (b << 16) | 0xff000000u;
+        return;
+    }
+    unsigned inv = 255 - a;
+    unsigned dr = d & 0xff, dg = (d >> 8) & 0xff, db = (d >> 16) & 0xff, da = d >> 24;
+    dr = Div255(r * a + dr * inv);
+    dg = Div255(g * a + dg * inv);
+    db = Div255(b * a + db * inv);
+    da = a + Div255(da * inv);
+    d = dr | (dg << 8) | (db << 16) | (da << 24);
+}
+
+int Segments(float radius) { return std::clamp(static_cast<int>(radius * 0.6f) + 10, 12, 72); }
+
+void Arc(std::vector<Vec2>& out, Vec2 centre, float radius, float a0, float a1, int steps) {
+    for (int i = 0; i <= steps; ++i) {
+        float a = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(steps);
+        out.push_back({centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius});
+    }
+}
+
+struct Mask {
+    int size = 0;
+    std::vector<unsigned char> cover;
+};
+
+// Coverage of a disc (thickness 0) or ring, sampled at pixel centres with a one-pixel soft edge.
+float Coverage(float d, float outer, float inner, bool ring) {
+    float c = std::clamp(outer - d + 0.5f, 0.0f, 1.0f);
+    if (ring) c = std::min(c, std::clamp(d - inner + 0.5f, 0.0f, 1.0f));
+    return c;
+}
+}  // namespace
+
+struct SoftwarePainter::Impl {
+    int width, height;
+    std::vector<std::uint32_t> pixels;
+    FontCache fonts;
+    struct Line {
+        std::unique_ptr<TextPixels> pixels;
+        unsigned long lastUsed = 0;
+    };
+    std::unordered_map<std::string, Line> lines;
+    std::map<std::pair<int, int>, Mask> masks;
+    unsigned long frame = 0;
+    size_t rendered = 0;
+    std::string key;
+
+    void Span(int row, int x0, int x1, Rgba8 c) {
+        if (row < 0 || row >= height) return;
+        x0 = std::max(x0, 0);
+        x1 = std::min(x1, width);
+        std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * width;
+        for (int x = x0; x < x1; ++x) Blend(p[x], c.r, c.g, c.b, c.a);
+    }
+
+    // Fills a convex polygon (bottom-left origin) at pixel centres.
+    void Convex(const Vec2* pts, size_t n, Color color) {
+        Rgba8 c = ToRgba8(color);
+        if (n < 3 || c.a == 0) return;
+        float top = 1e30f, bottom = -1e30f;
+        for (size_t i = 0; i < n; ++i) {
+            float y = static_cast<float>(height) - pts[i].y;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+        int r0 = std::max(0, static_cast<int>(std::ceil(top - 0.5f)));
+        int r1 = std::min(height - 1, static_cast<int>(std::floor(bottom - 0.5f)));
+        for (int row = r0; row <= r1; ++row) {
+            float yc = static_cast<float>(height) - (static_cast<float>(row) + 0.5f);
+            float xl = 1e30f, xr = -1e30f;
+            for (size_t i = 0; i < n; ++i) {
+                Vec2 p = pts[i], q = pts[(i + 1) % n];
+                if ((yc < p.y) == (yc < q.y)) continue;
+                float x = p.x + (yc - p.y) * (q.x - p.x) / (q.y - p.y);
+                xl = std::min(xl, x);
+                xr = std::max(xr, x);
+            }
+            if (xl > xr) continue;
+            Span(row, static_cast<int>(std::ceil(xl - 0.5f)), static_cast<int>(std::ceil(xr - 0.5f)), c);
+        }
+    }
+    void Convex(const std::vector<Vec2>& pts, Color color) { Convex(pts.data(), pts.size(), color); }
+
+    const Mask& StampMask(int outerHalf, int thickHalf) {
+        auto k = std::make_pair(outerHalf, thickHalf);
+        auto it = masks.find(k);
+        if (it != masks.end()) return it->second;
+        Mask m;
+        float outer = static_cast<float>(outerHalf) / 2, inner = outer - static_cast<float>(thickHalf) / 2;
+        m.size = static_cast<int>(std::ceil(2 * outer)) + 2;
+        m.cover.resize(static_cast<size_t>(m.size) * m.size);
+        float c = static_cast<float>(m.size) / 2;
+        for (int y = 0; y < m.size; ++y)
+            for (int x = 0; x < m.size; ++x) {
+                float d = std::hypot(static_cast<float>(x) + 0.5f - c, static_cast<float>(y) + 0.5f - c);
+                m.cover[static_cast<size_t>(y) * m.size + x] =
+                    static_cast<unsigned char>(std::lround(Coverage(d, outer, inner, thickHalf > 0) * 255));
+            }
+        return masks[k] = std::move(m);
+    }
+
+    void Round(Vec2 centre, float outer, float thickness, Color color) {
+        Rgba8 c = ToRgba8(color);
+        if (c.a == 0 || outer <= 0) return;
+        bool ring = thickness > 0;
+        float cx = centre.x, cy = static_cast<float>(height) - centre.y;
+        if (outer <= kMaxStampRadius) {
+            int oh = std::max(1, static_cast<int>(std::lround(outer * 2)));
+            int th = ring ? std::max(1, static_cast<int>(std::lround(thickness * 2))) : 0;
+            const Mask& m = StampMask(oh, th);
+            int left = static_cast<int>(std::lround(cx - static_cast<float>(m.size) / 2));
+            int topRow = static_cast<int>(std::lround(cy - static_cast<float>(m.size) / 2));
+            for (int y = 0; y < m.size; ++y) {
+                int row = topRow + y;
+                if (row < 0 || row >= height) continue;
+                std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * width;
+                const unsigned char* cover = m.cover.data() + static_cast<size_t>(y) * m.size;
+                int x0 = std::max(0, -left), x1 = std::min(m.size, width - left);
+                for (int x = x0; x < x1; ++x)
+                    if (cover[x]) Blend(p[left + x], c.r, c.g, c.b, Div255(cover[x] * c.a));
+            }
+            return;
+        }
+        float inner = outer - thickness;
+        int r0 = std::max(0, static_cast<int>(cy - outer - 1)), r1 = std::min(height - 1, static_cast<int>(cy + outer + 1));
+        int c0 = std::max(0, static_cast<int>(cx - outer - 1)), c1 = std::min(width - 1, static_cast<int>(cx + outer + 1));
+        for (int row = r0; row <= r1; ++row) {
+            std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * width;
+            for (int x = c0; x <= c1; ++x) {
+                float d = std::hypot(static_cast<float>(x) + 0.5f - cx, static_cast<float>(row) + 0.5f - cy);
+                float cover = Coverage(d, outer, inner, ring);
+                if (cover > 0) Blend(p[x], c.r, c.g, c.b, static_cast<unsigned>(std::lround(cover * static_cast<float>(c.a))));
+            }
+        }
+    }
+
+    // Blends a block of RGBA pixels with its top-left corner at (left, topRow), tinted.
+    void Block(const unsigned char* rgba, int w, int h, int left, int topRow, Rgba8 tint) {
+        for (int y = 0; y < h; ++y) {
+            int row = topRow + y;
+            if (row < 0 || row >= height) continue;
+            std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * width;
+            const unsigned char* src = rgba + static_cast<size_t>(y) * w * 4;
+            int x0 = std::max(0, -left), x1 = std::min(w, width - left);
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* s = src + 4 * x;
+                if (!s[3]) continue;
+                Blend(p[left + x], Div255(s[0] * tint.r), Div255(s[1] * tint.g), Div255(s[2] * tint.b),
+                      Div255(s[3] * tint.a));
+            }
+        }
+    }
+
+    TextPixels* TextLine(const std::string& text, float pixelHeight, bool bold, bool outline) {
+        key.assign(text);
+        key += '\x1f';
+        key += std::to_string(FontCache::Points(pixelHeight));
+        key += bold ? 'b' : '-';
+        key += outline ? 'o' : '-';
+        auto it = lines.find(key);
+        if (it == lines.end()) {
+            Line line;
+            line.pixels = fonts.Render(text, pixelHeight, bold, outline);
+            ++rendered;
+            it = lines.emplace(key, std::move(line)).first;
+        }
+        it->second.lastUsed = frame;
+        return it->second.pixels.get();
+    }
+};
+
+SoftwarePainter::SoftwarePainter(int width, int height) : _impl(std::make_unique<Impl>()) {
+    _impl->width = std::max(1, width);
+    _impl->height = std::max(1, height);
+    _impl->pixels.assign(static_cast<size_t>(_impl->width) * _impl->height, 0xff000000u);
+}
+
+SoftwarePainter::~SoftwarePainter() = default;
+
+void SoftwarePainter::BeginFrame() { ++_impl->frame; }
+
+void SoftwarePainter::EndFrame() {
+    auto& lines = _impl->lines;
+    if (lines.size() <= kMaxTextLines) return;
+    std::erase_if(lines, [&](const auto& kv) { return kv.second.lastUsed + kTextKeepFrames < _impl->frame; });
+}
+
+const unsigned char* SoftwarePainter::Pixels() const {
+    return reinterpret_cast<const unsigned char*>(_impl->pixels.data());
+}
+
+int SoftwarePainter::Width() const { return _impl->width; }
+int SoftwarePainter::Height() const { return _impl->height; }
+
+void SoftwarePainter::Clear(Color c) {
+    Rgba8 k = ToRgba8(c);
+    std::fill(_impl->pixels.begin(), _impl->pixels.end(), k.r | (k.g << 8) | (k.b << 16) | 0xff000000u);
+}
+
+void SoftwarePainter::FillRect(Vec2 min, Vec2 max, Color c) {
+    Vec2 pts[4] = {min, {max.x, min.y}, max, {min.x, max.y}};
+    _impl->Convex(pts, 4, c);
+}
+
+void SoftwarePainter::FillRoundedRect(Vec2 min, Vec2 max, float radius, Color c) {
+    float r = std::min({radius, (max.x - min.x) / 2, (max.y - min.y) / 2});
+    if (r <= 0.5f) return FillRect(min, max, c);
+    int steps = std::max(3, Segments(r) / 4);
+    std::vector<Vec2> pts;
+    Arc(pts, {max.x - r, min.y + r}, r, -kPi / 2, 0, steps);
+    Arc(pts, {max.x - r, max.y - r}, r, 0, kPi / 2, steps);
+    Arc(pts, {min.x + r, max.y - r}, r, kPi / 2, kPi, steps);
+    Arc(pts, {min.x + r, min.y + r}, r, kPi, 1.5f * kPi, steps);
+    _impl->Convex(pts, c);
+}
+
+void SoftwarePainter::FillCircle(Vec2 centre, float radius, Color c) { _impl->Round(centre, radius, 0, c); }
+
+void SoftwarePainter::FillRing(Vec2 centre, float outerRadius, float thickness, Color c) {
+    if (thickness >= outerRadius) return FillCircle(centre, outerRadius, c);
+    _impl->Round(centre, outerRadius, std::max(thickness, 0.5f), c);
+}
+
+void SoftwarePainter::FillCapsule(Vec2 a, Vec2 b, float radius, Color c) {
+    Vec2 d = b - a;
+    float angle = std::atan2(d.y, d.x);
+    int steps = std::max(4, Segments(radius) / 2);
+    std::vector<Vec2> pts;
+    Arc(pts, b, radius, angle - kPi / 2, angle + kPi / 2, steps);
+    Arc(pts, a, radius, angle + kPi / 2, angle + 1.5f * kPi, steps);
+    _impl->Convex(pts, c);
+}
+
+void SoftwarePainter::Line(Vec2 a, Vec2 b, float thickness, Color c) {
+    Vec2 d = b - a;
+    float len = d.Length();
+    if (len <= 0) return;
+    Vec2 n = Vec2{-d.y, d.x} * (std::max(thickness, 1.0f) / 2 / len);
+    Vec2 pts[4] = {a + n, a - n, b - n, b + n};
+    _impl->Convex(pts, 4, c);
+}
+
+void SoftwarePainter::FillQuad(const Vec2 corners[4], Color c) { _impl->Convex(corners, 4, c); }
+
+void SoftwarePainter::Sprite(const std::string& sprite, Vec2 min, Vec2 max, Color tint, float degrees) {
+    auto px = SpriteLoader::Load(sprite);
+    Rgba8 t = ToRgba8(tint);
+    float w = max.x - min.x, h = max.y - min.y;
+    if (!px || t.a == 0 || w <= 0 || h <= 0) return;
+    Impl& m = *_impl;
+    Vec2 centre = (min + max) / 2;
+    float rad = degrees * kPi / 180, cs = std::cos(rad), sn = std::sin(rad);
+    float ex = (std::fabs(cs) * w + std::fabs(sn) * h) / 2, ey = (std::fabs(sn) * w + std::fabs(cs) * h) / 2;
+    int r0 = std::max(0, static_cast<int>(static_cast<float>(m.height) - centre.y - ey));
+    int r1 = std::min(m.height - 1, static_cast<int>(static_cast<float>(m.height) - centre.y + ey));
+    int c0 = std::max(0, static_cast<int>(centre.x - ex)), c1 = std::min(m.width - 1, static_cast<int>(centre.x + ex));
+    for (int row = r0; row <= r1; ++row) {
+        float py = static_cast<float>(m.height) - (static_cast<float>(row) + 0.5f) - centre.y;
+        std::uint32_t* p = m.pixels.data() + static_cast<size_t>(row) * m.width;
+        for (int x = c0; x <= c1; ++x) {
+            float pxl = static_cast<float>(x) + 0.5f - centre.x;
+            // Into the sprite's own frame: turn back by the sprite's angle.
+            float lx = cs * pxl + sn * py, ly = -sn * pxl + cs * py;
+            float u = lx / w + 0.5f, v = 0.5f - ly / h;
+            if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
+            int sx = std::min(px->width - 1, static_cast<int>(u * static_cast<float>(px->width)));
+            int sy = std::min(px->height - 1, static_cast<int>(v * static_cast<float>(px->height)));
+            const unsigned char* s = px->rgba.data() + (static_cast<size_t>(sy) * px->width + sx) * 4;
+            if (s[3]) Blend(p[x], Div255(s[0] * t.r), Div255(s[1] * t.g), Div255(s[2] * t.b), Div255(s[3] * t.a));
+        }
+    }
+}
+
+Vec2 SoftwarePainter::SpriteSize(const std::string& sprite) { return SpriteLoader::Size(sprite); }
+
+void SoftwarePainter::Text(const std::string& text, Vec2 anchor, float pixelHeight, Color c, Align align, bool bold,
+                           bool outline) {
+    Rgba8 t = ToRgba8(c);
+    if (text.empty() || pixelHeight < 1 || t.a == 0) return;
+    TextPixels* line = _impl->TextLine(text, pixelHeight, bold, outline);
+    if (!line) return;
+    float x = anchor.x;
+    if (align == Align::Center) x -= static_cast<float>(line->width) / 2;
+    else if (align == Align::Right) x -= static_cast<float>(line->width);
+    float top = static_cast<float>(_impl->height) - anchor.y - static_cast<float>(line->height) / 2;
+    _impl->Block(line->rgba.data(), line->width, line->height, static_cast<int>(std::lround(x)),
+                 static_cast<int>(std::lround(top)), t);
+}
+
+Vec2 SoftwarePainter::MeasureText(const std::string& text, float pixelHeight, bool bold) {
+    return _impl->fonts.Measure(text, pixelHeight, bold);
+}
+
+size_t SoftwarePainter::CachedTextLines() const { return _impl->lines.size(); }
+size_t SoftwarePainter::RenderedTextLines() const { return _impl->rendered; }
+
+}  // namespace platform
