@@ -89,9 +89,16 @@ TEST_F(LevelTest, OnlyShootersWithAnActiveLaunchPointFire) {
     second.initPos->SetActive(false);
     scene.Seconds(0.55f);
     EXPECT_EQ(scene.ballRoot().ChildCount(), 1u);
+    // Aimed while hidden, it fires along that aim in the first volley after it shows.
+    Vec3 target{-3, -1, 0};
+    scene.Press(scene.ScreenOf(target));
+    scene.Release(scene.ScreenOf(target));
     second.initPos->SetActive(true);
     scene.Seconds(1.0f);
-    EXPECT_EQ(scene.ballRoot().ChildCount(), 3u);
+    ASSERT_EQ(scene.ballRoot().ChildCount(), 3u);
+    Ball& fromSecond = *scene.ballRoot().Child(2)->GetBehaviour<Ball>();
+    Vec3 expected = (target - second.initPos->Position()).Normalized();
+    EXPECT_NEAR(Vec3::Dot(fromSecond.body()->Velocity().Normalized(), expected), 1, 1e-3);
 }
 
 TEST_F(LevelTest, AimTurnsEveryShooterTowardThePointAndTheBallsFollowIt) {
