@@ -50,6 +50,37 @@ TEST_F(SoundManagerTest, CreatesNamedChannelObjectsAndTracksTheLatestInstance) {
     EXPECT_EQ(SoundManager::Instance(), nullptr);
 }
 
+// Scene files set the settings by these names.
+TEST_F(SoundManagerTest, EditorFieldsCarryTheSettings) {
+    platform::SceneObject& obj = runtime.MainScene().CreateObject("Configured");
+    obj.SetActive(false);
+    auto& m = obj.AddBehaviour<SoundManager>();
+    auto unknown = testsupport::FieldSetter()
+                       .Int("seChannelCount", 1)
+                       .Float("masterVolume", -3)
+                       .Float("bgmVolume", -4)
+                       .Float("seVolume", -5)
+                       .Bool("muted", false)
+                       .String("assetRootPath", "sub")
+                       .Float("silenceDb", -20)
+                       .Int("clipCacheSize", 0)
+                       .Bool("autoUpdate", false)
+                       .Apply(m);
+    EXPECT_TRUE(unknown.empty());
+    obj.SetActive(true);
+    EXPECT_FLOAT_EQ(m.MasterVolume(), -3);
+    EXPECT_FLOAT_EQ(m.BgmVolume(), -4);
+    EXPECT_FLOAT_EQ(m.SeVolume(), -5);
+    EXPECT_EQ(m.PlaySe("a", -12), SoundManager::NotPlayed) << "-3 - 5 - 12 is at the -20 dB threshold";
+    EXPECT_EQ(m.PlaySe("a", -11), 0);
+    Settle();
+    m.ManualUpdate(0);
+    EXPECT_FLOAT_EQ(Access::Cache(m).GetClipLength("a"), 2.0f) << "from the root path";
+    m.StopAllSe();
+    m.ManualUpdate(0);
+    EXPECT_EQ(Access::Cache(m).Count(), 0) << "a cache size of 0 keeps nothing unheld";
+}
+
 // With autoUpdate the manager steps itself on real time, unaffected by the game's time scale.
 TEST_F(SoundManagerTest, AutoUpdateAdvancesOnRealTime) {
     SoundManager& m = MakeManager(1, "", true);
