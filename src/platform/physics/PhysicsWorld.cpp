@@ -9,6 +9,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/SceneObject.h"
+#include "platform/physics/LayerBroadphase.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsImpl.h"
 
@@ -129,9 +130,9 @@ void ForTargets(Collider& c, F call) {
 struct PhysicsWorld::State {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    std::unique_ptr<btBroadphaseInterface> broadphase = CreateLayerBroadphase();
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btDiscreteDynamicsWorld world{&dispatcher, broadphase.get(), &solver, &config};
     PairFilter filter;
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
