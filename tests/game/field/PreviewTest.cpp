@@ -84,6 +84,25 @@ TEST_F(PreviewTest, ForecastBendsOffABumperCopyAndFallsAfterwards) {
     EXPECT_EQ(scene.preview().bumpersInPhysicsScene().size(), 1u);
 }
 
+TEST_F(PreviewTest, RealShotFollowsTheForecast) {
+    scene.AddLevelTemplate({.nails = 1, .sceneBumpers = 1, .forecastPoints = 15});
+    scene.Start(1.0f);
+    const float step = scene.runtime().FixedDeltaTime();
+    Vec3 bumper = scene.level().bumpers()[0]->Object().Position();
+    scene.Press(scene.ScreenOf(bumper + Vec3{0.3f, 0, 0}));
+    std::vector<Vec3> markers = Markers();
+    ASSERT_EQ(markers.size(), 15u);
+    ASSERT_GT(LargestBend(bumper + Vec3{0.3f, 0, 0}), 0.5f) << "the shot glances off the bumper";
+
+    // One physics step per frame: after 3 (i + 1) frames the ball is where marker i is.
+    while (scene.Balls().empty()) scene.runtime().Frame(step);
+    Ball& ball = *scene.Balls()[0];
+    for (size_t i = 0; i < markers.size(); ++i) {
+        scene.runtime().Run(3, step);
+        EXPECT_NEAR((ball.Object().Position() - markers[i]).Length(), 0, 0.05f) << "marker " << i;
+    }
+}
+
 TEST_F(PreviewTest, BumperBoughtDuringPlayDeflectsTheNextForecast) {
     scene.AddLevelTemplate({.nails = 1, .boxes = 1, .forecastPoints = 15});
     scene.Start(100.0f);
