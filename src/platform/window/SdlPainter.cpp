@@ -1,7 +1,6 @@
 #include "platform/window/SdlPainter.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,14 +11,12 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/SpriteLoader.h"
-#include "platform/resources/Resources.h"
+#include "platform/window/FontCache.h"
 
 namespace platform {
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
-// A font's line is this much taller than its point size (DejaVu Sans).
-constexpr float kLineToPoints = 1.0f / 1.164f;
 constexpr size_t kMaxTextLines = 4096;
 constexpr unsigned long kTextKeepFrames = 120;
 
@@ -30,12 +27,6 @@ SDL_Color ToSdl(Color c) {
 
 int Segments(float radius) { return std::clamp(static_cast<int>(radius * 0.6f) + 10, 12, 72); }
 
-std::filesystem::path FontFile(bool bold) {
-    const char* name = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
-    std::filesystem::path local = Resources::Root() / "fonts" / name;
-    if (std::filesystem::exists(local)) return local;
-    return std::filesystem::path("/usr/share/fonts/truetype/dejavu") / name;
-}
 }  // namespace
 
 struct SdlPainter::Impl {
@@ -43,9 +34,7 @@ struct SdlPainter::Impl {
     int width, height;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
-    std::map<int, TTF_Font*> fonts;
-    bool fontFailed = false;
-    bool ttfOwned = false;
+    FontCache fonts;
     struct Line {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
@@ -97,29 +86,10 @@ struct SdlPainter::Impl {
         }
     }
 
-    TTF_Font* Font(int points, bool bold) {
-        int k = points * 2 + (bold ? 1 : 0);
-        auto it = fonts.find(k);
-        if (it != fonts.end()) return it->second;
-        TTF_Font* f = nullptr;
-        if (!fontFailed) {
-            f = TTF_OpenFont(FontFile(bold).string().c_str(), points);
-            if (!f) {
-                fontFailed = true;
-                Log::Error("Font " + FontFile(bold).string() + " cannot be opened: " + TTF_GetError());
-            }
-        }
-        fonts[k] = f;
-        return f;
-    }
-
-    static int Points(float pixelHeight) { return std::max(1, static_cast<int>(std::lround(pixelHeight * kLineToPoints))); }
-
     Line* TextLine(const std::string& text, float pixelHeight, bool bold, bool outline) {
-        int points = Points(pixelHeight);
         key.assign(text);
         key += '\x1f';
-        key += std::to_string(points);
+        key += std::to_string(FontCache::Points(pixelHeight));
         key += bold ? 'b' : '-';
         key += outline ? 'o' : '-';
         auto it = lines.find(key);
@@ -129,32 +99,18 @@ struct SdlPainter::Impl {
         }
         Line line;
         line.lastUsed = frame;
-        if (TTF_Font* font = Font(points, bold)) {
-            // White glyphs, tinted at draw time, so one texture serves every colour; the rim is black.
-            SDL_Surface* fill = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
-            SDL_Surface* surface = fill;
-            if (fill && outline) {
-                int rim = std::max(1, points / 12);
-                TTF_SetFontOutline(font, rim);
-                SDL_Surface* back = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{0, 0, 0, 255});
-                TTF_SetFontOutline(font, 0);
-                if (back) {
-                    SDL_Rect at{rim, rim, fill->w, fill->h};
-                    SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
-                    SDL_BlitSurface(fill, nullptr, back, &at);
-                    SDL_FreeSurface(fill);
-                    surface = back;
-                }
-            }
-            if (surface) {
-                line.texture = SDL_CreateTextureFromSurface(renderer, surface);
-                line.w = surface->w;
-                line.h = surface->h;
-                SDL_FreeSurface(surface);
+        if (auto px = fonts.Render(text, pixelHeight, bold, outline)) {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px->rgba.data(), px->width, px->height, 32,
+                                                                px->width * 4, SDL_PIXELFORMAT_ABGR8888);
+            if (s) {
+                line.texture = SDL_CreateTextureFromSurface(renderer, s);
+                SDL_FreeSurface(s);
+                line.w = px->width;
+                line.h = px->height;
                 if (line.texture) SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);
-                ++rendered;
             }
         }
+        ++rendered;
         auto& stored = lines[key] = line;
         return stored.texture ? &stored : nullptr;
     }
@@ -256,19 +212,10 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, int width, int height) : _impl(st
     _impl->renderer = renderer;
     _impl->width = width;
     _impl->height = height;
-    if (!TTF_WasInit()) {
-        if (TTF_Init() == 0) _impl->ttfOwned = true;
-        else Log::Error(std::string("Text rendering cannot start: ") + TTF_GetError());
-    }
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
 
-SdlPainter::~SdlPainter() {
-    _impl->DropTextures();
-    for (auto& [k, f] : _impl->fonts)
-        if (f) TTF_CloseFont(f);
-    if (_impl->ttfOwned) TTF_Quit();
-}
+SdlPainter::~SdlPainter() { _impl->DropTextures(); }
 
 void SdlPainter::SetSize(int width, int height) {
     _impl->Flush();
@@ -405,12 +352,7 @@ void SdlPainter::Text(const std::string& text, Vec2 anchor, float pixelHeight, C
 }
 
 Vec2 SdlPainter::MeasureText(const std::string& text, float pixelHeight, bool bold) {
-    if (text.empty()) return {0, pixelHeight};
-    TTF_Font* font = _impl->Font(Impl::Points(pixelHeight), bold);
-    int w = 0, h = 0;
-    if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0)
-        return {pixelHeight * 0.55f * static_cast<float>(text.size()), pixelHeight};
-    return {static_cast<float>(w), static_cast<float>(h)};
+    return _impl->fonts.Measure(text, pixelHeight, bold);
 }
 
 size_t SdlPainter::CachedTextLines() const { return _impl->lines.size(); }
