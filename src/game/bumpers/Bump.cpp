@@ -148,7 +148,11 @@ platform::Vec3 Bump::PointerWorld(const platform::PointerEventData& e) const {
 }
 
 void Bump::OnColliderPress(const platform::PointerEventData& e) {
-    _originPos = Object().Position();
+    // Picked up again while still gliding back: the glide stops so it cannot pull the bumper
+    // away from the finger or from the slot it is dropped on next, and the way back still
+    // leads to the slot it came from.
+    if (_returnTween.IsActive()) _returnTween.Kill();
+    else _originPos = Object().Position();
     platform::Vec3 p = Object().Position();
     p.z = kHeldZ;
     Object().SetPosition(p);
@@ -272,7 +276,7 @@ void Bump::DropInBox(Box& box) {
 
 void Bump::ReturnToOrigin() {
     platform::Ref<Bump> self(this);
-    platform::Tween::Move(Object(), _originPos, kReturnDuration)
+    _returnTween = platform::Tween::Move(Object(), _originPos, kReturnDuration)
         .SetEase(platform::Ease::OutSine)
         .OnComplete([self] {
             if (!self) return;

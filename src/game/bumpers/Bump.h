@@ -97,4 +97,6 @@ private:
     float _duration = 0.15f;
     platform::Color _originColor{};
     bool _created = false;
+    // The glide back after a drop that found nothing; a new press completes it first.
+    platform::Tween _returnTween;
 };

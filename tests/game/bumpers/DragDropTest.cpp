@@ -278,5 +278,32 @@ TEST_F(DragDropTest, StaleEntryOfASlotFilledSinceIsNoDropTarget) {
     EXPECT_EQ(four->parentNail(), nails[1]);
 }
 
+
+// Picked up again while still gliding back and dropped on a free nail: it rests on that nail,
+// where its record says it is, and the glide does not pull it back.
+TEST_F(DragDropTest, RegrabDuringTheGlideBackEndsOnTheNewSlot) {
+    BuildRow({{0, 4}, {1, 2}});
+    Bump* four = BumperOn(nails[0]);
+    ASSERT_TRUE(four);
+    // Straight onto the 2 in one move: no merge, nothing else found, the glide back begins.
+    Press(nailPos[0]);
+    DragTo(nailPos[0], nailPos[1], 1);
+    Release(nailPos[1]);
+    const Vec3 gliding = four->Object().Position();
+    ASSERT_GT((Flat(gliding) - nailPos[0]).Length(), 0.3f);
+
+    Press(Flat(gliding));
+    ASSERT_TRUE(level->isMovingBumper());
+    DragTo(Flat(gliding), nailPos[3], 1);
+    Release(nailPos[3]);
+    Settle();
+    EXPECT_EQ(four->parentNail(), nails[3]);
+    EXPECT_EQ(four->Object().Position(), nailPos[3]);
+    EXPECT_EQ(SavedNumber(3), 4);
+    EXPECT_FALSE(RecordExists("Bumper_0"));
+    EXPECT_TRUE(nails[0]->Object().ActiveSelf());
+    EXPECT_FALSE(nails[3]->Object().ActiveSelf());
+}
+
 }  // namespace
 }  // namespace bumpertest
