@@ -81,6 +81,12 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
     std::vector<Bump*> sceneBumpers = Object().GetBehavioursInChildren<Bump>(false);
     size_t next = 0;
     std::vector<Nail*> nails = Object().GetBehavioursInChildren<Nail>(true);
+    if (nails.size() > static_cast<size_t>(kFirstBoxIndex)) {
+        // Nail 20 would save its bumper under the record of the first box.
+        platform::Log::Error("Level " + Object().Name() + " has " + std::to_string(nails.size()) + " nails; only the first " +
+                             std::to_string(kFirstBoxIndex) + " are used");
+        nails.resize(kFirstBoxIndex);
+    }
     platform::SaveStore* store = GameStore::Get();
 
     for (size_t i = 0; i < nails.size(); ++i) {

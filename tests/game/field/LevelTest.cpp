@@ -5,6 +5,7 @@
 #include "FieldScene.h"
 #include "game/save/GameStore.h"
 #include "game/save/SaveNames.h"
+#include "platform/core/Log.h"
 #include "platform/input/InputState.h"
 
 namespace fieldtest {
@@ -227,6 +228,15 @@ TEST_F(LevelTest, SecondInitStartsFromEmptyLists) {
     EXPECT_EQ(level.nails().size(), 2u);
     EXPECT_EQ(level.bumpers().size(), 2u);
     EXPECT_EQ(level.simulateLine()->bumpersInPhysicsScene().size(), 2u);
+}
+
+TEST_F(LevelTest, NailsBeyondTwentyAreRefusedSoTheyCannotOverwriteTrayRecords) {
+    scene.AddLevelTemplate({.nails = 21, .sceneBumpers = 21});
+    LogCapture log;
+    scene.Start(1.0f);
+    EXPECT_EQ(log.Count(LogLevel::Error, "has 21 nails; only the first 20 are used"), 1);
+    EXPECT_EQ(scene.level().nails().size(), 20u);
+    EXPECT_FALSE(GameStore::Get()->Exists(SaveNames::Bumper(20)));
 }
 
 }  // namespace
