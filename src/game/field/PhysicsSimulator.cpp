@@ -48,7 +48,12 @@ void PhysicsSimulator::Fields(platform::FieldVisitor& f) {
 void PhysicsSimulator::OnCreate() {
     platform::SceneObject* prefab = _forecastPointPrefab.Get();
     if (!prefab) return;
-    for (int i = 0; i < _forecastPointCount; ++i) _forecastPoints.emplace_back(&platform::Instantiate(*prefab, &Object()));
+    // Markers are shown by a forecast only; until then they wait hidden.
+    for (int i = 0; i < _forecastPointCount; ++i) {
+        platform::SceneObject& marker = platform::Instantiate(*prefab, &Object());
+        marker.SetActive(false);
+        _forecastPoints.emplace_back(&marker);
+    }
 }
 
 void PhysicsSimulator::OnDestroy() {

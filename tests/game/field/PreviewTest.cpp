@@ -36,6 +36,7 @@ protected:
 TEST_F(PreviewTest, ShotIntoEmptySpaceGivesEvenlySpacedMarkersOnTheAimLine) {
     scene.AddLevelTemplate({.forecastPoints = 10, .sampleInterval = 3});
     scene.Start(100.0f);
+    EXPECT_TRUE(Markers().empty()) << "no markers before the first aim";
     Vec3 target{2, -2, 0};
     scene.Press(scene.ScreenOf(target));
     auto markers = Markers();
