@@ -14,12 +14,15 @@
 #include "game/bumpers/Shooter.h"
 #include "game/economy/Manager.h"
 #include "game/economy/PlayerData.h"
+#include "game/field/BallBase.h"
 #include "game/field/Level.h"
+#include "game/field/PhysicsSimulator.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Lifecycle.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/ShapeRenderer.h"
@@ -50,6 +53,8 @@ protected:
         std::vector<int> bumperBoxUnlockPrices{100, 300};
         std::vector<int> shooterUnlockPrices{100, 200, 300};
         int initMoney = 1000;
+        // The trajectory preview with its probe, for the copies of the bumpers.
+        bool preview = false;
     };
 
     BumperField() {
@@ -113,6 +118,16 @@ protected:
         for (int k = 0; k < layout.shooters; ++k) {
             shooters.push_back(&MakeShooter(levelObject, "Shooter" + std::to_string(k), k == 0));
             shooterRefs.push_back(shooters.back());
+        }
+        if (layout.preview) {
+            SceneObject& p = s.CreateObject("Preview", &levelObject);
+            SceneObject& probe = s.CreateObject("Probe", &p);
+            auto& body = probe.AddBehaviour<Rigidbody>();
+            probe.AddBehaviour<SphereCollider>().SetRadius(0.2f);
+            probe.AddBehaviour<BallBase>();
+            preview = &p.AddBehaviour<PhysicsSimulator>();
+            EXPECT_TRUE(testsupport::FieldSetter().Ref("_simulateTarget", &body).Apply(*preview).empty());
+            EXPECT_TRUE(testsupport::FieldSetter().Ref("_simulateLine", preview).Apply(*level).empty());
         }
         auto missing = testsupport::FieldSetter()
                            .Ref("_bumperPrefab", templateHolder->Child(0)->GetBehaviour<Bump>())
@@ -197,6 +212,7 @@ protected:
     std::vector<Nail*> nails;
     std::vector<Box*> boxes;
     std::vector<Shooter*> shooters;
+    PhysicsSimulator* preview = nullptr;
 
     static constexpr Color kBodyColor{0.2f, 0.6f, 0.9f, 1};
     static constexpr Color kRimColor{0.9f, 0.9f, 0.9f, 1};

@@ -1,5 +1,7 @@
 #include "BumperField.h"
 
+#include <algorithm>
+
 #include "platform/core/Log.h"
 
 namespace bumpertest {
@@ -9,13 +11,15 @@ class DragDropTest : public BumperField {
 protected:
     // Four nails in a row and two tray boxes; bumpers restored from records on a level that
     // has been played before, so the records alone decide which bumpers exist.
-    void BuildRow(const std::vector<std::pair<int, int>>& savedSlots, std::vector<bool> unlocked = {}) {
+    void BuildRow(const std::vector<std::pair<int, int>>& savedSlots, std::vector<bool> unlocked = {},
+                  bool withPreview = false) {
         SaveLevelRecord();
         for (auto [slot, number] : savedSlots) SaveBumper(slot, number, slot >= 20 ? boxPos[slot - 20] : Vec3{});
         Layout layout;
         layout.nails = {nailPos[0], nailPos[1], nailPos[2], nailPos[3]};
         layout.nailUnlocked = std::move(unlocked);
         layout.boxes = {boxPos[0], boxPos[1]};
+        layout.preview = withPreview;
         Build(layout);
     }
     // Lets the return glide and any punch finish.
@@ -303,6 +307,34 @@ TEST_F(DragDropTest, RegrabDuringTheGlideBackEndsOnTheNewSlot) {
     EXPECT_FALSE(RecordExists("Bumper_0"));
     EXPECT_TRUE(nails[0]->Object().ActiveSelf());
     EXPECT_FALSE(nails[3]->Object().ActiveSelf());
+}
+
+
+// The preview copy follows the bumper: lifted while held, left at the point of release while
+// the bumper glides back, then at rest where the bumper rests; a merged-away bumper's copy goes.
+TEST_F(DragDropTest, PreviewCopyRestsWhereTheBumperRests) {
+    BuildRow({{0, 4}, {1, 2}, {2, 2}}, {}, true);
+    ASSERT_NE(preview, nullptr);
+    auto copyOf = [&](Bump* b) -> SceneObject& {
+        const auto& list = level->bumpers();
+        size_t i = std::find(list.begin(), list.end(), Ref<Bump>(b)) - list.begin();
+        return preview->bumpersInPhysicsScene().at(i)->Object();
+    };
+    Bump* four = BumperOn(nails[0]);
+    ASSERT_TRUE(four);
+
+    Press(nailPos[0]);
+    DragTo(nailPos[0], nailPos[1], 1);
+    Release(nailPos[1]);
+    Settle();
+    EXPECT_EQ(four->Object().Position(), nailPos[0]);
+    EXPECT_EQ(copyOf(four).Position(), nailPos[0]);
+    EXPECT_FALSE(copyOf(four).GetBehaviour<Bump>()->collider()->IsTrigger());
+
+    Bump* dragged = BumperOn(nails[1]);
+    DragAndDrop(nailPos[1], nailPos[2]);
+    EXPECT_FALSE(copyOf(dragged).ActiveSelf());
+    EXPECT_EQ(copyOf(BumperOn(nails[2])).Position(), nailPos[2]);
 }
 
 }  // namespace
