@@ -341,7 +341,11 @@ int Level::emptyBoxIndex() const {
 
 void Level::CreateBumper() {
     const int i = emptyBoxIndex();
-    if (i < 0 || !_bumperPrefab) return;
+    if (i < 0) return;
+    if (!_bumperPrefab) {
+        platform::Log::Error("Level " + Object().PathName() + ": _bumperPrefab is not set, no bumper created");
+        return;
+    }
     Box& box = *_bumperBox[i];
     Bump& bumper = platform::Instantiate(*_bumperPrefab, _bumperRoot.Get());
     bumper.Object().SetPosition(box.Object().Position());
