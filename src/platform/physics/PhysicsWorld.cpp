@@ -154,11 +154,23 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : _scene(scene), _s(std::make_unique<St
     _s->world.setGravity(Bt(Physics::Gravity()));
     _s->settings = Physics::Internal_SettingsVersion();
     _s->queryObject.setCollisionShape(&_s->querySphere);
+    AllWorlds().push_back(this);
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    std::erase(AllWorlds(), this);
+    // What is still registered was moved to another scene since the last step (the scene's own
+    // objects left when it was torn down): it goes on in that scene's world.
+    std::vector<Ref<Rigidbody>> movedBodies;
+    std::vector<Ref<Collider>> movedColliders;
+    for (Rigidbody* b : _s->bodies)
+        if (b->Object().GetScene() && b->Object().GetScene() != &_scene) movedBodies.emplace_back(b);
+    for (Collider* c : _s->colliders)
+        if (c->Object().GetScene() && c->Object().GetScene() != &_scene) movedColliders.emplace_back(c);
     for (Rigidbody* b : _s->bodies) {
         auto* impl = b->Internal_Impl();
+        impl->velocity = Pf(impl->body->getLinearVelocity());
+        impl->angularVelocity = Pf(impl->body->getAngularVelocity());
         if (impl->body && impl->body->isInWorld()) _s->world.removeRigidBody(impl->body.get());
         impl->body.reset();
         impl->compound.reset();
@@ -175,6 +187,10 @@ PhysicsWorld::~PhysicsWorld() {
         impl->inBody = false;
         impl->world = nullptr;
     }
+    for (auto& r : movedBodies)
+        if (Rigidbody* b = r.Get(); b && b->IsActiveAndEnabled()) Of(*b->Object().GetScene()).AddBody(*b);
+    for (auto& r : movedColliders)
+        if (Collider* c = r.Get(); c && c->IsActiveAndEnabled()) Of(*c->Object().GetScene()).AddCollider(*c);
 }
 
 int PhysicsWorld::BodyCount() const { return static_cast<int>(_s->bodies.size()); }
@@ -473,6 +489,28 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
 
 // ---- stepping -----------------------------------------------------------------------------
 
+std::vector<PhysicsWorld*>& PhysicsWorld::AllWorlds() {
+    static std::vector<PhysicsWorld*> worlds;
+    return worlds;
+}
+
+void PhysicsWorld::HandOverMoved() {
+    State& s = *_s;
+    std::vector<Collider*> movedColliders;
+    std::vector<Rigidbody*> movedBodies;
+    for (Collider* c : s.colliders)
+        if (c->Object().GetScene() != &_scene) movedColliders.push_back(c);
+    for (Rigidbody* rb : s.bodies)
+        if (rb->Object().GetScene() != &_scene) movedBodies.push_back(rb);
+    if (movedColliders.empty() && movedBodies.empty()) return;
+    for (Collider* c : movedColliders) RemoveCollider(*c);
+    for (Rigidbody* rb : movedBodies) RemoveBody(*rb);
+    for (Rigidbody* rb : movedBodies)
+        if (Scene* to = rb->Object().GetScene(); to && rb->IsActiveAndEnabled()) Of(*to).AddBody(*rb);
+    for (Collider* c : movedColliders)
+        if (Scene* to = c->Object().GetScene(); to && c->IsActiveAndEnabled()) Of(*to).AddCollider(*c);
+}
+
 void PhysicsWorld::SyncFromScene() {
     State& s = *_s;
     if (s.settings != Physics::Internal_SettingsVersion()) {
@@ -488,21 +526,8 @@ void PhysicsWorld::SyncFromScene() {
         }
     }
 
-    // Objects that moved to another scene take their physics along.
-    std::vector<Collider*> movedColliders;
-    std::vector<Rigidbody*> movedBodies;
-    for (Collider* c : s.colliders)
-        if (c->Object().GetScene() != &_scene) movedColliders.push_back(c);
-    for (Rigidbody* rb : s.bodies)
-        if (rb->Object().GetScene() != &_scene) movedBodies.push_back(rb);
-    if (!movedColliders.empty() || !movedBodies.empty()) {
-        for (Collider* c : movedColliders) RemoveCollider(*c);
-        for (Rigidbody* rb : movedBodies) RemoveBody(*rb);
-        for (Rigidbody* rb : movedBodies)
-            if (Scene* to = rb->Object().GetScene(); to && rb->IsActiveAndEnabled()) Of(*to).AddBody(*rb);
-        for (Collider* c : movedColliders)
-            if (Scene* to = c->Object().GetScene(); to && c->IsActiveAndEnabled()) Of(*to).AddCollider(*c);
-    }
+    // Objects that moved here from another scene arrive before this world looks at anything.
+    for (PhysicsWorld* w : std::vector<PhysicsWorld*>(AllWorlds())) w->HandOverMoved();
 
     // Layers and scales changed by code re-register the collider; placements move it.
     std::vector<Collider*> changed;

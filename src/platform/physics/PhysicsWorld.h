@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "platform/core/Scene.h"
 #include "platform/math/Vec3.h"
@@ -51,6 +52,9 @@ public:
     int ColliderCount() const;
 
 private:
+    static std::vector<PhysicsWorld*>& AllWorlds();
+    // Passes bodies and colliders whose objects now belong to another scene to that scene's world.
+    void HandOverMoved();
     // Rebuilds the body's shape from its solid colliders, its mass and flags, and re-adds it.
     void RebuildBody(Rigidbody& body);
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "platform/core/Scene.h"
 #include "platform/math/Vec2.h"
@@ -42,6 +43,9 @@ public:
     int BodyCount() const;
 
 private:
+    static std::vector<PhysicsWorld2D*>& AllWorlds();
+    // Passes bodies and shapes whose objects now belong to another scene to that scene's world.
+    void HandOverMoved();
     void BuildFixtures(Collider2D& collider);
     void ApplyMass(Rigidbody2D& body);
 

@@ -353,6 +353,20 @@ TEST_F(PhysicsTest, ObjectMovedIntoAnotherSceneTakesItsBodyAlong) {
     EXPECT_EQ(PhysicsWorld::Of(preview).BodyCount(), 1);
 }
 
+TEST_F(PhysicsTest, BodyKeptAcrossASceneChangeGoesOnSimulating) {
+    Rigidbody& kept = Ball("kept", {0, 0, 0});
+    kept.SetUseGravity(false);
+    kept.SetVelocity({1, 0, 0});
+    Ball("dropped", {3, 0, 0});
+    runtime.KeepAcrossSceneChanges(kept.Object());
+    runtime.ReloadMainScene("Next");  // the old world goes before any step saw the move
+    runtime.Run(50, 0.02f);
+    // The frame of the change has no world to step the body in; every later one does.
+    EXPECT_NEAR(kept.Object().Position().x, 0.98f, 1e-3f);
+    EXPECT_EQ(PhysicsWorld::Of(runtime.PersistentScene()).BodyCount(), 1);
+    EXPECT_EQ(PhysicsWorld::Of(runtime.MainScene()).BodyCount(), 0);
+}
+
 TEST_F(PhysicsTest, RaycastFindsTheFrontColliderAndSkipsTriggersUnlessAsked) {
     Box("front", {0, 0, 2}, {1, 1, 0.2f}, true);
     BoxCollider& middle = Box("middle", {0, 0, 4}, {1, 1, 0.2f});
