@@ -76,10 +76,7 @@ void PhysicsSimulator::Init(platform::SceneObject* initPoint, std::vector<platfo
     _initPoint = initPoint;
     _bumpersInGameScene = bumpers;
 
-    platform::Runtime& rt = platform::Runtime::Current();
-    _simulationScene = rt.FindScene(kSceneName);
-    if (!_simulationScene) _simulationScene = &rt.CreateScene(kSceneName);
-    _simulationScene->SetAutoSimulate(false);
+    FindOrCreateScene();
 
     // A second Init of the same level starts its preview world afresh.
     RemoveWorldCopies();
@@ -116,8 +113,15 @@ void PhysicsSimulator::CreatePhysicsBumper(Bump& bumper) {
     copy.SetLocalScale(src.WorldScale());
     HideRenderers(copy);
     _bumpersInPhysicsScene.emplace_back(copy.GetBehaviour<Bump>());
-    if (_simulationScene) MoveInto(*_simulationScene, copy, active);
-    else copy.SetActive(active);
+    MoveInto(FindOrCreateScene(), copy, active);
+}
+
+platform::Scene& PhysicsSimulator::FindOrCreateScene() {
+    platform::Runtime& rt = platform::Runtime::Current();
+    _simulationScene = rt.FindScene(kSceneName);
+    if (!_simulationScene) _simulationScene = &rt.CreateScene(kSceneName);
+    _simulationScene->SetAutoSimulate(false);
+    return *_simulationScene;
 }
 
 void PhysicsSimulator::UpdateBumper(Bump* bumper) {

@@ -45,6 +45,8 @@ public:
 
 private:
     void Forecast();
+    // The preview world's scene: created by the first level that needs it, found by the later ones.
+    platform::Scene& FindOrCreateScene();
     void RemoveWorldCopies();
 
     platform::Ref<platform::Rigidbody> _simulateTarget;
