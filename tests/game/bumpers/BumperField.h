@@ -94,6 +94,9 @@ protected:
         managerObject.SetActive(false);
         manager = &managerObject.AddBehaviour<Manager>();
         manager->SetPlayerData(data);
+        SceneObject& hud = s.CreateObject("AddBumperButton", &managerObject);
+        addBumperButton = &hud.AddBehaviour<Button>();
+        EXPECT_TRUE(testsupport::FieldSetter().Ref("_addBumperButton", addBumperButton).Apply(*manager).empty());
 
         SceneObject& levelObject = s.CreateObject("Level", &managerObject);
         level = &levelObject.AddBehaviour<Level>();
@@ -213,6 +216,7 @@ protected:
     std::vector<Box*> boxes;
     std::vector<Shooter*> shooters;
     PhysicsSimulator* preview = nullptr;
+    Button* addBumperButton = nullptr;
 
     static constexpr Color kBodyColor{0.2f, 0.6f, 0.9f, 1};
     static constexpr Color kRimColor{0.9f, 0.9f, 0.9f, 1};

@@ -337,5 +337,20 @@ TEST_F(DragDropTest, PreviewCopyRestsWhereTheBumperRests) {
     EXPECT_EQ(copyOf(BumperOn(nails[2])).Position(), nailPos[2]);
 }
 
+
+// With the tray full the bumper purchase is off; a bumper that leaves a box turns it back on.
+TEST_F(DragDropTest, LeavingTheTrayReenablesTheBumperPurchase) {
+    BuildRow({{0, 2}, {21, 8}});
+    ASSERT_TRUE(addBumperButton->Interactable());
+    DragAndDrop(nailPos[0], boxPos[0]);
+    ASSERT_EQ(level->emptyBoxIndex(), -1);
+    manager->UpdateUi();
+    EXPECT_FALSE(addBumperButton->Interactable());
+
+    DragAndDrop(boxPos[0], nailPos[2]);
+    EXPECT_EQ(level->emptyBoxIndex(), 0);
+    EXPECT_TRUE(addBumperButton->Interactable());
+}
+
 }  // namespace
 }  // namespace bumpertest
