@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "framework/MainButton.h"
 #include "platform/core/Log.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/RectTransform.h"
 
 namespace bumpertest {
 namespace {
@@ -350,6 +354,45 @@ TEST_F(DragDropTest, LeavingTheTrayReenablesTheBumperPurchase) {
     DragAndDrop(boxPos[0], nailPos[2]);
     EXPECT_EQ(level->emptyBoxIndex(), 0);
     EXPECT_TRUE(addBumperButton->Interactable());
+}
+
+
+// The full-screen main button sees every press too. A press that picks up a bumper neither
+// aims nor starts the faster pressed shooting, and the level is not left "pressed" after the
+// drop; a press on empty field still aims and presses. Disabled until the event system hands a
+// press to the collider under it before the UI's pointer-down (today the main button sees the
+// press first, aims, and is left pressed, since its release is ignored while the bumper moves).
+TEST_F(DragDropTest, DISABLED_PickingUpABumperDoesNotPressTheMainButton) {
+    BuildRow({{0, 2}});
+    Scene& s = runtime.MainScene();
+    SceneObject& canvas = s.CreateObject("Canvas");
+    canvas.AddBehaviour<Canvas>();
+    canvas.AddBehaviour<GraphicRaycaster>();
+    SceneObject& main = s.CreateObject("MainButton", &canvas);
+    auto& rect = main.AddBehaviour<RectTransform>();
+    rect.SetAnchorMin({0, 0});
+    rect.SetAnchorMax({1, 1});
+    rect.SetSizeDelta({0, 0});
+    main.AddBehaviour<Image>();
+    auto& button = main.AddBehaviour<Tessoric::Quillmoor::MainButton>();
+    ASSERT_TRUE(testsupport::FieldSetter().Ref("_manager", manager).Apply(button).empty());
+    runtime.Run(1);
+
+    Press({3, -3, 0});
+    EXPECT_TRUE(level->isPressing()) << "a press on empty field presses the main button";
+    Release({3, -3, 0});
+    EXPECT_FALSE(level->isPressing());
+    const Vec3 aim = level->shotDirection();
+
+    Press(nailPos[0]);
+    DragTo(nailPos[0], nailPos[2]);
+    EXPECT_TRUE(level->isMovingBumper());
+    EXPECT_FALSE(level->isPressing());
+    EXPECT_EQ(level->shotDirection(), aim);
+    Release(nailPos[2]);
+    EXPECT_FALSE(level->isPressing());
+    EXPECT_EQ(level->shotDirection(), aim);
+    EXPECT_NE(BumperOn(nails[2]), nullptr);
 }
 
 }  // namespace
