@@ -8,6 +8,8 @@
 #include <iostream>
 #include <thread>
 
+#include "app/AutoplayBot.h"
+#include "app/BalanceRecorder.h"
 #include "app/GameReport.h"
 #include "app/InputScript.h"
 #include "app/SceneLoader.h"
@@ -45,6 +47,7 @@ double Rounded(double v) { return std::round(v * 1000) / 1000; }
 struct Host::State {
     std::unique_ptr<platform::Runtime> runtime;
     std::optional<InputScript> script;
+    std::unique_ptr<AutoplayBot> bot;
 };
 
 Host::Host(Options options) : _options(std::move(options)), _state(std::make_unique<State>()) {}
@@ -65,6 +68,8 @@ int Host::Prepare() {
     platform::Runtime& rt = *_state->runtime;
     rt.Inputs().SetScreenSize(kWidth, kHeight);
     rt.AddSystem(std::make_unique<platform::EventSystem>());
+    rt.AddSystem(std::make_unique<BalanceRecorder>(rt));
+    if (_options.autoplay) _state->bot = std::make_unique<AutoplayBot>(rt);
 
     std::filesystem::path saves = _options.saveDir.empty() ? platform::SaveStore::DefaultFolder()
                                                            : std::filesystem::path(_options.saveDir);
@@ -114,6 +119,7 @@ int Host::RunHeadless() {
     const float dt = Options::kFrameTime;
     for (int i = 0; i < frames; ++i) {
         if (_state->script) _state->script->PushDue(static_cast<double>(i + 1) * dt, rt.Inputs());
+        if (_state->bot) _state->bot->BeforeFrame();
         double start = ThreadCpuMs();
         rt.Frame(dt);
         frame.Render();
@@ -166,6 +172,7 @@ int Host::RunWindow() {
             continue;
         }
         if (_state->script) _state->script->PushDue(elapsed(), rt.Inputs());
+        if (_state->bot) _state->bot->BeforeFrame();
         double start = ThreadCpuMs();
         rt.Frame(real);
         window.Render();

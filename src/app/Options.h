@@ -19,6 +19,12 @@ struct Options {
     std::string scene = "scenes/Game";
     bool sceneGiven = false;         // --scene was on the command line
     bool software = false;
+    bool autoplay = false;           // a bot plays through pointer events
+    int simulateLevels = 0;          // > 0: the balance simulator plays this many levels headless
+    double simulateMinutes = 240;    // game-time limit of a simulation
+    std::string tuning;              // tuning record file used instead of the scene's
+    std::string balanceDir = ".";    // where the simulator writes balance.csv and balance.png
+    bool simulateDraw = false;       // the simulator draws every frame (for frame-time figures)
 
     // Frames a headless run makes when neither --frames nor --seconds is given.
     static constexpr int kDefaultHeadlessFrames = 300;

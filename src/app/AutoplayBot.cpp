@@ -1,0 +1,341 @@
+#include "app/AutoplayBot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "framework/MainButton.h"
+#include "game/bumpers/Box.h"
+#include "game/bumpers/Bump.h"
+#include "game/bumpers/Nail.h"
+#include "game/bumpers/Shooter.h"
+#include "game/economy/Manager.h"
+#include "game/economy/PlayerData.h"
+#include "game/field/Level.h"
+#include "platform/core/FieldVisitor.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+
+namespace app {
+
+namespace {
+
+using platform::InputEvent;
+using platform::Vec2;
+using platform::Vec3;
+using State = Tessoric::Quillmoor::Manager::State;
+
+// A click or drag that changed nothing waits this many frames before it is tried again.
+constexpr long kBlockFrames = 600;
+// A shooter adds a whole stream of balls: it is worth this many times its price in other upgrades.
+constexpr float kShooterWeight = 3.0f;
+
+// Reads one reference field of a behaviour by its editor name (the wiring a level file sets),
+// so the bot finds the same buttons the data connects without the game exposing them.
+template <class T>
+T* ReadRef(platform::Behaviour& behaviour, const char* field) {
+    struct Reader : platform::FieldVisitor {
+        const char* wanted;
+        platform::Tracked* found = nullptr;
+        void Visit(const char*, int&) override {}
+        void Visit(const char*, float&) override {}
+        void Visit(const char*, bool&) override {}
+        void Visit(const char*, std::string&) override {}
+        void Visit(const char*, Vec2&) override {}
+        void Visit(const char*, Vec3&) override {}
+        void Visit(const char*, platform::Color&) override {}
+        void Visit(const char*, std::vector<int>&) override {}
+        void Visit(const char*, std::vector<float>&) override {}
+        void Visit(const char*, std::vector<std::string>&) override {}
+        void Visit(const char*, std::vector<platform::Color>&) override {}
+        void Visit(const char* name, platform::RefSlot& slot) override {
+            if (std::string_view(name) == wanted) found = slot.Get();
+        }
+        void Visit(const char*, platform::RefListSlot&) override {}
+    } reader;
+    reader.wanted = field;
+    behaviour.Fields(reader);
+    return dynamic_cast<T*>(reader.found);
+}
+
+InputEvent Pointer(InputEvent::Type type, Vec2 at) {
+    InputEvent e;
+    e.type = type;
+    e.position = at;
+    return e;
+}
+
+bool Alive(const Bump* b) { return b && b->Object().ActiveInHierarchy(); }
+
+}  // namespace
+
+AutoplayBot::AutoplayBot(platform::Runtime& runtime) : _runtime(runtime) {}
+
+void AutoplayBot::BeforeFrame() {
+    if (_plan.empty()) {
+        if (!_manager) {
+            for (auto& root : _runtime.MainScene().Roots()) {
+                if (Manager* m = root->GetBehaviourInChildren<Manager>()) {
+                    _manager = platform::Ref<Manager>(m);
+                    break;
+                }
+            }
+        }
+        Manager* manager = _manager.Get();
+        Level* level = manager ? manager->Object().GetBehaviourInChildren<Level>() : nullptr;
+        if (manager && level && manager->IsActiveAndEnabled()) Think(*manager, *level);
+        if (_plan.empty()) _plan.emplace_back();  // nothing to do: look again next frame
+    }
+    for (const InputEvent& e : _plan.front()) _runtime.Inputs().Push(e);
+    _plan.pop_front();
+}
+
+void AutoplayBot::Think(Manager& manager, Level& level) {
+    const long frame = _runtime.FrameCount();
+    const std::string signature = Signature(manager, level);
+    if (_lastKey && signature == _lastSignature) _blockedUntil[_lastKey] = frame + kBlockFrames;
+    _lastKey = nullptr;
+    _lastSignature = signature;
+    std::erase_if(_blockedUntil, [frame](const auto& entry) { return entry.second <= frame; });
+
+    // Purchases, unlocks and moves are refused outside play; aiming keeps the shots coming.
+    if (manager.state() == State::Game && !level.isMovingBumper()) {
+        if (PlanMerge(level) || PlanPlace(level) || PlanPurchase(manager, level)) return;
+    }
+    PlanAim(level);
+}
+
+// Two bumpers of one number become one of double: first a tray bumper onto a field bumper,
+// then two tray bumpers (a box comes free), then two field bumpers (a nail comes free).
+bool AutoplayBot::PlanMerge(Level& level) {
+    std::vector<Bump*> inBox, onNail;
+    for (const auto& ref : level.bumpers()) {
+        Bump* b = ref.Get();
+        if (!Alive(b) || Blocked(b)) continue;
+        if (b->containerBox()) inBox.push_back(b);
+        else if (b->parentNail()) onNail.push_back(b);
+    }
+    auto tryPairs = [&](const std::vector<Bump*>& sources, const std::vector<Bump*>& targets) {
+        for (Bump* s : sources)
+            for (Bump* t : targets) {
+                if (s == t || s->currentNumber() != t->currentNumber()) continue;
+                Vec2 from, to;
+                if (!BumperPoint(*s, from) || !BumperPoint(*t, to)) continue;
+                PlanDrag(from, to, s);
+                return true;
+            }
+        return false;
+    };
+    return tryPairs(inBox, onNail) || tryPairs(inBox, inBox) || tryPairs(onNail, onNail);
+}
+
+// A tray bumper goes onto the free unlocked nail highest in the field, where most balls pass.
+bool AutoplayBot::PlanPlace(Level& level) {
+    Bump* source = nullptr;
+    for (const auto& ref : level.bumpers()) {
+        Bump* b = ref.Get();
+        if (Alive(b) && b->containerBox() && !Blocked(b) && (!source || b->currentNumber() > source->currentNumber()))
+            source = b;
+    }
+    if (!source) return false;
+    Nail* best = nullptr;
+    for (const auto& ref : level.nails()) {
+        Nail* n = ref.Get();
+        // A nail hides itself while a bumper sits on it.
+        if (!n || !n->isUnlock() || !n->Object().ActiveInHierarchy() || Blocked(n)) continue;
+        if (!best || n->Object().Position().y > best->Object().Position().y) best = n;
+    }
+    Vec2 from;
+    if (!best || !BumperPoint(*source, from)) return false;
+    PlanDrag(from, WorldToScreen(best->Object()), source);
+    return true;
+}
+
+// The value rule: of what can be bought now, the lowest price per worth. A bumper is worth its
+// price only while it has somewhere to go (a free nail, or a tray partner to merge with); a nail
+// only when no unlocked nail is free; a shooter several times its price.
+bool AutoplayBot::PlanPurchase(Manager& manager, Level& level) {
+    const PlayerData* data = manager.playerData();
+    if (!data) return false;
+    int freeNails = 0, lockedNails = 0, trayBumpers = 0;
+    for (const auto& ref : level.nails()) {
+        const Nail* n = ref.Get();
+        if (!n) continue;
+        if (!n->isUnlock()) ++lockedNails;
+        else if (n->Object().ActiveInHierarchy()) ++freeNails;
+    }
+    for (const auto& ref : level.bumpers())
+        if (Alive(ref.Get()) && ref->containerBox()) ++trayBumpers;
+
+    struct Offer {
+        platform::Button* button;
+        float cost;
+    };
+    std::vector<Offer> offers;
+    auto offer = [&](platform::Button* button, int price, float weight) {
+        if (button && button->Interactable() && button->Object().ActiveInHierarchy() && !Blocked(button))
+            offers.push_back({button, static_cast<float>(price) / weight});
+    };
+    if (freeNails > trayBumpers || trayBumpers == 0)
+        offer(ReadRef<platform::Button>(manager, "_addBumperButton"), data->AddBumperPrice(manager.bumperCountLevel()), 1);
+    offer(ReadRef<platform::Button>(manager, "_addNumberButton"), data->BallNumberPrice(manager.ballNumberLevel()), 1);
+    offer(ReadRef<platform::Button>(manager, "_addSpeedButton"), data->ShootSpeedPrice(manager.speedLevel()), 1);
+
+    const int ratio = data->LevelPriceRatio(manager.levelIndex());
+    auto unlockPrice = [&](const std::vector<std::int32_t>& list, int count) {
+        if (list.empty()) return std::numeric_limits<int>::max();
+        const size_t i = std::min(static_cast<size_t>(std::max(count, 0)), list.size() - 1);
+        return list[i] * ratio;
+    };
+    if (lockedNails > 0 && freeNails == 0) {
+        for (const auto& ref : level.nails()) {
+            Nail* n = ref.Get();
+            if (!n || n->isUnlock()) continue;
+            offer(ReadRef<platform::Button>(*n, "_unlockButton"),
+                  unlockPrice(data->bumperBoxUnlockPriceList, manager.unlockBumperBoxCount()), 1);
+            break;
+        }
+    }
+    for (const auto& ref : level.shooters()) {
+        Shooter* s = ref.Get();
+        if (!s || s->isUnlock()) continue;
+        offer(ReadRef<platform::Button>(*s, "_unlockButton"),
+              unlockPrice(data->shooterUnlockPriceList, manager.unlockShooterCount()), kShooterWeight);
+        break;
+    }
+
+    std::sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.cost < b.cost; });
+    for (const Offer& o : offers) {
+        Vec2 at;
+        if (ClickPoint(*o.button, at)) {
+            PlanClick(at, o.button);
+            return true;
+        }
+        _blockedUntil[o.button] = _runtime.FrameCount() + kBlockFrames;
+    }
+    return false;
+}
+
+// Aims at the field bumper whose number is largest: the ball's first hit adds the most. The press
+// lands on the line from shooter 0 to that bumper, short of it, where nothing but the main
+// button takes it; the finger then drags a little along the line and holds, which also speeds
+// up the shots.
+void AutoplayBot::PlanAim(Level& level) {
+    if (level.shooters().empty() || !level.shooters().front() || !level.shooters().front()->initPos) return;
+    const platform::SceneObject& launch = *level.shooters().front()->initPos;
+    const Vec2 origin = WorldToScreen(launch);
+    const Bump* target = nullptr;
+    for (const auto& ref : level.bumpers()) {
+        const Bump* b = ref.Get();
+        if (!Alive(b) || !b->parentNail()) continue;
+        if (b->Object().Position().y >= launch.Position().y) continue;
+        if (!target || b->currentNumber() > target->currentNumber()) target = b;
+    }
+    Vec2 aim = target ? WorldToScreen(target->Object()) : Vec2{origin.x, origin.y - 200};
+    const Vec2 d{aim.x - origin.x, aim.y - origin.y};
+    for (float t : {0.5f, 0.35f, 0.65f, 0.2f, 0.8f, 1.5f, 2.0f}) {
+        const Vec2 p{origin.x + d.x * t, origin.y + d.y * t};
+        const Vec2 start{origin.x + d.x * t * 0.8f, origin.y + d.y * t * 0.8f};
+        if (!AimPointFree(p) || !AimPointFree(start)) continue;
+        _plan.push_back({Pointer(InputEvent::Type::PointerDown, start)});
+        constexpr int kSteps = 4;
+        for (int i = 1; i <= kSteps; ++i) {
+            const float k = static_cast<float>(i) / kSteps;
+            _plan.push_back({Pointer(InputEvent::Type::PointerMove,
+                                     {start.x + (p.x - start.x) * k, start.y + (p.y - start.y) * k})});
+        }
+        for (int i = 0; i < kAimHoldFrames; ++i) _plan.emplace_back();
+        _plan.push_back({Pointer(InputEvent::Type::PointerUp, p)});
+        ++_counts.aims;
+        return;
+    }
+}
+
+void AutoplayBot::PlanClick(Vec2 at, const void* key) {
+    _plan.push_back({Pointer(InputEvent::Type::PointerDown, at)});
+    _plan.push_back({Pointer(InputEvent::Type::PointerUp, at)});
+    _plan.emplace_back();
+    _lastKey = key;
+    ++_counts.clicks;
+}
+
+void AutoplayBot::PlanDrag(Vec2 from, Vec2 to, const void* key) {
+    _plan.push_back({Pointer(InputEvent::Type::PointerDown, from)});
+    for (int i = 1; i <= kDragFrames; ++i) {
+        const float k = static_cast<float>(i) / kDragFrames;
+        _plan.push_back({Pointer(InputEvent::Type::PointerMove, {from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k})});
+    }
+    _plan.push_back({Pointer(InputEvent::Type::PointerUp, to)});
+    _plan.emplace_back();
+    _lastKey = key;
+    ++_counts.drags;
+}
+
+bool AutoplayBot::ClickPoint(const platform::Button& button, Vec2& at) const {
+    const platform::SceneObject& object = button.Object();
+    if (const auto* rect = object.GetBehaviour<platform::RectTransform>()) {
+        const auto r = rect->ScreenRectangle();
+        at = {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    } else {
+        at = WorldToScreen(object);
+    }
+    if (at.x < 0 || at.y < 0 || at.x > static_cast<float>(_runtime.Inputs().ScreenWidth()) ||
+        at.y > static_cast<float>(_runtime.Inputs().ScreenHeight()))
+        return false;
+    platform::EventSystem* events = platform::EventSystem::Current();
+    platform::SceneObject* hit = events ? events->RaycastTop(at) : nullptr;
+    return hit && (hit == &object || hit->IsDescendantOf(&object));
+}
+
+bool AutoplayBot::BumperPoint(const Bump& bump, Vec2& at) const {
+    at = WorldToScreen(bump.Object());
+    // The press must land on this bumper's own collider and not on a HUD element above it.
+    platform::Collider* c = platform::Physics::RaycastScreen(at, ~0u, true);
+    if (!c || c->Object().GetBehaviourInParent<Bump>() != &bump) return false;
+    platform::EventSystem* events = platform::EventSystem::Current();
+    platform::SceneObject* hit = events ? events->RaycastTop(at) : nullptr;
+    return !hit || hit->GetBehaviourInParent<Tessoric::Quillmoor::MainButton>();
+}
+
+Vec2 AutoplayBot::WorldToScreen(const platform::SceneObject& object) const {
+    const platform::Camera* camera = platform::Camera::Main();
+    if (!camera) return {-1, -1};
+    const Vec3 s = camera->WorldToScreenPoint(object.Position());
+    return {s.x, s.y};
+}
+
+bool AutoplayBot::AimPointFree(Vec2 at) const {
+    if (at.x < 1 || at.y < 1 || at.x > static_cast<float>(_runtime.Inputs().ScreenWidth() - 1) ||
+        at.y > static_cast<float>(_runtime.Inputs().ScreenHeight() - 1))
+        return false;
+    platform::EventSystem* events = platform::EventSystem::Current();
+    platform::SceneObject* hit = events ? events->RaycastTop(at) : nullptr;
+    if (!hit || !hit->GetBehaviourInParent<Tessoric::Quillmoor::MainButton>()) return false;
+    platform::Collider* c = platform::Physics::RaycastScreen(at, ~0u, true);
+    return !c || !c->Object().GetBehaviourInParent<Bump>();
+}
+
+bool AutoplayBot::Blocked(const void* key) const { return _blockedUntil.count(key) > 0; }
+
+std::string AutoplayBot::Signature(const Manager& manager, const Level& level) const {
+    // Money moves with every ball; the upgrade counters and the bumpers' slots move only when
+    // a purchase, an unlock, a drop or a merge happened.
+    std::string s;
+    for (int v : {manager.levelIndex(), manager.bumperCountLevel(), manager.ballNumberLevel(), manager.speedLevel(),
+                  manager.unlockBumperBoxCount(), manager.unlockShooterCount()})
+        s += std::to_string(v) + ":";
+    for (const auto& ref : level.bumpers()) {
+        const Bump* b = ref.Get();
+        if (!Alive(b)) continue;
+        s += " " + std::to_string(b->index()) + "=" + std::to_string(b->currentNumber());
+    }
+    return s;
+}
+
+}  // namespace app

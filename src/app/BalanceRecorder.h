@@ -1,0 +1,74 @@
+#pragma once
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/core/Runtime.h"
+
+class Manager;
+
+namespace app {
+
+// Watches the game manager once per frame (after routines and tweens): when each level was
+// started and completed, how much money was held and earned, how many purchases were made, and
+// how many balls were alive. The headless report's "game" object and the balance simulator read it.
+class BalanceRecorder : public platform::RuntimeSystem {
+public:
+    explicit BalanceRecorder(platform::Runtime& runtime) : _runtime(runtime) {}
+    void OnLateFrame() override;
+
+    // The game as it is now, read from the scene.
+    struct Snapshot {
+        bool found = false;  // a game manager is in the main scene
+        int levelIndex = 0;
+        int money = 0;
+        int totalMoney = 0;
+        int ballsAlive = 0;
+        int cashBodies = 0;
+        int bumpers = 0;  // active bumpers of the current level
+    };
+    static Snapshot Take(platform::Runtime& runtime);
+
+    struct Completion {
+        int levelIndex;
+        double seconds;  // game time from the start of play of the level to its completion
+        double at;       // game time of the completion since the run started
+    };
+    // One sample every kRowSeconds of game time and one at each completion.
+    struct Row {
+        double time;  // game seconds since the run started
+        int levelIndex;
+        int money;
+        int totalMoney;
+        int purchases;  // purchases and unlocks since the run started
+    };
+    static constexpr double kRowSeconds = 1.0;
+
+    const std::vector<Completion>& completions() const { return _completions; }
+    const std::vector<Row>& rows() const { return _rows; }
+    int purchases() const { return _purchases; }
+    int peakBallsAlive() const { return _peakBalls; }
+    // Balls alive at the end of each frame, one entry per frame seen.
+    const std::vector<int>& ballsPerFrame() const { return _ballsPerFrame; }
+
+    // The recorder of the current runtime, or null.
+    static BalanceRecorder* Current();
+
+private:
+    void AddRow(double time, const Snapshot& s);
+
+    platform::Runtime& _runtime;
+    platform::Ref<Manager> _manager;
+    std::vector<Completion> _completions;
+    std::vector<Row> _rows;
+    std::vector<int> _ballsPerFrame;
+    int _purchases = 0;
+    int _peakBalls = 0;
+    double _nextRow = 0;
+    double _levelStart = 0;
+    bool _seen = false;
+    int _lastState = -1;
+    int _lastLevel = -1;
+    int _lastCounters[5] = {};
+};
+
+}  // namespace app

@@ -1,0 +1,256 @@
+#include "app/BalanceSimulator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "app/AutoplayBot.h"
+#include "app/BalancePlot.h"
+#include "app/GameReport.h"
+#include "app/SceneLoader.h"
+#include "game/economy/Manager.h"
+#include "game/economy/PlayerData.h"
+#include "platform/core/Lifecycle.h"
+#include "platform/core/Random.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneObject.h"
+#include "platform/resources/Resources.h"
+#include "platform/resources/TemplateReader.h"
+#include "platform/save/SaveStore.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/window/OffscreenFrame.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 540, kHeight = 960;
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size())));
+    return v[std::min(v.size() - 1, i == 0 ? 0 : i - 1)];
+}
+
+double Rounded(double v) { return std::round(v * 1000) / 1000; }
+
+// A new empty folder for the save records of one simulation.
+bool FreshFolder(fs::path& folder, std::string& error) {
+    std::string pattern = (fs::temp_directory_path() / "cashfall-balance-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        error = "cannot create a save folder under " + fs::temp_directory_path().string();
+        return false;
+    }
+    folder = pattern;
+    return true;
+}
+
+std::shared_ptr<PlayerData> LoadTuning(const std::string& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + file;
+        return nullptr;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    auto json = nlohmann::ordered_json::parse(text.str(), nullptr, false);
+    if (json.is_discarded()) {
+        error = file + ": not valid JSON";
+        return nullptr;
+    }
+    std::shared_ptr<PlayerData> data = PlayerData::FromJson(json, file, error);
+    if (!data && error.empty()) error = file + ": not a tuning record";
+    return data;
+}
+
+// Copies the scene into the runtime. With a tuning record, the game manager takes it before it
+// is created: its object waits inactive in the copy until the record is handed over.
+bool LoadScene(const std::string& scene, const std::shared_ptr<PlayerData>& tuning, std::string& error) {
+    const std::string resource = SceneLoader::Resolve(scene);
+    auto json = platform::Resources::LoadJson(resource, &error);
+    if (!json) {
+        if (error.empty()) error = "scene " + resource + " not found under " + platform::Resources::Root().string();
+        return false;
+    }
+    std::unique_ptr<platform::SceneObject> tree = platform::TemplateReader::Read(*json, resource + ".json", error);
+    if (!tree) {
+        if (error.empty()) error = "scene " + resource + ".json cannot be read";
+        return false;
+    }
+    std::vector<Manager*> managers = tree->GetBehavioursInChildren<Manager>(true);
+    if (managers.empty()) {
+        error = "scene " + resource + ".json has no game manager to play";
+        return false;
+    }
+    const std::string managerPath = managers.front()->Object().PathName();
+    const bool wasActive = managers.front()->Object().ActiveSelf();
+    if (tuning) managers.front()->Object().SetActive(false);
+    platform::SceneObject& copy = platform::Instantiate(*tree, nullptr);
+    if (!tuning) return true;
+    for (Manager* m : copy.GetBehavioursInChildren<Manager>(true)) {
+        if (m->Object().PathName() != managerPath) continue;
+        m->SetPlayerData(tuning);
+        m->Object().SetActive(wasActive);
+        return true;
+    }
+    error = "scene " + resource + ".json: the game manager was not copied";
+    return false;
+}
+
+}  // namespace
+
+int BalanceSimulator::Run() {
+    std::string error;
+    std::shared_ptr<PlayerData> tuning;
+    if (!_options.tuning.empty() && !(tuning = LoadTuning(_options.tuning, error))) {
+        std::cerr << "cashfall: --tuning: " << error << "\n";
+        return 2;
+    }
+    fs::path saves;
+    bool ownFolder = false;
+    if (_options.saveDir.empty()) {
+        if (!FreshFolder(saves, error)) {
+            std::cerr << "cashfall: " << error << "\n";
+            return 1;
+        }
+        ownFolder = true;
+    } else {
+        // A simulation starts a new game; it must not play on, or overwrite, someone's progress.
+        saves = _options.saveDir;
+        std::error_code ec;
+        if (fs::exists(saves, ec) && !fs::is_empty(saves, ec)) {
+            std::cerr << "cashfall: --save-dir: " << saves.string() << " is not empty; the simulator starts a new game\n";
+            return 2;
+        }
+        fs::create_directories(saves, ec);
+        if (ec) {
+            std::cerr << "cashfall: --save-dir: cannot create " << saves.string() << ": " << ec.message() << "\n";
+            return 2;
+        }
+    }
+
+    int code = 0;
+    {
+        platform::Random::Seed(_options.seed);
+        platform::Runtime runtime;
+        runtime.Inputs().SetScreenSize(kWidth, kHeight);
+        runtime.AddSystem(std::make_unique<platform::EventSystem>());
+        runtime.AddSystem(std::make_unique<BalanceRecorder>(runtime));
+        runtime.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
+        if (!LoadScene(_options.scene, tuning, error)) {
+            std::cerr << "cashfall: --scene: " << error << "\n";
+            code = 2;
+        } else {
+            code = Simulate();
+        }
+        if (runtime.Store()) runtime.Store()->WaitIdle();
+        if (code == 0 && !_options.report.empty() && !WriteReport(error)) {
+            std::cerr << "cashfall: --report: " << error << "\n";
+            code = 1;
+        }
+    }
+    if (ownFolder) {
+        std::error_code ec;
+        fs::remove_all(saves, ec);
+    }
+    return code;
+}
+
+int BalanceSimulator::Simulate() {
+    platform::Runtime& rt = platform::Runtime::Current();
+    BalanceRecorder& recorder = *rt.FindSystem<BalanceRecorder>();
+    AutoplayBot bot(rt);
+    std::unique_ptr<platform::OffscreenFrame> frame;
+    if (_options.simulateDraw) frame = std::make_unique<platform::OffscreenFrame>(kWidth, kHeight);
+    const float dt = Options::kFrameTime;
+    const double limit = _options.simulateMinutes * 60;
+    const size_t wanted = static_cast<size_t>(std::max(1, _options.simulateLevels));
+    while (recorder.completions().size() < wanted && rt.Time() < limit) {
+        bot.BeforeFrame();
+        const double start = ThreadCpuMs();
+        rt.Frame(dt);
+        if (frame) frame->Render();
+        _frameMs.push_back(ThreadCpuMs() - start);
+    }
+    _completions = recorder.completions();
+    _rows = recorder.rows();
+    _peakBalls = recorder.peakBallsAlive();
+    std::vector<double> atPeak;
+    const std::vector<int>& balls = recorder.ballsPerFrame();
+    for (size_t i = 0; i < balls.size() && i < _frameMs.size(); ++i)
+        if (_peakBalls > 0 && balls[i] * 10 >= _peakBalls * 9) atPeak.push_back(_frameMs[i]);
+    _peakMedian = Percentile(atPeak, 0.5);
+    _peakP99 = Percentile(atPeak, 0.99);
+
+    std::string error;
+    const fs::path dir = _options.balanceDir.empty() ? fs::path(".") : fs::path(_options.balanceDir);
+    if (!WriteCsv(_rows, dir / kCsvName, error) || !BalancePlot::Write(_rows, _completions, dir / kPngName, error)) {
+        std::cerr << "cashfall: --balance-dir: " << error << "\n";
+        return 1;
+    }
+
+    std::cout << "Balance simulation: " << _completions.size() << " of " << wanted << " levels in "
+              << Rounded(rt.Time() / 60) << " game minutes (" << _frameMs.size() << " frames)\n";
+    for (const auto& c : _completions)
+        std::cout << "  level " << c.levelIndex + 1 << ": " << Rounded(c.seconds / 60) << " min\n";
+    std::cout << "  peak balls alive " << _peakBalls << ", frame ms at the peak: median " << Rounded(_peakMedian)
+              << ", p99 " << Rounded(_peakP99) << (frame ? " (with drawing)" : " (without drawing)") << "\n";
+    std::cout << "  wrote " << (dir / kCsvName).string() << " and " << (dir / kPngName).string() << "\n";
+    if (_completions.size() < wanted) {
+        std::cerr << "cashfall: the game-time limit of " << _options.simulateMinutes << " minutes passed after "
+                  << _completions.size() << " of " << wanted << " levels\n";
+        return 1;
+    }
+    return 0;
+}
+
+bool BalanceSimulator::WriteCsv(const std::vector<BalanceRecorder::Row>& rows, const fs::path& file,
+                                std::string& error) {
+    std::ofstream out(file);
+    out << "game_seconds,level,money,total_money,purchases\n";
+    for (const auto& r : rows)
+        out << Rounded(r.time) << "," << r.levelIndex + 1 << "," << r.money << "," << r.totalMoney << "," << r.purchases
+            << "\n";
+    if (!out) {
+        error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
+
+bool BalanceSimulator::WriteReport(std::string& error) const {
+    nlohmann::ordered_json report;
+    report["frames"] = _frameMs.size();
+    report["frame_ms_median"] = Rounded(Percentile(_frameMs, 0.5));
+    report["frame_ms_p99"] = Rounded(Percentile(_frameMs, 0.99));
+    report["seed"] = _options.seed;
+    report["scene"] = SceneLoader::Resolve(_options.scene);
+    report["game"] = GameReport::Collect();
+    report["peak"] = {{"balls_alive", _peakBalls},
+                      {"frame_ms_median", Rounded(_peakMedian)},
+                      {"frame_ms_p99", Rounded(_peakP99)},
+                      {"drawn", _options.simulateDraw}};
+    std::ofstream out(_options.report);
+    out << report.dump(2) << "\n";
+    if (!out) {
+        error = "cannot write " + _options.report;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,53 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/BalanceRecorder.h"
+#include "app/Options.h"
+
+namespace app {
+
+// The balance simulator (--simulate-levels N): the autoplay bot plays the game headless at the
+// fixed frame time, with no pacing, on a fresh save folder, optionally with another tuning
+// record, until N levels are completed or the game-time limit passes. It then writes
+// balance.csv (one row per second of game time and one per completion) and balance.png
+// (BalancePlot), and prints how long each level took.
+class BalanceSimulator {
+public:
+    static constexpr const char* kCsvName = "balance.csv";
+    static constexpr const char* kPngName = "balance.png";
+
+    explicit BalanceSimulator(Options options) : _options(std::move(options)) {}
+
+    // The process exit code: 0 when N levels were completed, 1 when the limit passed first or
+    // an output could not be written, 2 for a bad file or folder (message on standard error).
+    int Run();
+
+    // Results of the last Run.
+    const std::vector<BalanceRecorder::Completion>& Completions() const { return _completions; }
+    const std::vector<BalanceRecorder::Row>& Rows() const { return _rows; }
+    long Frames() const { return static_cast<long>(_frameMs.size()); }
+    int PeakBallsAlive() const { return _peakBalls; }
+    // Median and 99th percentile of the whole-frame CPU time over the frames whose ball count
+    // was within 10 % of the peak.
+    double PeakFrameMsMedian() const { return _peakMedian; }
+    double PeakFrameMsP99() const { return _peakP99; }
+
+    // Writes the rows as CSV: game_seconds,level,money,total_money,purchases (level from 1).
+    static bool WriteCsv(const std::vector<BalanceRecorder::Row>& rows, const std::filesystem::path& file,
+                         std::string& error);
+
+private:
+    int Simulate();
+    bool WriteReport(std::string& error) const;
+
+    Options _options;
+    std::vector<BalanceRecorder::Completion> _completions;
+    std::vector<BalanceRecorder::Row> _rows;
+    std::vector<double> _frameMs;
+    int _peakBalls = 0;
+    double _peakMedian = 0, _peakP99 = 0;
+};
+
+}  // namespace app
