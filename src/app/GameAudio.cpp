@@ -1,0 +1,111 @@
+#include "app/GameAudio.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Orvane/sound/SoundManager.h"
+#include "platform/core/BehaviourRegistry.h"
+#include "platform/core/EventBus.h"
+#include "platform/core/FieldVisitor.h"
+#include "platform/core/Runtime.h"
+#include "platform/input/Input.h"
+#include "platform/save/SaveStore.h"
+
+namespace app {
+
+namespace {
+const bool kRegistered = platform::BehaviourRegistry::Add<GameAudio>("GameAudio");
+
+struct Cue {
+    const char* event;
+    const char* clip;
+    bool rateLimited;
+};
+constexpr Cue kCues[] = {
+    {"Shot", "shoot", true},          {"BumperHit", "bumper_hit", true}, {"Cash", "coin", true},
+    {"Purchase", "upgrade", false},   {"Merge", "merge", false},         {"Unlock", "unlock", false},
+    {"LevelComplete", "complete", false},
+};
+}  // namespace
+
+void GameAudio::Fields(platform::FieldVisitor& f) {
+    f("_soundManager", _soundManager);
+    f("_music", _music);
+    f("_hitInterval", _hitInterval);
+}
+
+void GameAudio::OnEnable() {
+    Load();
+    for (const Cue& cue : kCues) {
+        std::string clip = cue.clip;
+        bool limited = cue.rateLimited;
+        _subscriptions.push_back(platform::EventBus::Subscribe(cue.event, [this, clip, limited] { Play(clip, limited); }));
+    }
+}
+
+void GameAudio::OnDisable() {
+    for (int id : _subscriptions) platform::EventBus::Unsubscribe(id);
+    _subscriptions.clear();
+}
+
+void GameAudio::OnFirstFrame() {
+    Apply();
+    if (auto* sound = _soundManager.Get(); sound && !_music.empty()) sound->PlayBgm(_music);
+}
+
+void GameAudio::OnFrame() {
+    using platform::Input;
+    using platform::Key;
+    if (Input::KeyDown(Key::M)) SetMuted(!_muted);
+    if (Input::KeyDown(Key::Plus)) SetVolume(_volume + kVolumeStep);
+    if (Input::KeyDown(Key::Minus)) SetVolume(_volume - kVolumeStep);
+}
+
+void GameAudio::SetMuted(bool muted) {
+    _muted = muted;
+    Apply();
+    Save();
+}
+
+void GameAudio::SetVolume(float db) {
+    _volume = std::clamp(db, kMinVolume, 0.0f);
+    Apply();
+    Save();
+}
+
+void GameAudio::Play(const std::string& clip, bool rateLimited) {
+    Orvane::SoundManager* sound = _soundManager.Get();
+    if (!sound || _muted) return;
+    if (rateLimited) {
+        double now = platform::Runtime::Current().RealTime();
+        auto [it, fresh] = _lastPlayed.try_emplace(clip, now);
+        if (!fresh) {
+            if (now - it->second < _hitInterval) return;
+            it->second = now;
+        }
+    }
+    sound->PlaySe(clip, 0, false, false);
+}
+
+// Muting silences what already plays too: the music keeps its place under a silent master.
+void GameAudio::Apply() {
+    if (auto* sound = _soundManager.Get()) sound->SetMasterVolume(_muted ? kMinVolume * 10 : _volume);
+}
+
+void GameAudio::Save() const {
+    if (auto* store = platform::Runtime::Current().Store())
+        store->OpenWrite(kRecord).Write("Muted", _muted).Write("MasterVolume", _volume).Commit();
+}
+
+void GameAudio::Load() {
+    auto* store = platform::Runtime::Current().Store();
+    if (!store) return;
+    auto record = store->OpenRead(kRecord);
+    if (!record) return;
+    bool muted = false;
+    float volume = 0;
+    if (record->TryRead("Muted", muted)) _muted = muted;
+    if (record->TryRead("MasterVolume", volume)) _volume = std::clamp(volume, kMinVolume, 0.0f);
+}
+
+}  // namespace app

@@ -1,0 +1,55 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Ref.h"
+
+namespace Orvane {
+class SoundManager;
+}
+
+namespace app {
+
+// The game's sound: plays the music loop, turns gameplay notifications ("Shot", "BumperHit",
+// "Cash", "Purchase", "Merge", "Unlock", "LevelComplete") into effects through the sound
+// manager, and keeps the player's mute and volume. Frequent effects are rate-limited, so
+// thousands of hits a second stay one hit sound every `_hitInterval` seconds.
+// Keys: M toggles mute, + and - change the volume in 3 dB steps. Both are kept in the
+// "Settings" record.
+class GameAudio : public platform::Behaviour {
+public:
+    static constexpr const char* kRecord = "Settings";
+    static constexpr float kVolumeStep = 3;
+    static constexpr float kMinVolume = -30;
+
+    void Fields(platform::FieldVisitor& f) override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+
+    bool muted() const { return _muted; }
+    float volume() const { return _volume; }
+    void SetMuted(bool muted);
+    // Master volume in dB, clamped to kMinVolume..0.
+    void SetVolume(float db);
+
+private:
+    void Play(const std::string& clip, bool rateLimited);
+    void Apply();
+    void Save() const;
+    void Load();
+
+    platform::Ref<Orvane::SoundManager> _soundManager;
+    std::string _music = "bgm_loop";
+    float _hitInterval = 0.06f;
+
+    bool _muted = false;
+    float _volume = 0;
+    std::vector<int> _subscriptions;
+    std::map<std::string, double> _lastPlayed;
+};
+
+}  // namespace app

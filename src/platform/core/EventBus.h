@@ -1,0 +1,24 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Named notifications for presentation (sounds, counters): gameplay code raises "BumperHit" or
+// "Merge" without knowing who listens; the app subscribes what it wants. Listeners run at once,
+// on the frame-loop thread, in the order they subscribed. Raising a name nobody listens to costs
+// one lookup.
+class EventBus {
+public:
+    using Listener = std::function<void()>;
+    // Returns an id for Unsubscribe.
+    static int Subscribe(const std::string& name, Listener listener);
+    static void Unsubscribe(int id);
+    static void Raise(std::string_view name);
+    // How often a name was raised since start or the last ResetCounts (reports and tests).
+    static long Count(std::string_view name);
+    static void ResetCounts();
+};
+
+}  // namespace platform

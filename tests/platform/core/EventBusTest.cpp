@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/EventBus.h"
+
+using platform::EventBus;
+
+TEST(EventBusTest, ListenersRunInOrderAndStopAfterUnsubscribe) {
+    std::string seen;
+    int a = EventBus::Subscribe("test.Hit", [&] { seen += "a"; });
+    int b = EventBus::Subscribe("test.Hit", [&] { seen += "b"; });
+    EventBus::Subscribe("test.Other", [&] { seen += "x"; });
+    EventBus::Raise("test.Hit");
+    EventBus::Unsubscribe(a);
+    EventBus::Raise("test.Hit");
+    EventBus::Raise("test.Nobody");
+    EXPECT_EQ(seen, "abb");
+    EXPECT_EQ(EventBus::Count("test.Hit"), 2);
+    EXPECT_EQ(EventBus::Count("test.Nobody"), 1);
+    EventBus::Unsubscribe(b);
+}
+
+TEST(EventBusTest, AListenerMayUnsubscribeItselfWhileRaised) {
+    int calls = 0;
+    int id = 0;
+    id = EventBus::Subscribe("test.Once", [&] {
+        ++calls;
+        EventBus::Unsubscribe(id);
+    });
+    EventBus::Raise("test.Once");
+    EventBus::Raise("test.Once");
+    EXPECT_EQ(calls, 1);
+}
