@@ -49,6 +49,9 @@ TEST_F(DragDropTest, EqualNumbersMergeIntoTheTargetAndFreeTheOldSlot) {
     DragAndDrop(nailPos[0], nailPos[1]);
 
     EXPECT_TRUE(log.Has(LogLevel::Info, "Merge"));
+    EXPECT_TRUE(target->Object().FindChild("MergeEffect")->GetBehaviour<ParticleEffect>()->IsPlaying());
+    runtime.Run(2);
+    EXPECT_FALSE(target->Object().LocalScale() == Vec3::One()) << "the target punches";
     EXPECT_EQ(target->currentNumber(), 4);
     EXPECT_EQ(target->Object().GetBehaviourInChildren<TextLabel>()->Text(), "4");
     EXPECT_EQ(SavedNumber(1), 4);
