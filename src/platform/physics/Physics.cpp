@@ -73,9 +73,7 @@ bool Physics::LayersCollide(int a, int b) {
 
 void Physics::SetGravity(Vec3 g) {
     Settings& s = Current();
-    if (s.gravity == g) return;
     s.gravity = g;
-    ++s.version;
 }
 
 Vec3 Physics::Gravity() { return Current().gravity; }

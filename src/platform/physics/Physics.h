@@ -44,7 +44,7 @@ public:
     static void Simulate(Scene& scene, float dt);
 
     // Layers that `layer` collides with, as a mask; and a counter that rises whenever the
-    // collision matrix or the gravity changes. For the worlds.
+    // collision matrix changes. For the worlds.
     static unsigned Internal_CollisionMask(int layer);
     static unsigned Internal_SettingsVersion();
 };

@@ -138,6 +138,8 @@ struct PhysicsWorld::State {
     std::vector<Collider*> colliders;
     std::unordered_map<uint64_t, PairState> pairs;
     std::vector<PendingEvent> events;
+    std::vector<Rigidbody*> pendingRebuild;
+    Vec3 gravity;
     uint32_t nextSerial = 1;
     uint32_t stepStamp = 0;
     unsigned settings = 0;
@@ -151,7 +153,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : _scene(scene), _s(std::make_unique<St
     _s->world.getPairCache()->setOverlapFilterCallback(&_s->filter);
     // Static colliders get their bounds refreshed when code moves them, not every step.
     _s->world.setForceUpdateAllAabbs(false);
-    _s->world.setGravity(Bt(Physics::Gravity()));
+    _s->gravity = Physics::Gravity();
+    _s->world.setGravity(Bt(_s->gravity));
     _s->settings = Physics::Internal_SettingsVersion();
     _s->queryObject.setCollisionShape(&_s->querySphere);
     AllWorlds().push_back(this);
@@ -176,6 +179,7 @@ PhysicsWorld::~PhysicsWorld() {
         impl->compound.reset();
         impl->parts.clear();
         impl->followers.clear();
+        impl->rebuild = false;
         impl->world = nullptr;
     }
     for (Collider* c : _s->colliders) {
@@ -285,6 +289,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     body.setDamping(0, 0);
+    ProvisionalMass(rb);
     if (rb.FreezeZ()) {
         body.setLinearFactor(btVector3(1, 1, 0));
         body.setAngularFactor(btVector3(0, 0, 1));
@@ -296,7 +301,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
         RemoveCollider(*c);
         AddCollider(*c);
     }
-    RebuildBody(rb);
+    MarkRebuild(rb);
     body.setLinearVelocity(Bt(impl->velocity));
     body.setAngularVelocity(Bt(impl->angularVelocity));
 }
@@ -307,6 +312,10 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     impl->velocity = Pf(impl->body->getLinearVelocity());
     impl->angularVelocity = Pf(impl->body->getAngularVelocity());
     if (impl->body->isInWorld()) _s->world.removeRigidBody(impl->body.get());
+    if (impl->rebuild) {
+        EraseValue(_s->pendingRebuild, &rb);
+        impl->rebuild = false;
+    }
     std::vector<Collider*> members = impl->parts;
     members.insert(members.end(), impl->followers.begin(), impl->followers.end());
     // Leave the list first, so that the colliders find the next body up (or none).
@@ -346,7 +355,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
         impl->inBody = true;
         auto* bi = impl->owner->Internal_Impl();
         bi->parts.push_back(&c);
-        RebuildBody(*impl->owner);
+        MarkRebuild(*impl->owner);
         return;
     }
     impl->inBody = false;
@@ -393,7 +402,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
         auto* bi = owner->Internal_Impl();
         if (inBody) {
             EraseValue(bi->parts, &c);
-            RebuildBody(*owner);  // before the shape goes, so the body never holds a freed shape
+            MarkRebuild(*owner);  // out of the world before the shape goes
         } else {
             EraseValue(bi->followers, &c);
         }
@@ -417,7 +426,8 @@ void PhysicsWorld::BodyChanged(Rigidbody& rb) {
         impl->body->setLinearFactor(btVector3(1, 1, 1));
         impl->body->setAngularFactor(btVector3(1, 1, 1));
     }
-    RebuildBody(rb);
+    ProvisionalMass(rb);
+    MarkRebuild(rb);
 }
 
 void PhysicsWorld::ApplyMaterial(Collider& c) {
@@ -437,6 +447,29 @@ void PhysicsWorld::ApplyGravity(Rigidbody& rb) {
     if (impl->world != this || !impl->body) return;
     impl->body->setGravity(rb.UseGravity() ? Bt(Physics::Gravity()) : btVector3(0, 0, 0));
     impl->body->activate(true);
+}
+
+void PhysicsWorld::ProvisionalMass(Rigidbody& rb) {
+    // Impulses given before the next rebuild already see the body's mass; the rebuild then
+    // takes the inertia from the body's shape.
+    bool dynamic = !rb.IsKinematic() && rb.Mass() > 0;
+    btRigidBody& body = *rb.Internal_Impl()->body;
+    body.setMassProps(dynamic ? rb.Mass() : 0, btVector3(1, 1, 1) * (dynamic ? 0.1f * rb.Mass() : 0.0f));
+}
+
+void PhysicsWorld::MarkRebuild(Rigidbody& rb) {
+    auto* impl = rb.Internal_Impl();
+    if (impl->body->isInWorld()) _s->world.removeRigidBody(impl->body.get());
+    if (impl->rebuild) return;
+    impl->rebuild = true;
+    _s->pendingRebuild.push_back(&rb);
+}
+
+void PhysicsWorld::FlushRebuilds() {
+    std::vector<Rigidbody*> pending = std::move(_s->pendingRebuild);
+    _s->pendingRebuild.clear();
+    for (Rigidbody* rb : pending)
+        if (rb->Internal_Impl()->world == this && rb->Internal_Impl()->rebuild) RebuildBody(*rb);
 }
 
 void PhysicsWorld::RebuildBody(Rigidbody& rb) {
@@ -513,21 +546,25 @@ void PhysicsWorld::HandOverMoved() {
 
 void PhysicsWorld::SyncFromScene() {
     State& s = *_s;
+    // Objects that moved here from another scene arrive before this world looks at anything.
+    for (PhysicsWorld* w : std::vector<PhysicsWorld*>(AllWorlds())) w->HandOverMoved();
+
     if (s.settings != Physics::Internal_SettingsVersion()) {
-        // Gravity or the layer matrix changed: every object is filtered and pulled anew.
+        // The layer matrix changed: every object is filtered anew.
         s.settings = Physics::Internal_SettingsVersion();
-        s.world.setGravity(Bt(Physics::Gravity()));
-        for (Rigidbody* rb : std::vector<Rigidbody*>(s.bodies)) RebuildBody(*rb);
-        for (Collider* c : std::vector<Collider*>(s.colliders)) {
+        for (Rigidbody* rb : s.bodies) MarkRebuild(*rb);
+        for (Collider* c : s.colliders) {
             auto* impl = c->Internal_Impl();
             if (!impl->object) continue;
             s.world.removeCollisionObject(impl->object.get());
             s.world.addCollisionObject(impl->object.get(), Group(impl->layer), Mask(impl->layer));
         }
     }
-
-    // Objects that moved here from another scene arrive before this world looks at anything.
-    for (PhysicsWorld* w : std::vector<PhysicsWorld*>(AllWorlds())) w->HandOverMoved();
+    if (s.gravity != Physics::Gravity()) {
+        s.gravity = Physics::Gravity();
+        s.world.setGravity(Bt(s.gravity));
+        for (Rigidbody* rb : s.bodies) ApplyGravity(*rb);
+    }
 
     // Layers and scales changed by code re-register the collider; placements move it.
     std::vector<Collider*> changed;
@@ -549,6 +586,7 @@ void PhysicsWorld::SyncFromScene() {
         s.world.updateSingleAabb(impl->object.get());
     }
     for (Collider* c : changed) ColliderChanged(*c);
+    FlushRebuilds();
     for (Rigidbody* rb : s.bodies) {
         auto* impl = rb->Internal_Impl();
         const SceneObject& o = rb->Object();

@@ -55,6 +55,11 @@ private:
     static std::vector<PhysicsWorld*>& AllWorlds();
     // Passes bodies and colliders whose objects now belong to another scene to that scene's world.
     void HandOverMoved();
+    // Takes the body out of the backend world until the next sync rebuilds it, so that several
+    // changes (a body and its colliders joining) cost one rebuild.
+    void MarkRebuild(Rigidbody& body);
+    void FlushRebuilds();
+    void ProvisionalMass(Rigidbody& body);
     // Rebuilds the body's shape from its solid colliders, its mass and flags, and re-adds it.
     void RebuildBody(Rigidbody& body);
 

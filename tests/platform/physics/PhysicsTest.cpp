@@ -77,6 +77,19 @@ TEST_F(PhysicsTest, GravityOffFliesStraightAndGravityOnFalls) {
     EXPECT_LT(straight.Velocity().y, -1.5f);
 }
 
+TEST_F(PhysicsTest, WorldGravityChangeReachesBodiesWithGravityOn) {
+    Rigidbody& on = Ball("on", {0, 0, 0});
+    Rigidbody& off = Ball("off", {5, 0, 0});
+    off.SetUseGravity(false);
+    runtime.Run(1, 0.02f);
+    Physics::SetGravity({2, 0, 0});
+    runtime.Run(50, 0.02f);
+    Physics::SetGravity({0, -9.81f, 0});
+    EXPECT_NEAR(on.Velocity().x, 2.0f, 1e-4f);
+    EXPECT_NEAR(on.Velocity().y, -9.81f * 0.02f, 1e-4f);  // from the one step before the change
+    EXPECT_EQ(off.Velocity(), Vec3{});
+}
+
 TEST_F(PhysicsTest, ImpulseChangesVelocityByImpulseOverMass) {
     struct Case {
         float mass;
