@@ -22,6 +22,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleEffect.h"
@@ -30,6 +31,7 @@
 #include "platform/save/SaveStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClickBindings.h"
+#include "platform/ui/ColliderPointerRelay.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "support/FieldSetter.h"
@@ -63,6 +65,11 @@ protected:
         std::filesystem::remove_all(saveDir);
         runtime.SetSaveStore(std::make_unique<SaveStore>(saveDir));
         runtime.AddSystem(std::make_unique<EventSystem>());
+        // As the game scene sets it up: presses look for bumpers only, trigger or not, so a
+        // bumper waiting in the tray (a trigger) can be picked up.
+        const unsigned pointerMask = Layers::Mask({"Bumper"});
+        ColliderPointerRelay::SetPicker(
+            [pointerMask](Vec2 screen) { return Physics::RaycastScreen(screen, pointerMask, true); });
         SceneObject& cam = runtime.MainScene().CreateObject("Main Camera");
         cam.SetTag("MainCamera");
         cam.SetPosition({0, 0, -10});
@@ -71,6 +78,7 @@ protected:
     }
 
     ~BumperField() override {
+        ColliderPointerRelay::SetPicker(nullptr);
         runtime.SetSaveStore(nullptr);
         std::filesystem::remove_all(saveDir);
     }

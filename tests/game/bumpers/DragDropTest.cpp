@@ -177,9 +177,8 @@ TEST_F(DragDropTest, RecordsFollowTheBumperBetweenNailsAndBoxes) {
     EXPECT_EQ(level->emptyBoxIndex(), 0);
 }
 
-// A bought bumper waits in the tray as a trigger; the finger still picks it up. Disabled until
-// the pointer ray for collider presses reaches trigger colliders (it skips them today).
-TEST_F(DragDropTest, DISABLED_BoughtBumperIsPickedUpFromTheTray) {
+// A bought bumper waits in the tray as a trigger; the finger still picks it up.
+TEST_F(DragDropTest, BoughtBumperIsPickedUpFromTheTray) {
     BuildRow({});
     level->CreateBumper();
     Bump* b = BumperIn(boxes[0]);
