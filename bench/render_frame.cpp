@@ -1,7 +1,7 @@
 // Frame cost of the field at its busiest: 2000 balls with number labels, 60 bumpers with rings
 // and labels, 200 cash boxes, at 540 x 960. BM_SoftwareFrame draws into memory with the software
-// renderer; BM_WindowFrame draws into a window with the accelerated renderer (run it under a
-// virtual display; it is skipped without one). Counters give the median and 99th percentile.
+// painter; BM_WindowFrame draws into a window (run it under a virtual display, for example
+// xvfb-run -a -s "-screen 0 1080x1920x24"; it is skipped without one). Counters give the median and 99th percentile.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -114,7 +114,9 @@ void BM_WindowFrame(benchmark::State& state) {
     BusyField field;
     platform::Window window;
     std::string error;
-    if (!window.Open({}, error)) {
+    platform::Window::Settings settings;
+    settings.software = state.range(0) == 1;
+    if (!window.Open(settings, error)) {
         state.SkipWithError(error.c_str());
         for (auto _ : state) {}
         return;
@@ -130,7 +132,8 @@ void BM_WindowFrame(benchmark::State& state) {
     }
     Report(state, ms);
 }
-BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Argument 0: the accelerated renderer draws; 1: the software painter draws, shown as a texture.
+BENCHMARK(BM_WindowFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -33,8 +33,11 @@ using State = Tessoric::Quillmoor::Manager::State;
 
 // A click or drag that changed nothing waits this many frames before it is tried again.
 constexpr long kBlockFrames = 600;
-// A shooter adds a whole stream of balls: it is worth this many times its price in other upgrades.
-constexpr float kShooterWeight = 3.0f;
+// A shooter adds a whole stream of balls: the bot saves up for one once the money earned in this
+// many seconds of play would pay for it.
+constexpr double kShooterPaysSeconds = 150;
+// Seconds of play over which the income is measured.
+constexpr double kIncomeWindow = 30;
 
 // Reads one reference field of a behaviour by its editor name (the wiring a level file sets),
 // so the bot finds the same buttons the data connects without the game exposing them.
@@ -105,6 +108,13 @@ void AutoplayBot::Think(Manager& manager, Level& level) {
     std::erase_if(_blockedUntil, [frame](const auto& entry) { return entry.second <= frame; });
 
     // Purchases, unlocks and moves are refused outside play; aiming keeps the shots coming.
+    const double now = _runtime.Time();
+    if (!_income.empty() && (manager.totalMoneyCount() < _income.back().second || manager.levelIndex() != _incomeLevel))
+        _income.clear();
+    _incomeLevel = manager.levelIndex();
+    _income.emplace_back(now, manager.totalMoneyCount());
+    while (_income.size() > 2 && _income.front().first < now - kIncomeWindow) _income.pop_front();
+
     if (manager.state() == State::Game && !level.isMovingBumper()) {
         if (PlanMerge(level) || PlanPlace(level) || PlanPurchase(manager, level)) return;
     }
@@ -157,9 +167,9 @@ bool AutoplayBot::PlanPlace(Level& level) {
     return true;
 }
 
-// The value rule: of what can be bought now, the lowest price per worth. A bumper is worth its
-// price only while it has somewhere to go (a free nail, or a tray partner to merge with); a nail
-// only when no unlocked nail is free; a shooter several times its price.
+// The value rule: the cheapest affordable upgrade, where a bumper counts only while it has
+// somewhere to go (a free nail, or an empty tray to merge in) and a nail only when no unlocked nail
+// is free. A shooter unlock comes first once it pays: the bot then saves up for it.
 bool AutoplayBot::PlanPurchase(Manager& manager, Level& level) {
     const PlayerData* data = manager.playerData();
     if (!data) return false;
@@ -175,17 +185,13 @@ bool AutoplayBot::PlanPurchase(Manager& manager, Level& level) {
 
     struct Offer {
         platform::Button* button;
-        float cost;
+        int price;
     };
     std::vector<Offer> offers;
-    auto offer = [&](platform::Button* button, int price, float weight) {
+    auto offer = [&](platform::Button* button, int price) {
         if (button && button->Interactable() && button->Object().ActiveInHierarchy() && !Blocked(button))
-            offers.push_back({button, static_cast<float>(price) / weight});
+            offers.push_back({button, price});
     };
-    if (freeNails > trayBumpers || trayBumpers == 0)
-        offer(ReadRef<platform::Button>(manager, "_addBumperButton"), data->AddBumperPrice(manager.bumperCountLevel()), 1);
-    offer(ReadRef<platform::Button>(manager, "_addNumberButton"), data->BallNumberPrice(manager.ballNumberLevel()), 1);
-    offer(ReadRef<platform::Button>(manager, "_addSpeedButton"), data->ShootSpeedPrice(manager.speedLevel()), 1);
 
     const int ratio = data->LevelPriceRatio(manager.levelIndex());
     auto unlockPrice = [&](const std::vector<std::int32_t>& list, int count) {
@@ -193,24 +199,34 @@ bool AutoplayBot::PlanPurchase(Manager& manager, Level& level) {
         const size_t i = std::min(static_cast<size_t>(std::max(count, 0)), list.size() - 1);
         return list[i] * ratio;
     };
+    for (const auto& ref : level.shooters()) {
+        Shooter* s = ref.Get();
+        if (!s || s->isUnlock()) continue;
+        const int price = unlockPrice(data->shooterUnlockPriceList, manager.unlockShooterCount());
+        if (static_cast<double>(price) > Income() * kShooterPaysSeconds) break;
+        auto* button = ReadRef<platform::Button>(*s, "_unlockButton");
+        if (manager.currentMoney() < price) return false;  // saving up
+        offer(button, price);
+        break;
+    }
+    if (offers.empty()) {
+        if (freeNails > trayBumpers || trayBumpers == 0)
+            offer(ReadRef<platform::Button>(manager, "_addBumperButton"), data->AddBumperPrice(manager.bumperCountLevel()));
+        offer(ReadRef<platform::Button>(manager, "_addNumberButton"), data->BallNumberPrice(manager.ballNumberLevel()));
+        offer(ReadRef<platform::Button>(manager, "_addSpeedButton"), data->ShootSpeedPrice(manager.speedLevel()));
+    }
+
     if (lockedNails > 0 && freeNails == 0) {
         for (const auto& ref : level.nails()) {
             Nail* n = ref.Get();
             if (!n || n->isUnlock()) continue;
             offer(ReadRef<platform::Button>(*n, "_unlockButton"),
-                  unlockPrice(data->bumperBoxUnlockPriceList, manager.unlockBumperBoxCount()), 1);
+                  unlockPrice(data->bumperBoxUnlockPriceList, manager.unlockBumperBoxCount()));
             break;
         }
     }
-    for (const auto& ref : level.shooters()) {
-        Shooter* s = ref.Get();
-        if (!s || s->isUnlock()) continue;
-        offer(ReadRef<platform::Button>(*s, "_unlockButton"),
-              unlockPrice(data->shooterUnlockPriceList, manager.unlockShooterCount()), kShooterWeight);
-        break;
-    }
 
-    std::sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.cost < b.cost; });
+    std::sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.price < b.price; });
     for (const Offer& o : offers) {
         Vec2 at;
         if (ClickPoint(*o.button, at)) {
@@ -319,6 +335,12 @@ bool AutoplayBot::AimPointFree(Vec2 at) const {
     if (!hit || !hit->GetBehaviourInParent<Tessoric::Quillmoor::MainButton>()) return false;
     platform::Collider* c = platform::Physics::RaycastScreen(at, ~0u, true);
     return !c || !c->Object().GetBehaviourInParent<Bump>();
+}
+
+double AutoplayBot::Income() const {
+    if (_income.size() < 2) return 0;
+    const double seconds = _income.back().first - _income.front().first;
+    return seconds > 0 ? static_cast<double>(_income.back().second - _income.front().second) / seconds : 0;
 }
 
 bool AutoplayBot::Blocked(const void* key) const { return _blockedUntil.count(key) > 0; }

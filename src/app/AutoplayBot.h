@@ -65,6 +65,8 @@ private:
     bool AimPointFree(platform::Vec2 at) const;
 
     bool Blocked(const void* key) const;
+    // Money earned per second of game time over the last half minute of this level.
+    double Income() const;
     // A summary of what a click or drag could change, to tell whether the last one did anything.
     std::string Signature(const Manager& manager, const Level& level) const;
 
@@ -78,6 +80,8 @@ private:
     const void* _lastKey = nullptr;
     std::string _lastSignature;
     std::map<const void*, long> _blockedUntil;
+    std::deque<std::pair<double, int>> _income;  // (game time, money earned in the level)
+    int _incomeLevel = -1;
 };
 
 }  // namespace app

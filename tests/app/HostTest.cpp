@@ -78,6 +78,24 @@ TEST(HeadlessHost, DemoScreenshotShowsTheShapesWhereTheScenePutsThem) {
     EXPECT_EQ(report["game"]["demo_clicks"], 1);
 }
 
+// The window host on SDL's offscreen video driver (the test environment sets it).
+TEST(WindowHost, RunsTheSceneInAWindowAndCapturesItsLastFrame) {
+    TempDir dir;
+    for (bool software : {false, true}) {
+        app::Options o = DemoRun(dir, software ? "soft" : "accel");
+        o.headless = false;
+        o.frames = 5;
+        o.software = software;
+        ASSERT_EQ(app::Host(o).Run(), 0);
+        auto png = platform::SpriteLoader::Decode(o.screenshot);
+        ASSERT_TRUE(png);
+        ASSERT_EQ(png->width, 540);
+        const unsigned char* box = &png->rgba[(static_cast<size_t>(960 - 1 - 720) * 540 + 390) * 4];
+        EXPECT_LT(box[0], 80) << software;
+        EXPECT_GT(box[1], 160) << software;
+    }
+}
+
 TEST(HeadlessHost, SameSeedAndScriptGiveTheSameScreenshotBytes) {
     TempDir dir;
     ASSERT_EQ(app::Host(DemoRun(dir, "a")).Run(), 0);

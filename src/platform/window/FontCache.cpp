@@ -41,11 +41,11 @@ void CopyArgb(SDL_Surface* s, TextPixels& out) {
 }
 }  // namespace
 
+// TTF_Init and TTF_Quit count their calls, so each cache holds the library for as long as it
+// lives, whatever order caches go in.
 FontCache::FontCache() {
-    if (!TTF_WasInit()) {
-        if (TTF_Init() == 0) _owned = true;
-        else Log::Error(std::string("Text rendering cannot start: ") + TTF_GetError());
-    }
+    if (TTF_Init() == 0) _owned = true;
+    else Log::Error(std::string("Text rendering cannot start: ") + TTF_GetError());
 }
 
 FontCache::~FontCache() {

@@ -10,6 +10,7 @@
 #include "platform/window/AppPause.h"
 #include "platform/window/PngWriter.h"
 #include "platform/window/SdlPainter.h"
+#include "platform/window/SoftwarePainter.h"
 
 namespace platform {
 
@@ -35,6 +36,10 @@ struct Window::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<SdlPainter> painter;
+    // Software mode: frames are drawn in memory by our own painter and shown as one texture.
+    bool software = false;
+    std::unique_ptr<SoftwarePainter> soft;
+    SDL_Texture* frame = nullptr;
     bool videoInit = false;
     bool minimised = false, background = false;
     int width = 540, height = 960;  // letterboxed picture in pixels
@@ -55,6 +60,11 @@ struct Window::Impl {
         }
         SDL_RenderSetLogicalSize(renderer, width, height);
         if (painter) painter->SetSize(width, height);
+        if (software && (!soft || soft->Width() != width || soft->Height() != height)) {
+            soft = std::make_unique<SoftwarePainter>(width, height);
+            if (frame) SDL_DestroyTexture(frame);
+            frame = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        }
         if (input) input->SetScreenSize(width, height);
     }
 
@@ -64,12 +74,33 @@ struct Window::Impl {
     }
 
     void SetPaused() { AppPause::Set(minimised || background); }
+
+    Painter& Active() { return soft ? static_cast<Painter&>(*soft) : *painter; }
+
+    void Draw() {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        if (soft) {
+            soft->BeginFrame();
+            SceneRenderer::Draw(*soft);
+            soft->EndFrame();
+            if (frame) {
+                SDL_UpdateTexture(frame, nullptr, soft->Pixels(), soft->Stride());
+                SDL_RenderCopy(renderer, frame, nullptr, nullptr);
+            }
+            return;
+        }
+        painter->BeginFrame();
+        SceneRenderer::Draw(*painter);
+        painter->EndFrame();
+    }
 };
 
 Window::Window() : _impl(std::make_unique<Impl>()) {}
 
 Window::~Window() {
     _impl->painter.reset();
+    if (_impl->frame) SDL_DestroyTexture(_impl->frame);
     if (_impl->renderer) SDL_DestroyRenderer(_impl->renderer);
     if (_impl->window) SDL_DestroyWindow(_impl->window);
     if (_impl->videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -87,9 +118,9 @@ bool Window::Open(const Settings& s, std::string& error) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    Uint32 flags = s.software ? SDL_RENDERER_SOFTWARE : (SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    _impl->renderer = SDL_CreateRenderer(_impl->window, -1, flags);
-    if (!_impl->renderer && !s.software) _impl->renderer = SDL_CreateRenderer(_impl->window, -1, SDL_RENDERER_SOFTWARE);
+    _impl->software = s.software;
+    _impl->renderer = SDL_CreateRenderer(_impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!_impl->renderer) _impl->renderer = SDL_CreateRenderer(_impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!_impl->renderer) {
         error = std::string("cannot make a renderer: ") + SDL_GetError();
         return false;
@@ -101,7 +132,8 @@ bool Window::Open(const Settings& s, std::string& error) {
 
 std::string Window::RendererName() const {
     SDL_RendererInfo info{};
-    if (_impl->renderer && SDL_GetRendererInfo(_impl->renderer, &info) == 0) return info.name;
+    if (_impl->renderer && SDL_GetRendererInfo(_impl->renderer, &info) == 0)
+        return _impl->software ? std::string("own software painter on ") + info.name : std::string(info.name);
     return "none";
 }
 
@@ -136,6 +168,10 @@ bool Window::PumpEvents(InputState& input) {
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
                 m.painter->DropTextures();
+                if (m.frame) SDL_DestroyTexture(m.frame);
+                m.frame = nullptr;
+                m.soft.reset();
+                m.FitPicture(&input);
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT)
@@ -171,26 +207,21 @@ void Window::SetEventListener(std::function<void(const InputEvent&)> listener) {
 
 void Window::SetBackgroundListener(std::function<void()> listener) { _impl->onBackground = std::move(listener); }
 
-Painter& Window::GetPainter() { return *_impl->painter; }
+Painter& Window::GetPainter() { return _impl->Active(); }
 
 void Window::Render() {
-    Impl& m = *_impl;
-    SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m.renderer);
-    m.painter->BeginFrame();
-    SceneRenderer::Draw(*m.painter);
-    m.painter->EndFrame();
-    SDL_RenderPresent(m.renderer);
+    _impl->Draw();
+    SDL_RenderPresent(_impl->renderer);
 }
 
 bool Window::WritePng(const std::filesystem::path& file, std::string& error) {
     Impl& m = *_impl;
     // The presented buffer cannot be read back: draw the frame again and read it before showing.
-    SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m.renderer);
-    m.painter->BeginFrame();
-    SceneRenderer::Draw(*m.painter);
-    m.painter->EndFrame();
+    m.Draw();
+    if (m.soft) {
+        SDL_RenderPresent(m.renderer);
+        return PngWriter::Write(file, m.soft->Width(), m.soft->Height(), m.soft->Pixels(), m.soft->Stride(), &error);
+    }
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
     std::vector<unsigned char> pixels(static_cast<size_t>(ow) * oh * 4);

@@ -19,7 +19,9 @@ public:
     struct Settings {
         int width = 540, height = 960;  // window size in screen units
         std::string title = "Cashfall";
-        bool software = false;  // the software renderer instead of the accelerated one
+        // Draw frames in memory with our own software painter and show them as one texture
+        // (the same pixels as headless runs); otherwise draw with the accelerated renderer.
+        bool software = false;
     };
 
     Window();

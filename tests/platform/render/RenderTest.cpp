@@ -145,6 +145,18 @@ TEST(TextLabel, UnchangedLabelsReuseTheirRenderedLines) {
     EXPECT_EQ(painter.RenderedTextLines(), 11u);
 }
 
+TEST(SoftwarePainter, TextStillDrawsAfterAnEarlierPainterIsGone) {
+    auto first = std::make_unique<platform::SoftwarePainter>(64, 32);
+    platform::SoftwarePainter second(64, 32);
+    first->Text("8", {32, 16}, 24, Color::White());
+    first.reset();
+    second.Clear(Color::Black());
+    second.Text("8", {32, 16}, 24, Color::White());
+    int lit = 0;
+    for (int i = 0; i < 64 * 32; ++i) lit += second.Pixels()[4 * i] > 128;
+    EXPECT_GT(lit, 20);
+}
+
 TEST(ParticleEffect, BurstFliesAndEndsAfterItsLifetime) {
     Field f;
     auto& o = f.rt.MainScene().CreateObject("Burst");
