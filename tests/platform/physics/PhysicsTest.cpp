@@ -166,6 +166,22 @@ TEST_F(PhysicsTest, TriggerEntryFiresOnceForBothAndDoesNotStopTheBall) {
     EXPECT_EQ(Count("floor:trigger:ball"), 0);
 }
 
+TEST_F(PhysicsTest, ColliderSwitchedToTriggerAndBackLetsBallsThroughThenStopsThem) {
+    BoxCollider& shelf = Box("shelf", {0, 0, 0}, {4, 0.5f, 4});
+    Record(shelf.Object(), "shelf:");
+    shelf.SetTrigger(true);
+    Rigidbody& first = Ball("first", {0, 1, 0});
+    runtime.Run(40, 0.02f);
+    EXPECT_LT(first.Object().Position().y, -0.5f);
+    EXPECT_EQ(Count("shelf:trigger:first"), 1);
+    shelf.SetTrigger(false);
+    Rigidbody& second = Ball("second", {1, 1, 0});
+    runtime.Run(60, 0.02f);
+    EXPECT_NEAR(second.Object().Position().y, 0.5f, 0.05f);
+    EXPECT_EQ(Count("shelf:contact:second"), 1);
+    EXPECT_EQ(Count("shelf:trigger:second"), 0);
+}
+
 TEST_F(PhysicsTest, TriggerOnAChildOfABodyRidesAlongAndReports) {
     Rigidbody& carrier = Ball("carrier", {0, 3, 0});
     carrier.SetUseGravity(false);
