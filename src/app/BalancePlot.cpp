@@ -25,9 +25,9 @@ const Color kLevelColors[] = {{0.12f, 0.47f, 0.71f, 1}, {0.85f, 0.37f, 0.01f, 1}
                               {0.84f, 0.15f, 0.16f, 1}, {0.58f, 0.40f, 0.74f, 1}, {0.55f, 0.34f, 0.29f, 1},
                               {0.89f, 0.47f, 0.76f, 1}, {0.09f, 0.75f, 0.81f, 1}};
 
-Color LevelColor(int levelIndex) {
+Color LevelColor(int level) {
     constexpr int n = static_cast<int>(std::size(kLevelColors));
-    return kLevelColors[((levelIndex % n) + n) % n];
+    return kLevelColors[(((level - 1) % n) + n) % n];
 }
 
 Color Lighter(Color c) { return {c.r + (1 - c.r) * 0.45f, c.g + (1 - c.g) * 0.45f, c.b + (1 - c.b) * 0.45f, 1}; }
@@ -116,8 +116,8 @@ bool BalancePlot::Write(const std::vector<BalanceRecorder::Row>& rows,
     for (const auto& c : completions) {
         const float x = X(c.at);
         DashedVertical(p, x, y0, y1, kBoundary);
-        p.Text("L" + std::to_string(c.levelIndex + 1) + " " + MinutesText(std::round(c.seconds / 6) / 10) + " min",
-               {x - 4, y1 + 10}, 15, LevelColor(c.levelIndex), Painter::Align::Right, true);
+        p.Text("L" + std::to_string(c.level) + " " + MinutesText(std::round(c.seconds / 6) / 10) + " min",
+               {x - 4, y1 + 10}, 15, LevelColor(c.level), Painter::Align::Right, true);
     }
 
     // The curves: held first, earned on top; a new segment starts where the level changes.
@@ -125,22 +125,23 @@ bool BalancePlot::Write(const std::vector<BalanceRecorder::Row>& rows,
         for (size_t i = 1; i < rows.size(); ++i) {
             const auto& a = rows[i - 1];
             const auto& b = rows[i];
-            if (a.levelIndex != b.levelIndex) continue;
-            const Color c = LevelColor(b.levelIndex);
+            if (a.level != b.level) continue;
+            const Color c = LevelColor(b.level);
             if (pass == 0) p.Line({X(a.time), Y(a.money)}, {X(b.time), Y(b.money)}, 1.5f, Lighter(c));
-            else p.Line({X(a.time), Y(a.totalMoney)}, {X(b.time), Y(b.totalMoney)}, 3.5f, c);
+            else if (a.playing && b.playing)
+                p.Line({X(a.time), Y(a.totalMoney)}, {X(b.time), Y(b.totalMoney)}, 3.5f, c);
         }
     }
 
     // Legend: one swatch per level that appears.
     std::vector<int> levels;
     for (const auto& r : rows)
-        if (std::find(levels.begin(), levels.end(), r.levelIndex) == levels.end()) levels.push_back(r.levelIndex);
+        if (std::find(levels.begin(), levels.end(), r.level) == levels.end()) levels.push_back(r.level);
     float lx = x0 + 20;
     const float ly = y1 - 20;
     for (int level : levels) {
         p.FillRect({lx, ly - 6}, {lx + 24, ly + 6}, LevelColor(level));
-        const std::string text = "Level " + std::to_string(level + 1);
+        const std::string text = "Level " + std::to_string(level);
         p.Text(text, {lx + 30, ly}, 16, kInk, Painter::Align::Left);
         lx += 30 + p.MeasureText(text, 16).x + 24;
     }

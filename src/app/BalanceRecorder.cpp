@@ -40,7 +40,7 @@ const bool kReported = GameReport::Add("game", [](nlohmann::ordered_json& game) 
     nlohmann::ordered_json levels = nlohmann::ordered_json::array();
     if (recorder) {
         for (const auto& c : recorder->completions())
-            levels.push_back({{"level_index", c.levelIndex}, {"game_seconds", std::round(c.seconds * 1000) / 1000}});
+            levels.push_back({{"level", c.level}, {"level_index", c.levelIndex}, {"game_seconds", std::round(c.seconds * 1000) / 1000}});
         game["peak_balls_alive"] = recorder->peakBallsAlive();
         game["purchases"] = recorder->purchases();
     }
@@ -98,8 +98,8 @@ void BalanceRecorder::OnLateFrame() {
     // A level ends in completion when play stops with its goal reached.
     if (state == static_cast<int>(State::GameOver) && _lastState == static_cast<int>(State::Game) &&
         manager.playerData() && manager.totalMoneyCount() >= manager.playerData()->LevelGoalMoney(manager.levelIndex())) {
-        _completions.push_back({manager.levelIndex(), now - _levelStart, now});
-        AddRow(now, s);
+        AddRow(now, s, true);  // the last moment of play of the level
+        _completions.push_back({static_cast<int>(_completions.size()) + 1, manager.levelIndex(), now - _levelStart, now});
     }
     _lastState = state;
 
@@ -110,13 +110,14 @@ void BalanceRecorder::OnLateFrame() {
     _lastLevel = manager.levelIndex();
 
     if (now >= _nextRow) {
-        AddRow(now, s);
+        AddRow(now, s, state == static_cast<int>(State::Game));
         _nextRow = now + kRowSeconds;
     }
 }
 
-void BalanceRecorder::AddRow(double time, const Snapshot& s) {
-    _rows.push_back({time, s.levelIndex, s.money, s.totalMoney, _purchases});
+void BalanceRecorder::AddRow(double time, const Snapshot& s, bool playing) {
+    _rows.push_back(
+        {time, static_cast<int>(_completions.size()) + 1, s.levelIndex, s.money, s.totalMoney, _purchases, playing});
 }
 
 }  // namespace app

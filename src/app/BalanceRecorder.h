@@ -28,7 +28,10 @@ public:
     };
     static Snapshot Take(platform::Runtime& runtime);
 
+    // Levels are counted in the order they are played: the level tables and templates repeat,
+    // so the level index alone does not tell the fourth level from the first.
     struct Completion {
+        int level;  // 1 for the first level completed in this run
         int levelIndex;
         double seconds;  // game time from the start of play of the level to its completion
         double at;       // game time of the completion since the run started
@@ -36,10 +39,14 @@ public:
     // One sample every kRowSeconds of game time and one at each completion.
     struct Row {
         double time;  // game seconds since the run started
+        int level;    // the level in play: completions so far + 1
         int levelIndex;
         int money;
         int totalMoney;
         int purchases;  // purchases and unlocks since the run started
+        // In play (not sliding in, nor ending): balls of an ended level still pay in until the
+        // level's progress is reset, and that money counts towards no level.
+        bool playing;
     };
     static constexpr double kRowSeconds = 1.0;
 
@@ -54,7 +61,7 @@ public:
     static BalanceRecorder* Current();
 
 private:
-    void AddRow(double time, const Snapshot& s);
+    void AddRow(double time, const Snapshot& s, bool playing);
 
     platform::Runtime& _runtime;
     platform::Ref<Manager> _manager;

@@ -206,7 +206,7 @@ int BalanceSimulator::Simulate() {
     std::cout << "Balance simulation: " << _completions.size() << " of " << wanted << " levels in "
               << Rounded(rt.Time() / 60) << " game minutes (" << _frameMs.size() << " frames)\n";
     for (const auto& c : _completions)
-        std::cout << "  level " << c.levelIndex + 1 << ": " << Rounded(c.seconds / 60) << " min\n";
+        std::cout << "  level " << c.level << " (index " << c.levelIndex << "): " << Rounded(c.seconds / 60) << " min\n";
     std::cout << "  peak balls alive " << _peakBalls << ", frame ms at the peak: median " << Rounded(_peakMedian)
               << ", p99 " << Rounded(_peakP99) << (frame ? " (with drawing)" : " (without drawing)") << "\n";
     std::cout << "  wrote " << (dir / kCsvName).string() << " and " << (dir / kPngName).string() << "\n";
@@ -221,9 +221,9 @@ int BalanceSimulator::Simulate() {
 bool BalanceSimulator::WriteCsv(const std::vector<BalanceRecorder::Row>& rows, const fs::path& file,
                                 std::string& error) {
     std::ofstream out(file);
-    out << "game_seconds,level,money,total_money,purchases\n";
+    out << "game_seconds,level,level_index,money,total_money,purchases\n";
     for (const auto& r : rows)
-        out << Rounded(r.time) << "," << r.levelIndex + 1 << "," << r.money << "," << r.totalMoney << "," << r.purchases
+        out << Rounded(r.time) << "," << r.level << "," << r.levelIndex << "," << r.money << "," << r.totalMoney << "," << r.purchases
             << "\n";
     if (!out) {
         error = "cannot write " + file.string();

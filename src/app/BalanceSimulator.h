@@ -34,7 +34,8 @@ public:
     double PeakFrameMsMedian() const { return _peakMedian; }
     double PeakFrameMsP99() const { return _peakP99; }
 
-    // Writes the rows as CSV: game_seconds,level,money,total_money,purchases (level from 1).
+    // Writes the rows as CSV: game_seconds,level,level_index,money,total_money,purchases, where
+    // level counts the levels played from 1 and level_index is the manager's (it wraps).
     static bool WriteCsv(const std::vector<BalanceRecorder::Row>& rows, const std::filesystem::path& file,
                          std::string& error);
 
