@@ -94,6 +94,11 @@ void BM_SoftwareFrame(benchmark::State& state) {
     if (state.range(0) == 0)
         for (auto* l : field.ballLabels) l->SetEnabled(false);
     platform::OffscreenFrame frame(540, 960);
+    // The numbers a field shows repeat: after a warm-up every changed label finds its line cached.
+    for (int i = 0; i < 16; ++i) {
+        field.Churn();
+        frame.Render();
+    }
     std::vector<double> ms;
     for (auto _ : state) {
         if (state.range(0)) field.Churn();

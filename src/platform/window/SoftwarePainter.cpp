@@ -59,6 +59,11 @@ void Arc(std::vector<Vec2>& out, Vec2 centre, float radius, float a0, float a1, 
 struct Mask {
     int size = 0;
     std::vector<unsigned char> cover;
+    // Per row: the columns with any coverage [from, to), and the fully covered run inside [solidFrom, solidTo).
+    struct Row {
+        int from = 0, to = 0, solidFrom = 0, solidTo = 0;
+    };
+    std::vector<Row> rows;
 };
 
 // Coverage of a disc (thickness 0) or ring, sampled at pixel centres with a one-pixel soft edge.
@@ -134,6 +139,24 @@ struct SoftwarePainter::Impl {
                 m.cover[static_cast<size_t>(y) * m.size + x] =
                     static_cast<unsigned char>(std::lround(Coverage(d, outer, inner, thickHalf > 0) * 255));
             }
+        m.rows.resize(static_cast<size_t>(m.size));
+        for (int y = 0; y < m.size; ++y) {
+            const unsigned char* row = m.cover.data() + static_cast<size_t>(y) * m.size;
+            Mask::Row& r = m.rows[static_cast<size_t>(y)];
+            r.from = m.size;
+            for (int x = 0; x < m.size; ++x)
+                if (row[x]) r.from = std::min(r.from, x), r.to = x + 1;
+            // A disc's fully covered pixels of a row are one run; a ring's cross its hole, so
+            // rings get none.
+            r.solidFrom = r.solidTo = r.from;
+            if (thickHalf == 0) {
+                int x = r.from;
+                while (x < r.to && row[x] != 255) ++x;
+                r.solidFrom = x;
+                while (x < r.to && row[x] == 255) ++x;
+                r.solidTo = x;
+            }
+        }
         return masks[k] = std::move(m);
     }
 
@@ -148,14 +171,23 @@ struct SoftwarePainter::Impl {
             const Mask& m = StampMask(oh, th);
             int left = static_cast<int>(std::lround(cx - static_cast<float>(m.size) / 2));
             int topRow = static_cast<int>(std::lround(cy - static_cast<float>(m.size) / 2));
+            const std::uint32_t solid = c.r | (c.g << 8) | (c.b << 16) | 0xff000000u;
             for (int y = 0; y < m.size; ++y) {
                 int row = topRow + y;
                 if (row < 0 || row >= height) continue;
-                std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * width;
+                std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * width + left;
                 const unsigned char* cover = m.cover.data() + static_cast<size_t>(y) * m.size;
-                int x0 = std::max(0, -left), x1 = std::min(m.size, width - left);
+                const Mask::Row& r = m.rows[static_cast<size_t>(y)];
+                int x0 = std::max(r.from, -left), x1 = std::min(r.to, width - left);
+                if (c.a == 255 && r.solidTo > r.solidFrom) {
+                    int s0 = std::max(r.solidFrom, x0), s1 = std::min(r.solidTo, x1);
+                    for (int x = x0; x < s0; ++x) Blend(p[x], c.r, c.g, c.b, cover[x]);
+                    if (s1 > s0) std::fill(p + s0, p + s1, solid);
+                    for (int x = std::max(s1, x0); x < x1; ++x) Blend(p[x], c.r, c.g, c.b, cover[x]);
+                    continue;
+                }
                 for (int x = x0; x < x1; ++x)
-                    if (cover[x]) Blend(p[left + x], c.r, c.g, c.b, Div255(cover[x] * c.a));
+                    if (cover[x]) Blend(p[x], c.r, c.g, c.b, Div255(cover[x] * c.a));
             }
             return;
         }
@@ -174,12 +206,20 @@ struct SoftwarePainter::Impl {
 
     // Blends a block of RGBA pixels with its top-left corner at (left, topRow), tinted.
     void Block(const unsigned char* rgba, int w, int h, int left, int topRow, Rgba8 tint) {
+        const bool white = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
         for (int y = 0; y < h; ++y) {
             int row = topRow + y;
             if (row < 0 || row >= height) continue;
             std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * width;
             const unsigned char* src = rgba + static_cast<size_t>(y) * w * 4;
             int x0 = std::max(0, -left), x1 = std::min(w, width - left);
+            if (white) {
+                for (int x = x0; x < x1; ++x) {
+                    const unsigned char* s = src + 4 * x;
+                    if (s[3]) Blend(p[left + x], s[0], s[1], s[2], s[3]);
+                }
+                continue;
+            }
             for (int x = x0; x < x1; ++x) {
                 const unsigned char* s = src + 4 * x;
                 if (!s[3]) continue;
