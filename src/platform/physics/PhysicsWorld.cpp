@@ -593,6 +593,7 @@ void PhysicsWorld::SyncFromScene() {
         if (o.Layer() != impl->layer) RebuildBody(*rb);
         Vec3 p = o.Position();
         Quat q = o.Rotation();
+        if (impl->compound) FollowParts(*rb, p, q);
         if (SamePose(p, q, impl->position, impl->rotation)) continue;
         impl->position = p;
         impl->rotation = q;
@@ -602,6 +603,28 @@ void PhysicsWorld::SyncFromScene() {
         body.activate(true);
         s.world.updateSingleAabb(&body);
     }
+}
+
+void PhysicsWorld::FollowParts(Rigidbody& rb, Vec3 bodyPosition, Quat bodyRotation) {
+    // Parts on child objects that code moved within the body: their place in the shape follows.
+    auto* impl = rb.Internal_Impl();
+    Quat inv = bodyRotation.Inverse();
+    bool moved = false;
+    for (size_t i = 0; i < impl->parts.size(); ++i) {
+        Vec3 p;
+        Quat q;
+        ShapePose(*impl->parts[i], p, q);
+        btTransform want = Pose(inv * (p - bodyPosition), inv * q);
+        const btTransform& have = impl->compound->getChildTransform(static_cast<int>(i));
+        if ((want.getOrigin() - have.getOrigin()).length2() < 1e-8f &&
+            std::fabs(std::fabs(want.getRotation().dot(have.getRotation())) - 1) < 1e-6f)
+            continue;
+        impl->compound->updateChildTransform(static_cast<int>(i), want, false);
+        moved = true;
+    }
+    if (!moved) return;
+    impl->compound->recalculateLocalAabb();
+    if (impl->body->isInWorld()) _s->world.updateSingleAabb(impl->body.get());
 }
 
 void PhysicsWorld::Step(float dt) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/core/Scene.h"
+#include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 
 namespace platform {
@@ -60,6 +61,7 @@ private:
     void MarkRebuild(Rigidbody& body);
     void FlushRebuilds();
     void ProvisionalMass(Rigidbody& body);
+    void FollowParts(Rigidbody& body, Vec3 bodyPosition, Quat bodyRotation);
     // Rebuilds the body's shape from its solid colliders, its mass and flags, and re-adds it.
     void RebuildBody(Rigidbody& body);
 

@@ -8,8 +8,9 @@
 namespace platform {
 
 // A 3D rigid body on its object. Colliders on the object and its descendants (down to the next
-// body) belong to it. The object follows the body after each step; moving the object by code is
-// seen by the next step and the next query. Editor fields: mass, drag, angularDrag, useGravity,
+// body) belong to it, and so does their place within the body, moved by code or not. The object
+// follows the body after each step; moving the object by code is seen by the next step and the
+// next query. The centre of mass is the object's origin. Editor fields: mass, drag, angularDrag, useGravity,
 // isKinematic, freezeZ (keeps the body in its plane, as the field's balls are).
 class Rigidbody : public Behaviour {
 public:

@@ -332,10 +332,14 @@ TEST_F(PhysicsTest, ChildCollidersBelongToTheNearestBodyAbove) {
     runtime.Run(100, 0.02f);
     // The arm's box holds the body up: the root rests its arm's length plus a half box above the floor.
     EXPECT_NEAR(root.Position().y, 1.5f, 0.06f);
+    // A part moved by code within its body is found at its new place.
+    Collider* buf[3] = {};
+    arm.SetLocalPosition({0, 1, 0});
+    EXPECT_EQ(Physics::OverlapSphere(root.Position() + Vec3{0, 1, 0}, 0.1f, buf, 3, ~0u), 1);
+    EXPECT_EQ(Physics::OverlapSphere(root.Position() - Vec3{0, 1, 0}, 0.1f, buf, 3, ~0u), 0);
     // Without its body the collider is static where it stands.
     root.GetBehaviour<Rigidbody>()->SetEnabled(false);
     EXPECT_EQ(armBox.AttachedRigidbody(), nullptr);
-    Collider* buf[3] = {};
     EXPECT_GE(Physics::OverlapSphere(arm.Position(), 0.1f, buf, 3, ~0u), 1);
 }
 
