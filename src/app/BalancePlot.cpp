@@ -80,8 +80,8 @@ bool BalancePlot::Write(const std::vector<BalanceRecorder::Row>& rows,
         maxAmount = std::max({maxAmount, static_cast<double>(r.money), static_cast<double>(r.totalMoney)});
     }
     const double xStep = TickStep(maxMinutes, 10);
-    maxMinutes = std::ceil(maxMinutes / xStep) * xStep;
-    const int decades = std::max(1, static_cast<int>(std::ceil(std::log10(maxAmount))));
+    maxMinutes = std::ceil(maxMinutes / xStep - 1e-9) * xStep;
+    const int decades = std::max(1, static_cast<int>(std::ceil(std::log10(maxAmount) - 1e-9)));
     auto X = [&](double seconds) { return x0 + static_cast<float>(seconds / 60 / maxMinutes) * (x1 - x0); };
     // Amounts below 1 (nothing earned yet) sit on the axis.
     auto Y = [&](double amount) {

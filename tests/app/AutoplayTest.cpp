@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/BalanceSimulator.h"
+#include "app/Host.h"
+#include "app/Options.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() / ("cashfall-autoplay-test-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+nlohmann::json ReadJson(const fs::path& p) {
+    std::ifstream in(p);
+    return nlohmann::json::parse(in);
+}
+
+// Level 1 of the shipped tuning took the bot 26 639 frames (7.4 game minutes) when measured;
+// the bound leaves about a third more.
+constexpr int kLevelOneFrameBound = 36000;
+
+}  // namespace
+
+// The simulator is the autoplay bot in a headless run at the fixed step, stopping once the
+// level is done, so the frame count is the one it took.
+TEST(Autoplay, CompletesLevelOneOfTheShippedTuningWithinTheFrameBound) {
+    TempDir dir;
+    app::Options o;
+    o.headless = true;
+    o.simulateLevels = 1;
+    o.simulateMinutes = kLevelOneFrameBound * static_cast<double>(app::Options::kFrameTime) / 60;
+    o.balanceDir = dir.path.string();
+    app::BalanceSimulator sim(o);
+    EXPECT_EQ(sim.Run(), 0);
+    ASSERT_EQ(sim.Completions().size(), 1u);
+    EXPECT_EQ(sim.Completions()[0].levelIndex, 0);
+    EXPECT_LE(sim.Frames(), kLevelOneFrameBound);
+}
+
+// The window and headless hosts take --autoplay; the report's game object is read from the
+// scene and must say what the save records say once the run has ended.
+TEST(Autoplay, HostReportAgreesWithTheSaveRecords) {
+    TempDir dir;
+    app::Options o;
+    o.headless = true;
+    o.autoplay = true;
+    o.frames = 2400;
+    o.saveDir = (dir.path / "saves").string();
+    o.report = (dir.path / "report.json").string();
+    ASSERT_EQ(app::Host(o).Run(), 0);
+
+    const auto game = ReadJson(o.report)["game"];
+    const auto manager = ReadJson(dir.path / "saves" / "Manager.json");
+    EXPECT_EQ(game["money"], manager["CurrentMoney"]);
+    EXPECT_EQ(game["total_money"], manager["TotalMoney"]);
+    EXPECT_EQ(game["level_index"], manager["LevelIndex"]);
+    int bumperRecords = 0, trayRecords = 0;
+    for (const auto& f : fs::directory_iterator(dir.path / "saves")) {
+        const std::string name = f.path().stem().string();
+        if (name.rfind("Bumper_", 0) != 0) continue;
+        ++bumperRecords;
+        if (std::stoi(name.substr(7)) >= 20) ++trayRecords;
+    }
+    EXPECT_EQ(game["bumpers"], bumperRecords);
+    EXPECT_EQ(game["levels_completed"], 0);
+    EXPECT_GE(game["balls_alive"].get<int>(), 0);
+    EXPECT_GE(game["cash_bodies"].get<int>(), 0);
+
+    // The bot reached the buttons and the bumpers with its pointer: it bought, and what it
+    // bought left the tray for the field or merged.
+    EXPECT_GT(game["purchases"].get<int>(), 0);
+    const int bought = manager["BumperCountLevel"].get<int>() - 1;
+    EXPECT_GT(bought, 0);
+    EXPECT_LT(trayRecords, bought);
+    EXPECT_GT(manager["TotalMoney"].get<int>(), 0);
+}
+
+TEST(Autoplay, CommandLineFlags) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {
+        {{"--headless", "--autoplay"}, 0},
+        {{"--simulate-levels", "3", "--simulate-minutes", "5", "--balance-dir", "."}, 0},
+        {{"--simulate-levels", "0"}, 2},
+        {{"--simulate-levels", "x"}, 2},
+        {{"--balance-dir", "/no/such/folder"}, 2},
+        {{"--tuning", "/no/such/tuning.json"}, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words{"cashfall"};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        int code = -1;
+        testing::internal::CaptureStderr();
+        auto options = app::ParseOptions(static_cast<int>(argv.size()), argv.data(), code);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, c.exitCode) << c.args.front();
+        if (c.exitCode != 0) continue;
+        ASSERT_TRUE(options);
+        if (c.args.size() == 2) EXPECT_TRUE(options->autoplay);
+        else {
+            EXPECT_EQ(options->simulateLevels, 3);
+            EXPECT_DOUBLE_EQ(options->simulateMinutes, 5);
+        }
+    }
+}
