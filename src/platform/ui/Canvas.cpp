@@ -82,7 +82,15 @@ void Canvas::Layout() {
     auto div = [](float a, float b) { return b != 0 ? a / b : a; };
     o.SetLocalScale({div(s, parentScale.x), div(s, parentScale.y), div(1, parentScale.z)});
     o.SetRotation({});
-    o.SetPosition({screen.x / 2, screen.y / 2, 0});
+    Vec3 centre{screen.x / 2, screen.y / 2, 0};
+    if (_mode == CanvasMode::WorldAnchored && o.Parent()) {
+        Camera* camera = WorldCamera() ? WorldCamera() : Camera::Main();
+        if (camera) {
+            Vec3 p = camera->WorldToScreenPoint(o.Parent()->Position());
+            centre = {p.x, p.y, 0};
+        }
+    }
+    o.SetPosition(centre);
     for (auto& c : o.Children())
         if (!c->Internal_Destroying()) SyncRects(*c);
 }

@@ -10,7 +10,10 @@ namespace platform {
 class Camera;
 class Graphic;
 
-enum class CanvasMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1 };
+// WorldAnchored: a camera canvas centred each frame on the screen point of its parent object's
+// world position (through its worldCamera, else the main camera), so a button follows a nail or
+// a shooter in the field. It is laid out and hit-tested in screen pixels like the others.
+enum class CanvasMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldAnchored = 2 };
 
 // Root of a UI tree. Overlay canvases draw above the field in `sortingOrder` (higher on top);
 // camera canvases draw as if in front of `worldCamera`. Events are tried on the topmost canvas first.
