@@ -24,7 +24,8 @@ public:
     virtual void FillCapsule(Vec2 a, Vec2 b, float radius, Color c) = 0;
     virtual void Line(Vec2 a, Vec2 b, float thickness, Color c) = 0;
     virtual void FillQuad(const Vec2 corners[4], Color c) = 0;
-    // A sprite by resource path, drawn into the rectangle, rotated by `degrees` about its centre.
+    // A sprite by resource path, drawn into the rectangle, rotated by `degrees` about its centre;
+    // min.x > max.x mirrors it left to right.
     virtual void Sprite(const std::string& sprite, Vec2 min, Vec2 max, Color tint, float degrees = 0) = 0;
     // Pixel size of a sprite; (0, 0) when it cannot be loaded.
     virtual Vec2 SpriteSize(const std::string& sprite) = 0;

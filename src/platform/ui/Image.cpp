@@ -1,6 +1,7 @@
 #include "platform/ui/Image.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/FieldVisitor.h"
@@ -44,8 +45,10 @@ void Image::Draw(DrawContext& ctx) {
     Vec3 centre = o.TransformPoint({min.x + size.x / 2, min.y + size.y / 2, 0});
     Vec3 scale = o.WorldScale();
     Vec2 half{std::fabs(size.x * scale.x) / 2, std::fabs(size.y * scale.y) / 2};
-    Vec2 mid{centre.x, centre.y};
-    ctx.painter.Sprite(_sprite, mid - half, mid + half, c, o.Rotation().AngleZ());
+    Vec2 mid{centre.x, centre.y}, lo = mid - half, hi = mid + half;
+    // A negative x scale mirrors the sprite (a flipped cursor hand).
+    if (scale.x < 0) std::swap(lo.x, hi.x);
+    ctx.painter.Sprite(_sprite, lo, hi, c, o.Rotation().AngleZ());
 }
 
 }  // namespace platform

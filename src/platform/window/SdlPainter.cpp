@@ -325,8 +325,10 @@ void SdlPainter::Sprite(const std::string& sprite, Vec2 min, Vec2 max, Color tin
     SDL_Color t = ToSdl(tint);
     SDL_SetTextureColorMod(tex, t.r, t.g, t.b);
     SDL_SetTextureAlphaMod(tex, t.a);
+    bool mirrored = max.x < min.x;
+    if (mirrored) std::swap(min.x, max.x);
     SDL_FRect dst{min.x, _impl->FlipY(max.y), max.x - min.x, max.y - min.y};
-    SDL_RenderCopyExF(_impl->renderer, tex, nullptr, &dst, -degrees, nullptr, SDL_FLIP_NONE);
+    SDL_RenderCopyExF(_impl->renderer, tex, nullptr, &dst, -degrees, nullptr, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }
 
 Vec2 SdlPainter::SpriteSize(const std::string& sprite) { return SpriteLoader::Size(sprite); }

@@ -323,6 +323,8 @@ void SoftwarePainter::FillQuad(const Vec2 corners[4], Color c) { _impl->Convex(c
 void SoftwarePainter::Sprite(const std::string& sprite, Vec2 min, Vec2 max, Color tint, float degrees) {
     auto px = SpriteLoader::Load(sprite);
     Rgba8 t = ToRgba8(tint);
+    bool mirrored = max.x < min.x;
+    if (mirrored) std::swap(min.x, max.x);
     float w = max.x - min.x, h = max.y - min.y;
     if (!px || t.a == 0 || w <= 0 || h <= 0) return;
     Impl& m = *_impl;
@@ -341,6 +343,7 @@ void SoftwarePainter::Sprite(const std::string& sprite, Vec2 min, Vec2 max, Colo
             float lx = cs * pxl + sn * py, ly = -sn * pxl + cs * py;
             float u = lx / w + 0.5f, v = 0.5f - ly / h;
             if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
+            if (mirrored) u = std::nextafter(1.0f, 0.0f) - u;
             int sx = std::min(px->width - 1, static_cast<int>(u * static_cast<float>(px->width)));
             int sy = std::min(px->height - 1, static_cast<int>(v * static_cast<float>(px->height)));
             const unsigned char* s = px->rgba.data() + (static_cast<size_t>(sy) * px->width + sx) * 4;

@@ -60,6 +60,8 @@ TEST_F(SpriteFolder, SpritesScaleTintAndTurnAboutTheirCentre) {
     p.Sprite("ui/Half", {10, 40}, {50, 60}, {1, 1, 1, 1}, 90);
     EXPECT_EQ(At(p, 30, 35)[0], 255);
     EXPECT_EQ(At(p, 30, 65)[2], 255);
+    p.Sprite("ui/Half", {50, 40}, {10, 60}, Color::White());  // mirrored: blue on the left
+    EXPECT_EQ(At(p, 15, 50)[2], 255);
     p.Sprite("ui/Half", {10, 40}, {50, 60}, {0.5f, 1, 1, 1});
     EXPECT_EQ(At(p, 15, 50)[0], 128);
     EXPECT_EQ(p.SpriteSize("ui/Half"), (platform::Vec2{4, 2}));
