@@ -15,6 +15,7 @@
 #include "app/SceneLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/core/Runtime.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/EventSystem.h"
@@ -161,13 +162,19 @@ int Host::RunWindow() {
     });
     std::optional<int> limit = _options.FrameLimit();
     auto last = std::chrono::steady_clock::now();
+    bool paused = false;
     while (!limit || static_cast<int>(_frameMs.size()) < *limit) {
         if (!window.PumpEvents(rt.Inputs())) break;
         auto now = std::chrono::steady_clock::now();
         float real = std::min(kMaxRealFrame, std::chrono::duration<float>(now - last).count());
         last = now;
         // Minimised: game time and audio stand still; nothing is drawn.
-        if (window.Paused()) {
+        if (window.Paused() != paused) {
+            paused = window.Paused();
+            if (paused) platform::AudioOutput::PauseAll();
+            else platform::AudioOutput::ResumeAll();
+        }
+        if (paused) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }

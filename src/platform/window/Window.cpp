@@ -7,7 +7,6 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/SceneRenderer.h"
-#include "platform/window/AppPause.h"
 #include "platform/window/PngWriter.h"
 #include "platform/window/SdlPainter.h"
 #include "platform/window/SoftwarePainter.h"
@@ -73,7 +72,6 @@ struct Window::Impl {
         if (listener) listener(e);
     }
 
-    void SetPaused() { AppPause::Set(minimised || background); }
 
     Painter& Active() { return soft ? static_cast<Painter&>(*soft) : *painter; }
 
@@ -151,19 +149,16 @@ bool Window::PumpEvents(InputState& input) {
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 m.background = true;
-                m.SetPaused();
                 if (m.onBackground) m.onBackground();
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
                 m.background = false;
-                m.SetPaused();
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) m.minimised = true;
                 else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
                     m.minimised = false;
                 else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) m.FitPicture(&input);
-                m.SetPaused();
                 break;
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:

@@ -13,7 +13,7 @@ class Painter;
 // The game's resizable portrait window. The picture keeps the 9:16 aspect and is letterboxed
 // inside the window at the display's full pixel density; the input's screen size is that picture
 // in pixels, and pointer positions are pixels in it from its bottom-left corner. F11 toggles
-// fullscreen. While minimised or in the background the window reports Paused (and AppPause).
+// fullscreen. While minimised or in the background the window reports Paused.
 class Window {
 public:
     struct Settings {
