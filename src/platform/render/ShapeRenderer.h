@@ -15,7 +15,11 @@ public:
     void Fields(FieldVisitor& f) override;
     void Draw(DrawContext& ctx) override;
     const std::string& Shape() const { return _shape; }
+    void SetShape(std::string shape) { _shape = std::move(shape); }
     Vec2 Size() const { return _size; }
+    void SetSize(Vec2 size) { _size = size; }
+    void SetRadius(float r) { _radius = r; }
+    void SetThickness(float t) { _thickness = t; }
 
 private:
     std::string _shape = "circle";
