@@ -45,6 +45,11 @@ Collider* ColliderAt(const btCollisionObject* o, int index) {
     }
 }
 
+// Whether the object's shape is made of several colliders (a body's compound shape).
+bool Composite(const btCollisionObject* o) {
+    return KindOf(o) == PhysicsOwnerKind::Body && static_cast<Rigidbody*>(o->getUserPointer())->Internal_Impl()->compound;
+}
+
 Rigidbody* OwnerOf(const btCollisionObject* o) {
     switch (KindOf(o)) {
         case PhysicsOwnerKind::Collider:
@@ -673,31 +678,42 @@ void PhysicsWorld::Step(float dt) {
     // while its manifold keeps any point, so resting contacts do not flicker.
     ++s.stepStamp;
     s.events.clear();
+    auto touch = [&](Collider* c0, Collider* c1, const btManifoldPoint& pt) {
+        if (!c0 || !c1 || c0 == c1) return;
+        uint32_t s0 = c0->Internal_Impl()->serial, s1 = c1->Internal_Impl()->serial;
+        uint64_t key = PairKey(s0, s1);
+        PairState& st = s.pairs[key];
+        st.seen = s.stepStamp;
+        if (st.touching || pt.getDistance() > 0) return;
+        st.touching = true;
+        bool swap = s1 < s0;
+        PendingEvent e{key, c0->IsTrigger() || c1->IsTrigger(), Ref<Collider>(swap ? c1 : c0),
+                       Ref<Collider>(swap ? c0 : c1), {}, {}, {}};
+        Vec3 onB = Pf(pt.getPositionWorldOnB()), onA = Pf(pt.getPositionWorldOnA()), n = Pf(pt.m_normalWorldOnB);
+        // Bullet's normal points from its body 1 to its body 0.
+        e.pointOnB = swap ? onA : onB;
+        e.pointOnA = swap ? onB : onA;
+        e.normalOnB = swap ? -n : n;
+        s.events.push_back(std::move(e));
+    };
     int manifolds = s.dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = s.dispatcher.getManifoldByIndexInternal(i);
+        int points = m->getNumContacts();
+        if (points == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
-        for (int j = 0; j < m->getNumContacts(); ++j) {
+        if (!Composite(o0) && !Composite(o1)) {
+            // One collider on each side: the deepest point speaks for the pair.
+            int deepest = 0;
+            for (int j = 1; j < points; ++j)
+                if (m->getContactPoint(j).getDistance() < m->getContactPoint(deepest).getDistance()) deepest = j;
+            touch(ColliderAt(o0, -1), ColliderAt(o1, -1), m->getContactPoint(deepest));
+            continue;
+        }
+        for (int j = 0; j < points; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
-            Collider* c0 = ColliderAt(o0, pt.m_index0);
-            Collider* c1 = ColliderAt(o1, pt.m_index1);
-            if (!c0 || !c1 || c0 == c1) continue;
-            uint32_t s0 = c0->Internal_Impl()->serial, s1 = c1->Internal_Impl()->serial;
-            uint64_t key = PairKey(s0, s1);
-            PairState& st = s.pairs[key];
-            st.seen = s.stepStamp;
-            if (st.touching || pt.getDistance() > 0) continue;
-            st.touching = true;
-            bool swap = s1 < s0;
-            PendingEvent e{key, c0->IsTrigger() || c1->IsTrigger(), Ref<Collider>(swap ? c1 : c0),
-                           Ref<Collider>(swap ? c0 : c1), {}, {}, {}};
-            Vec3 onB = Pf(pt.getPositionWorldOnB()), onA = Pf(pt.getPositionWorldOnA()), n = Pf(pt.m_normalWorldOnB);
-            // Bullet's normal points from its body 1 to its body 0.
-            e.pointOnB = swap ? onA : onB;
-            e.pointOnA = swap ? onB : onA;
-            e.normalOnB = swap ? -n : n;
-            s.events.push_back(std::move(e));
+            touch(ColliderAt(o0, pt.m_index0), ColliderAt(o1, pt.m_index1), pt);
         }
     }
     for (auto it = s.pairs.begin(); it != s.pairs.end();)
