@@ -11,6 +11,7 @@
 #include "game/save/GameStore.h"
 #include "game/save/SaveNames.h"
 #include "platform/core/BehaviourRegistry.h"
+#include "platform/core/EventBus.h"
 #include "platform/core/FieldVisitor.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -138,6 +139,7 @@ std::string Manager::GetPriceText(int price) {
 void Manager::AddMoney(int money) {
     _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) + money);
     _totalMoneyCount = Saturate(static_cast<std::int64_t>(_totalMoneyCount) + money);
+    platform::EventBus::Raise("Cash");
     UpdateUi();
 }
 
@@ -149,6 +151,7 @@ void Manager::AddBumper() {
     if (level) level->UseMoney(price, _currentMoney);
     _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
     _bumperCountLevel += 1;
+    platform::EventBus::Raise("Purchase");
     UpdateUi();
 }
 
@@ -160,6 +163,7 @@ void Manager::AddNumber() {
     _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
     _ballNumberLevel += 1;
     if (level) level->PlayShooterEffect();
+    platform::EventBus::Raise("Purchase");
     UpdateUi();
 }
 
@@ -172,6 +176,7 @@ void Manager::AddSpeed() {
     if (level) level->DecreaseInterval(_playerDataRecord->shootSpeedDecreaseRatio);
     if (level) level->PlayShooterEffect();
     _speedLevel += 1;
+    platform::EventBus::Raise("Purchase");
     UpdateUi();
 }
 
@@ -181,6 +186,7 @@ void Manager::UnlockBumperBox() {
     if (::Level* level = _level()) level->UseMoney(price, _currentMoney);
     _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
     _unlockBumperBoxCount += 1;
+    platform::EventBus::Raise("Unlock");
     UpdateUi();
 }
 
@@ -190,6 +196,7 @@ void Manager::UnlockShooter() {
     if (::Level* level = _level()) level->UseMoney(price, _currentMoney);
     _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
     _unlockShooterCount += 1;
+    platform::EventBus::Raise("Unlock");
     UpdateUi();
 }
 
@@ -247,6 +254,7 @@ platform::Routine Manager::CoComplete() {
     }
     co_await platform::WaitSeconds(1);
     if (_particle) _particle->Play();
+    platform::EventBus::Raise("LevelComplete");
     if (label) {
         platform::Tween in = platform::Tween::Scale(*label, {1, 1, 1}, kLabelTweenSeconds);
         in.SetEase(platform::Ease::OutBack);

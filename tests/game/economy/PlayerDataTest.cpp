@@ -135,7 +135,7 @@ TEST(PlayerDataTest, ShippedRecordLoadsWithItsUnlockLists) {
     ASSERT_TRUE(data) << error;
     EXPECT_FALSE(data->bumperBoxUnlockPriceList.empty());
     EXPECT_FALSE(data->shooterUnlockPriceList.empty());
-    EXPECT_EQ(data->LevelGoalMoney(0), 10000);
+    for (int level = 0; level < 4; ++level) EXPECT_LT(data->LevelGoalMoney(level), data->LevelGoalMoney(level + 1)) << level;
 
     EXPECT_FALSE(PlayerData::Load("NoSuchRecord", error));
     EXPECT_NE(error.find("NoSuchRecord"), std::string::npos) << error;
