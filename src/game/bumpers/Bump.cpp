@@ -11,6 +11,7 @@
 #include "game/save/GameStore.h"
 #include "game/save/SaveNames.h"
 #include "platform/core/BehaviourRegistry.h"
+#include "platform/core/EventBus.h"
 #include "platform/core/FieldVisitor.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Lifecycle.h"
@@ -122,6 +123,7 @@ void Bump::OnContactBegin(const platform::Collision& c) {
     }
     if (_model) _sequence.Join(platform::Tween::PunchScale(*_model, _punchScale, _punchDuration, 10, 1));
 
+    platform::EventBus::Raise("BumperHit");
     ball->AddNumber(_currentNumber);
 }
 
@@ -227,6 +229,7 @@ void Bump::Merge() {
 
 void Bump::MergeInto(Bump& target) {
     platform::Log::Info("Merge");
+    platform::EventBus::Raise("Merge");
     target.Merge();
     if (_level) _level->UpdateBumper(&target, false);
     LeaveSlot(nullptr);

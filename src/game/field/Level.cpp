@@ -15,6 +15,7 @@
 #include "game/save/GameStore.h"
 #include "game/save/SaveNames.h"
 #include "platform/core/BehaviourRegistry.h"
+#include "platform/core/EventBus.h"
 #include "platform/core/FieldVisitor.h"
 #include "platform/core/Lifecycle.h"
 #include "platform/core/Log.h"
@@ -167,6 +168,7 @@ void Level::OnFrame() {
         CreateBall(shooter->initPos->Position(), shooter->shotDirection);
         shooter->PlayShotAnimation();
     }
+    platform::EventBus::Raise("Shot");
     // One volley per frame at most; the excess carries over.
     _shotTimer -= _shotInterval;
 }
