@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -109,6 +110,14 @@ std::unique_ptr<TextPixels> FontCache::Render(const std::string& text, float pix
     auto out = std::make_unique<TextPixels>();
     CopyArgb(argb, *out);
     SDL_FreeSurface(argb);
+    out->ink.assign(static_cast<size_t>(out->height), {0, 0});
+    for (int y = 0; y < out->height; ++y) {
+        const unsigned char* row = out->rgba.data() + static_cast<size_t>(y) * out->width * 4;
+        int first = out->width, last = 0;
+        for (int x = 0; x < out->width; ++x)
+            if (row[4 * x + 3]) first = std::min(first, x), last = x + 1;
+        if (last > first) out->ink[static_cast<size_t>(y)] = {first, last};
+    }
     return out;
 }
 

@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/math/Vec2.h"
@@ -15,6 +16,8 @@ namespace platform {
 struct TextPixels {
     int width = 0, height = 0;
     std::vector<unsigned char> rgba;
+    // Per row, the columns [first, second) that hold any ink; blending skips the rest.
+    std::vector<std::pair<int, int>> ink;
 };
 
 // The game's font (assets/fonts, DejaVu Sans and its bold) at the sizes asked for. A font that

@@ -204,15 +204,17 @@ struct SoftwarePainter::Impl {
         }
     }
 
-    // Blends a block of RGBA pixels with its top-left corner at (left, topRow), tinted.
-    void Block(const unsigned char* rgba, int w, int h, int left, int topRow, Rgba8 tint) {
+    // Blends a text line with its top-left corner at (left, topRow), tinted.
+    void Block(const TextPixels& block, int left, int topRow, Rgba8 tint) {
         const bool white = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+        const int w = block.width, h = block.height;
         for (int y = 0; y < h; ++y) {
             int row = topRow + y;
             if (row < 0 || row >= height) continue;
             std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * width;
-            const unsigned char* src = rgba + static_cast<size_t>(y) * w * 4;
-            int x0 = std::max(0, -left), x1 = std::min(w, width - left);
+            const unsigned char* src = block.rgba.data() + static_cast<size_t>(y) * w * 4;
+            auto [inkFrom, inkTo] = block.ink[static_cast<size_t>(y)];
+            int x0 = std::max(inkFrom, -left), x1 = std::min(inkTo, width - left);
             if (white) {
                 for (int x = x0; x < x1; ++x) {
                     const unsigned char* s = src + 4 * x;
@@ -364,8 +366,7 @@ void SoftwarePainter::Text(const std::string& text, Vec2 anchor, float pixelHeig
     if (align == Align::Center) x -= static_cast<float>(line->width) / 2;
     else if (align == Align::Right) x -= static_cast<float>(line->width);
     float top = static_cast<float>(_impl->height) - anchor.y - static_cast<float>(line->height) / 2;
-    _impl->Block(line->rgba.data(), line->width, line->height, static_cast<int>(std::lround(x)),
-                 static_cast<int>(std::lround(top)), t);
+    _impl->Block(*line, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(top)), t);
 }
 
 Vec2 SoftwarePainter::MeasureText(const std::string& text, float pixelHeight, bool bold) {
