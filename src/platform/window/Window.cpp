@@ -228,6 +228,8 @@ bool Window::WritePng(const std::filesystem::path& file, std::string& error) {
     return PngWriter::Write(file, ow, oh, pixels.data(), ow * 4, &error);
 }
 
+void Window::SetSize(int width, int height) { SDL_SetWindowSize(_impl->window, width, height); }
+
 void Window::ToggleFullscreen() {
     bool full = SDL_GetWindowFlags(_impl->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(_impl->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

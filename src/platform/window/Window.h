@@ -45,6 +45,8 @@ public:
     // The last rendered picture as PNG.
     bool WritePng(const std::filesystem::path& file, std::string& error);
     void ToggleFullscreen();
+    // Resizes the window (screen units); the picture follows on the next PumpEvents.
+    void SetSize(int width, int height);
     // Name of the renderer in use ("software", "opengl", ...).
     std::string RendererName() const;
 
