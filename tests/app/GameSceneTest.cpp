@@ -1,0 +1,155 @@
+// End-to-end runs of the shipped game scene: the headless host with input scripts and save
+// folders, and the same scene stepped in-process where the test must look inside it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/Host.h"
+#include "app/Options.h"
+#include "app/SceneLoader.h"
+#include "game/bumpers/Shooter.h"
+#include "game/field/Level.h"
+#include "game/field/PhysicsSimulator.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/SpriteLoader.h"
+#include "platform/save/SaveStore.h"
+#include "platform/ui/EventSystem.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class GameSceneTest : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("cashfall-game-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path saves = dir / "saves";
+    void SetUp() override { fs::remove_all(dir), fs::create_directories(saves); }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    // Runs the game headless for `frames` frames with `script` as its input; returns the report.
+    nlohmann::json Run(const std::string& tag, int frames, const std::string& script = "") {
+        app::Options o;
+        o.headless = true;
+        o.frames = frames;
+        o.seed = 3;
+        o.saveDir = saves.string();
+        o.screenshot = (dir / (tag + ".png")).string();
+        o.report = (dir / (tag + ".json")).string();
+        if (!script.empty()) {
+            std::ofstream(dir / (tag + ".txt")) << script;
+            o.inputScript = (dir / (tag + ".txt")).string();
+        }
+        EXPECT_EQ(app::Host(o).Run(), 0) << tag;
+        return nlohmann::json::parse(Read(dir / (tag + ".json")))["game"];
+    }
+
+    // Pixels in the title area of the start panel that have the title's yellow.
+    int TitlePixels(const std::string& tag) {
+        auto png = platform::SpriteLoader::Decode(dir / (tag + ".png"));
+        EXPECT_TRUE(png);
+        if (!png) return 0;
+        int count = 0;
+        for (int y = 660; y < 720; ++y)
+            for (int x = 120; x < 420; ++x) {
+                const unsigned char* p = &png->rgba[(static_cast<size_t>(png->height - 1 - y) * png->width + x) * 4];
+                if (p[0] > 200 && p[1] > 170 && p[2] < 120) ++count;
+            }
+        return count;
+    }
+};
+
+TEST_F(GameSceneTest, FirstStartShowsTheStartPanelAndWritesTheLevelRecordAtOnce) {
+    nlohmann::json game = Run("first", 5);
+    EXPECT_EQ(game["level_index"], 0);
+    EXPECT_EQ(game["money"], 0);
+    EXPECT_TRUE(fs::exists(saves / "Level.json"));
+    EXPECT_GT(TitlePixels("first"), 200);
+
+    // A press anywhere in the field hides the panel.
+    Run("pressed", 30, "0.1 down 270 400\n0.2 up 270 400\n");
+    EXPECT_EQ(TitlePixels("pressed"), 0);
+}
+
+TEST_F(GameSceneTest, ABoughtBumperLandsInTheFirstBoxAndIsRestoredWithTheMoney) {
+    // A player who has saved 500 before: the bumper button (left, bottom) is affordable at once.
+    std::ofstream(saves / "Manager.json")
+        << R"({"CurrentMoney":500,"BumperCountLevel":1,"BallNumberLevel":1,"ShotSpeedLevel":1,)"
+        << R"("UnlockBumperBoxCount":0,"UnlockShooterCount":0,"LevelIndex":0,"TotalMoney":0})";
+    nlohmann::json game = Run("buy", 40, "0.5 down 94 56\n0.55 up 94 56\n");
+    ASSERT_TRUE(fs::exists(saves / "Bumper_20.json"));
+    EXPECT_FALSE(fs::exists(saves / "Bumper_21.json"));
+    EXPECT_EQ(game["bumpers"], 4);
+    int money = nlohmann::json::parse(Read(saves / "Manager.json"))["CurrentMoney"];
+    EXPECT_EQ(money, 450);
+    EXPECT_EQ(game["money"], money);
+
+    nlohmann::json again = Run("restart", 10);
+    EXPECT_EQ(again["money"], money);
+    EXPECT_EQ(again["bumpers"], 4);
+    EXPECT_TRUE(fs::exists(saves / "Bumper_20.json"));
+}
+
+TEST_F(GameSceneTest, ADamagedManagerRecordStartsANewGameAndIsSetAside) {
+    std::ofstream(saves / "Manager.json") << R"({"CurrentMoney": 9)";
+    nlohmann::json game = Run("damaged", 10);
+    EXPECT_EQ(game["money"], 0);
+    EXPECT_EQ(game["level_index"], 0);
+    EXPECT_EQ(Read(saves / "Manager.json.damaged"), R"({"CurrentMoney": 9)");
+}
+
+// The same scene stepped in-process, to look at the shooters and the preview markers.
+TEST(GameSceneInside, PressAndDragAimEveryShooterAndShowTheMarkersUntilRelease) {
+    fs::path saves = fs::temp_directory_path() / ("cashfall-game-inside-" + std::to_string(::getpid()));
+    fs::remove_all(saves);
+    {
+        platform::Runtime rt;
+        rt.Inputs().SetScreenSize(540, 960);
+        rt.AddSystem(std::make_unique<platform::EventSystem>());
+        rt.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
+        std::string error;
+        platform::SceneObject* root = app::SceneLoader::Load("scenes/Game", error);
+        ASSERT_TRUE(root) << error;
+        rt.Run(30);
+        Level* level = root->GetBehaviourInChildren<Level>();
+        ASSERT_TRUE(level);
+        auto* preview = root->GetBehaviourInChildren<PhysicsSimulator>();
+        ASSERT_TRUE(preview);
+        auto shown = [&] {
+            int n = 0;
+            for (auto& p : preview->forecastPoints()) n += p && p->ActiveInHierarchy();
+            return n;
+        };
+        EXPECT_EQ(shown(), 0);
+
+        using T = platform::InputEvent::Type;
+        rt.Inputs().Push({T::PointerDown, {120, 300}, platform::Key::None});
+        rt.Run(2);
+        rt.Inputs().Push({T::PointerMove, {100, 260}, platform::Key::None});
+        rt.Run(2);
+        // Down and to the left of every shooter: each model turns, each along its own line.
+        Shooter* first = level->shooters()[0].Get();
+        Shooter* second = level->shooters()[1].Get();
+        EXPECT_LT(first->shotDirection.x, -0.1f);
+        EXPECT_LT(first->shotDirection.y, -0.5f);
+        EXPECT_LT(second->shotDirection.x, first->shotDirection.x);
+        EXPECT_GT(std::abs(first->modelRoot->LocalRotation().AngleZ()), 0.1f);
+        EXPECT_GT(shown(), 3);
+
+        rt.Inputs().Push({T::PointerUp, {100, 260}, platform::Key::None});
+        rt.Run(2);
+        EXPECT_EQ(shown(), 0);
+    }
+    fs::remove_all(saves);
+}
+
+}  // namespace
