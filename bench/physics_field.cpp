@@ -1,5 +1,5 @@
 // Cost of one fixed step of a field-like scene: N balls with gravity and a capped speed fall
-// between two walls through 60 static bumpers into a goal trigger that sends them back to the
+// between two walls through 60 static round bumpers into a goal trigger that sends them back to the
 // top, so N stays constant; balls never collide with each other. The same bodies are stepped by
 // our physics layer (a whole runtime frame of one step) and by Bullet driven directly with the
 // same group/mask filter, with each of two broadphases.
@@ -22,7 +22,9 @@ using namespace platform;
 namespace {
 
 constexpr float kStep = 0.02f;
-constexpr float kBallRadius = 0.15f;
+// The sizes of the game's ball and bumper templates.
+constexpr float kBallRadius = 0.22f;
+constexpr float kBumperRadius = 0.42f;
 constexpr float kMaxSpeed = 10;
 constexpr float kHalfWidth = 4.5f;
 constexpr float kTop = 7.5f;
@@ -95,9 +97,9 @@ struct OurField {
         for (Spot s : BumperSpots()) {
             SceneObject& o = scene.CreateObject("bumper");
             o.SetPosition({s.x, s.y, 0});
-            CylinderCollider& c = o.AddBehaviour<CylinderCollider>();
-            c.SetRadius(0.3f);
-            c.SetMaterial({0.5f, 0.2f});
+            SphereCollider& c = o.AddBehaviour<SphereCollider>();
+            c.SetRadius(kBumperRadius);
+            c.SetMaterial({0.45f, 0.05f});
         }
         SceneObject& goal = scene.CreateObject("goal");
         goal.SetPosition({0, kGoalY, 0});
@@ -114,7 +116,7 @@ struct OurField {
             Rigidbody& rb = o.AddBehaviour<Rigidbody>();
             rb.SetFreezeZ(true);
             o.AddBehaviour<SphereCollider>().SetRadius(kBallRadius);
-            o.GetBehaviour<SphereCollider>()->SetMaterial({0.3f, 0.2f});
+            o.GetBehaviour<SphereCollider>()->SetMaterial({0.35f, 0.1f});
             o.AddBehaviour<SpeedCap>();
             rb.SetVelocity(e.velocity);
         }
@@ -143,7 +145,7 @@ struct RawField {
     btSphereShape ballShape{kBallRadius};
     btBoxShape wallShape{btVector3(0.25f, 10, 1)};
     btBoxShape goalShape{btVector3(kHalfWidth, 0.25f, 1)};
-    btCylinderShapeZ bumperShape{btVector3(0.3f, 0.3f, 0.5f)};
+    btSphereShape bumperShape{kBumperRadius};
     std::vector<std::unique_ptr<btCollisionObject>> fixed;
     std::vector<std::unique_ptr<btRigidBody>> balls;
     btCollisionObject* goal = nullptr;
@@ -159,6 +161,9 @@ struct RawField {
             o->setCollisionShape(shape);
             o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(x, y, 0)));
             if (trigger) o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            // Bullet multiplies the two surfaces: these give the same bounce and grip as our averages.
+            o->setRestitution(0.4f / 0.35f);
+            o->setFriction(0.075f / 0.1f);
             world->addCollisionObject(o.get(), kFixedGroup, kBallGroup);
             fixed.push_back(std::move(o));
             return fixed.back().get();
@@ -179,7 +184,8 @@ struct RawField {
             b->setLinearFactor(btVector3(1, 1, 0));
             b->setAngularFactor(btVector3(0, 0, 1));
             b->setLinearVelocity(btVector3(e.velocity.x, e.velocity.y, 0));
-            b->setRestitution(0.3f);
+            b->setRestitution(0.35f);
+            b->setFriction(0.1f);
             world->addRigidBody(b.get(), kBallGroup, kFixedGroup);
             balls.push_back(std::move(b));
         }
