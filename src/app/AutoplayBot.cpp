@@ -1,6 +1,7 @@
 #include "app/AutoplayBot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -12,6 +13,8 @@
 #include "game/economy/Manager.h"
 #include "game/economy/PlayerData.h"
 #include "game/field/Level.h"
+#include "game/field/MultipleArea.h"
+#include "game/field/PhysicsSimulator.h"
 #include "platform/core/FieldVisitor.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
@@ -81,6 +84,7 @@ bool Alive(const Bump* b) { return b && b->Object().ActiveInHierarchy(); }
 AutoplayBot::AutoplayBot(platform::Runtime& runtime) : _runtime(runtime) {}
 
 void AutoplayBot::BeforeFrame() {
+    if (_plan.empty() && _sweep) ContinueSweep();
     if (_plan.empty()) {
         if (!_manager) {
             for (auto& root : _runtime.MainScene().Roots()) {
@@ -238,39 +242,105 @@ bool AutoplayBot::PlanPurchase(Manager& manager, Level& level) {
     return false;
 }
 
-// Aims at the field bumper whose number is largest: the ball's first hit adds the most. The press
-// lands on the line from shooter 0 to that bumper, short of it, where nothing but the main
-// button takes it; the finger then drags a little along the line and holds, which also speeds
-// up the shots.
+// Aims as a player does with the preview: presses the main button, drags across a fan of aim
+// points (one towards each field bumper, and a spread around straight down), reads the forecast
+// path after each, and settles on the one worth most; then holds, which also speeds up the
+// shots. Aim points lie where only the main button takes a press.
 void AutoplayBot::PlanAim(Level& level) {
     if (level.shooters().empty() || !level.shooters().front() || !level.shooters().front()->initPos) return;
     const platform::SceneObject& launch = *level.shooters().front()->initPos;
     const Vec2 origin = WorldToScreen(launch);
-    const Bump* target = nullptr;
+    std::vector<Vec2> candidates;
+    auto along = [&](Vec2 towards, std::initializer_list<float> fractions) {
+        const Vec2 d{towards.x - origin.x, towards.y - origin.y};
+        for (float t : fractions) {
+            const Vec2 p{origin.x + d.x * t, origin.y + d.y * t};
+            if (AimPointFree(p)) {
+                candidates.push_back(p);
+                return;
+            }
+        }
+    };
+    if (_hasLastAim) along(_lastAim, {1.0f, 0.8f, 1.2f});
     for (const auto& ref : level.bumpers()) {
         const Bump* b = ref.Get();
-        if (!Alive(b) || !b->parentNail()) continue;
-        if (b->Object().Position().y >= launch.Position().y) continue;
-        if (!target || b->currentNumber() > target->currentNumber()) target = b;
+        if (!Alive(b) || !b->parentNail() || b->Object().Position().y >= launch.Position().y) continue;
+        along(WorldToScreen(b->Object()), {0.5f, 0.35f, 0.65f, 0.2f, 0.8f});
     }
-    Vec2 aim = target ? WorldToScreen(target->Object()) : Vec2{origin.x, origin.y - 200};
-    const Vec2 d{aim.x - origin.x, aim.y - origin.y};
-    for (float t : {0.5f, 0.35f, 0.65f, 0.2f, 0.8f, 1.5f, 2.0f}) {
-        const Vec2 p{origin.x + d.x * t, origin.y + d.y * t};
-        const Vec2 start{origin.x + d.x * t * 0.8f, origin.y + d.y * t * 0.8f};
-        if (!AimPointFree(p) || !AimPointFree(start)) continue;
-        _plan.push_back({Pointer(InputEvent::Type::PointerDown, start)});
-        constexpr int kSteps = 4;
-        for (int i = 1; i <= kSteps; ++i) {
-            const float k = static_cast<float>(i) / kSteps;
-            _plan.push_back({Pointer(InputEvent::Type::PointerMove,
-                                     {start.x + (p.x - start.x) * k, start.y + (p.y - start.y) * k})});
-        }
-        for (int i = 0; i < kAimHoldFrames; ++i) _plan.emplace_back();
-        _plan.push_back({Pointer(InputEvent::Type::PointerUp, p)});
-        ++_counts.aims;
+    for (float degrees : {0.0f, -12.0f, 12.0f, -25.0f, 25.0f, -40.0f, 40.0f, -55.0f, 55.0f}) {
+        const float a = degrees * 3.14159265f / 180;
+        along({origin.x + 200 * std::sin(a), origin.y - 200 * std::cos(a)}, {1.0f, 0.7f, 1.4f});
+    }
+    if (candidates.empty()) return;
+    if (candidates.size() > kMaxAimCandidates) candidates.resize(kMaxAimCandidates);
+    ++_counts.aims;
+
+    const Vec2 first = candidates.front();
+    const Vec2 press{first.x, first.y + 1.5f * platform::EventSystem::kDragThreshold};
+    _plan.push_back({Pointer(InputEvent::Type::PointerDown, AimPointFree(press) ? press : first)});
+    _plan.push_back({Pointer(InputEvent::Type::PointerMove, first)});
+    if (candidates.size() == 1 || !level.simulateLine()) {
+        HoldAim(first);
         return;
     }
+    _sweep = Sweep{platform::Ref<Level>(&level), std::move(candidates), {}, 1};
+}
+
+void AutoplayBot::ContinueSweep() {
+    Level* level = _sweep->level.Get();
+    if (!level) {
+        _sweep.reset();
+        _plan.push_back({Pointer(InputEvent::Type::PointerUp, _lastAim)});
+        return;
+    }
+    _sweep->scores.push_back(ForecastWorth(*level));
+    if (_sweep->next < _sweep->points.size()) {
+        _plan.push_back({Pointer(InputEvent::Type::PointerMove, _sweep->points[_sweep->next++])});
+        return;
+    }
+    const size_t best = static_cast<size_t>(
+        std::max_element(_sweep->scores.begin(), _sweep->scores.end()) - _sweep->scores.begin());
+    const Vec2 aim = _sweep->points[best];
+    _sweep.reset();
+    _plan.push_back({Pointer(InputEvent::Type::PointerMove, aim)});
+    HoldAim(aim);
+}
+
+void AutoplayBot::HoldAim(Vec2 aim) {
+    for (int i = 0; i < kAimHoldFrames; ++i) _plan.emplace_back();
+    _plan.push_back({Pointer(InputEvent::Type::PointerUp, aim)});
+    _lastAim = aim;
+    _hasLastAim = true;
+}
+
+// What the forecast path promises: the ball number plus each bumper the path touches, doubled
+// (or more) by each multiplier area it crosses, in the order the path meets them.
+double AutoplayBot::ForecastWorth(const Level& level) const {
+    const PhysicsSimulator* preview = level.simulateLine();
+    const Manager* manager = _manager.Get();
+    if (!preview || !manager) return 0;
+    double number = manager->ballNumber(), copies = 1;
+    std::vector<const void*> met;
+    std::array<platform::Collider*, 8> hits{};
+    for (const auto& ref : preview->forecastPoints()) {
+        const platform::SceneObject* point = ref.Get();
+        if (!point || !point->ActiveInHierarchy()) continue;
+        const int n = platform::Physics::OverlapSphere(point->Position(), kForecastReach, hits.data(),
+                                                       static_cast<int>(hits.size()), ~0u, true);
+        for (int i = 0; i < n; ++i) {
+            const platform::SceneObject& o = hits[static_cast<size_t>(i)]->Object();
+            if (const Bump* b = o.GetBehaviourInParent<Bump>(); Alive(b) && b->parentNail()) {
+                if (std::find(met.begin(), met.end(), b) != met.end()) continue;
+                met.push_back(b);
+                number += b->currentNumber();
+            } else if (const MultipleArea* area = o.GetBehaviourInParent<MultipleArea>()) {
+                if (std::find(met.begin(), met.end(), area) != met.end()) continue;
+                met.push_back(area);
+                copies *= 1 + area->addNumberRatio();
+            }
+        }
+    }
+    return number * copies;
 }
 
 void AutoplayBot::PlanClick(Vec2 at, const void* key) {

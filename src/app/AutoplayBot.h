@@ -1,6 +1,7 @@
 #pragma once
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ public:
     static constexpr int kAimHoldFrames = 90;
     // Frames a bumper drag takes from press to release.
     static constexpr int kDragFrames = 10;
+    // Aim points tried with the preview before each hold.
+    static constexpr size_t kMaxAimCandidates = 12;
+    // World distance from a forecast point within which a bumper or an area counts as met.
+    static constexpr float kForecastReach = 0.45f;
 
 private:
     using FrameEvents = std::vector<platform::InputEvent>;
@@ -53,6 +58,10 @@ private:
     bool PlanPlace(Level& level);
     bool PlanPurchase(Manager& manager, Level& level);
     void PlanAim(Level& level);
+    void ContinueSweep();
+    void HoldAim(platform::Vec2 aim);
+    // The money the preview's forecast path of the current aim promises for one ball.
+    double ForecastWorth(const Level& level) const;
 
     void PlanClick(platform::Vec2 at, const void* key);
     void PlanDrag(platform::Vec2 from, platform::Vec2 to, const void* key);
@@ -73,6 +82,16 @@ private:
     platform::Runtime& _runtime;
     platform::Ref<Manager> _manager;
     std::deque<FrameEvents> _plan;
+    // An aim in progress: the points to try, the worth of those tried, the next to try.
+    struct Sweep {
+        platform::Ref<Level> level;
+        std::vector<platform::Vec2> points;
+        std::vector<double> scores;
+        size_t next = 0;
+    };
+    std::optional<Sweep> _sweep;
+    platform::Vec2 _lastAim{};
+    bool _hasLastAim = false;
     Counts _counts;
 
     // The last click or drag and the state before it; one that changed nothing is not tried

@@ -11,6 +11,7 @@
 #include "app/BalanceSimulator.h"
 #include "app/Host.h"
 #include "app/Options.h"
+#include "platform/core/Log.h"
 
 namespace fs = std::filesystem;
 
@@ -32,9 +33,9 @@ nlohmann::json ReadJson(const fs::path& p) {
     return nlohmann::json::parse(in);
 }
 
-// Level 1 of the shipped tuning took the bot 26 639 frames (7.4 game minutes) when measured;
-// the bound leaves about a third more.
-constexpr int kLevelOneFrameBound = 36000;
+// Level 1 of the shipped tuning took the bot 13 314 frames (3.7 game minutes) when measured;
+// the bound leaves room for tuning changes within the 3 to 8 minutes a newcomer should take.
+constexpr int kLevelOneFrameBound = 24000;
 
 }  // namespace
 
@@ -64,6 +65,7 @@ TEST(Autoplay, HostReportAgreesWithTheSaveRecords) {
     o.frames = 2400;
     o.saveDir = (dir.path / "saves").string();
     o.report = (dir.path / "report.json").string();
+    platform::LogCapture log;
     ASSERT_EQ(app::Host(o).Run(), 0);
 
     const auto game = ReadJson(o.report)["game"];
@@ -83,12 +85,12 @@ TEST(Autoplay, HostReportAgreesWithTheSaveRecords) {
     EXPECT_GE(game["balls_alive"].get<int>(), 0);
     EXPECT_GE(game["cash_bodies"].get<int>(), 0);
 
-    // The bot reached the buttons and the bumpers with its pointer: it bought, and what it
-    // bought left the tray for the field or merged.
+    // The bot reached the buttons and the bumpers with its pointer: it bought or unlocked, and
+    // its drags merged bumpers or took every bought one out of the tray.
     EXPECT_GT(game["purchases"].get<int>(), 0);
     const int bought = manager["BumperCountLevel"].get<int>() - 1;
-    EXPECT_GT(bought, 0);
-    EXPECT_LT(trayRecords, bought);
+    EXPECT_TRUE(log.Has(platform::LogLevel::Info, "Merge") || (bought > 0 && trayRecords == 0))
+        << bought << " bought, " << trayRecords << " in the tray";
     EXPECT_GT(manager["TotalMoney"].get<int>(), 0);
 }
 
