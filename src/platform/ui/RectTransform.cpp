@@ -24,13 +24,19 @@ void RectTransform::Fields(FieldVisitor& f) {
     Vec2 anchored = AnchoredPosition();
     f("anchoredPosition", anchored);
     f("sizeDelta", _sizeDelta);
-    if (_bound) Rebind(anchored);
-    else _anchoredPosition = anchored;
+    if (_bound) {
+        Rebind(anchored);
+    } else {
+        // Loaded or copied: the data's anchored position places the object.
+        _anchoredPosition = anchored;
+        _anchoredGiven = true;
+    }
 }
 
 void RectTransform::OnCreate() {
     _bound = true;
-    Rebind(_anchoredPosition);
+    if (_anchoredGiven) Rebind(_anchoredPosition);
+    else _lastReference = AnchorReference();
 }
 
 RectTransform& RectTransform::Of(SceneObject& object) {
@@ -86,6 +92,7 @@ void RectTransform::Rebind(Vec2 anchored) {
 void RectTransform::SetAnchoredPosition(Vec2 v) {
     if (!_bound) {
         _anchoredPosition = v;
+        _anchoredGiven = true;
         return;
     }
     Rebind(v);

@@ -13,7 +13,10 @@ namespace platform {
 // ways: local (x, y) = the anchor reference point in the parent's rectangle + anchored position.
 // Moving the object (SetPosition, tweens of its position) moves its anchored position, and
 // setting the anchored position moves the object. When the parent rectangle changes size (the
-// screen was resized), Sync keeps the anchored position and moves the object instead.
+// screen was resized), Sync keeps the anchored position and moves the object instead. A rectangle
+// added by code to an object that is already placed keeps the placement; one loaded from data or
+// copied, or given SetAnchoredPosition before it was created, places the object by its anchored
+// position.
 class RectTransform : public Behaviour {
 public:
     void Fields(FieldVisitor& f) override;
@@ -58,6 +61,7 @@ private:
     Vec2 _anchoredPosition{};
     Vec2 _sizeDelta{100, 100};
     bool _bound = false;
+    bool _anchoredGiven = false;  // set by data or code before creation
     Vec2 _lastReference{};
 
     // Where the pivot sits in the parent's local space when the anchored position is zero.

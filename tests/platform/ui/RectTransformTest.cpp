@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "UiTestScene.h"
+#include "platform/core/Lifecycle.h"
+#include "platform/resources/TemplateReader.h"
 
 using platform::RectTransform;
 using platform::Vec2;
@@ -58,6 +60,32 @@ TEST(RectTransform, NestedRectanglesAndTheObjectPlacementAreOneValue) {
     // Moving the object by its world placement (screen pixels) moves its anchored position.
     child.SetPosition({300, 400, 0});
     EXPECT_EQ(r.AnchoredPosition(), (Vec2{30, 20}));
+}
+
+TEST(RectTransform, AddedToAPlacedObjectKeepsThePlacement) {
+    uitest::UiScene s;
+    auto& o = s.rt.MainScene().CreateObject("Placed", s.canvasObject);
+    o.SetLocalPosition({40, -30, 0});
+    auto& r = o.AddBehaviour<RectTransform>();
+    EXPECT_EQ(r.AnchoredPosition(), (Vec2{40, -30}));
+    EXPECT_EQ(o.LocalPosition(), (platform::Vec3{40, -30, 0}));
+}
+
+TEST(RectTransform, LoadedAndCopiedRectanglesArePlacedByTheirAnchors) {
+    uitest::UiScene s;
+    auto data = nlohmann::ordered_json::parse(R"({"name": "Panel", "behaviours": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [50, 20]}]})");
+    std::string error;
+    auto tree = platform::TemplateReader::Read(data, "panel.json", error);
+    ASSERT_TRUE(tree) << error;
+    auto& copy = platform::Instantiate(*tree, s.canvasObject);
+    auto rect = copy.GetBehaviour<RectTransform>()->ScreenRectangle();
+    EXPECT_FLOAT_EQ(rect.x, 0);
+    EXPECT_FLOAT_EQ(rect.y, 0);
+    copy.GetBehaviour<RectTransform>()->SetAnchoredPosition({7, 9});
+    auto& again = platform::Instantiate(copy, s.canvasObject);
+    EXPECT_EQ(again.GetBehaviour<RectTransform>()->AnchoredPosition(), (Vec2{7, 9}));
+    EXPECT_FLOAT_EQ(again.GetBehaviour<RectTransform>()->ScreenRectangle().x, 7);
 }
 
 TEST(RectTransform, ResizingTheScreenScalesTheCanvasAndKeepsAnchoredPositions) {
