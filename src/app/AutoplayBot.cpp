@@ -1,4 +1,5 @@
 #include "app/AutoplayBot.h"
+#include "app/AutoplayFieldReader.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +16,6 @@
 #include "game/field/Level.h"
 #include "game/field/MultipleArea.h"
 #include "game/field/PhysicsSimulator.h"
-#include "platform/core/FieldVisitor.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
@@ -41,34 +41,6 @@ constexpr long kBlockFrames = 600;
 constexpr double kShooterPaysSeconds = 150;
 // Seconds of play over which the income is measured.
 constexpr double kIncomeWindow = 30;
-
-// Reads one reference field of a behaviour by its editor name (the wiring a level file sets),
-// so the bot finds the same buttons the data connects without the game exposing them.
-template <class T>
-T* ReadRef(platform::Behaviour& behaviour, const char* field) {
-    struct Reader : platform::FieldVisitor {
-        const char* wanted;
-        platform::Tracked* found = nullptr;
-        void Visit(const char*, int&) override {}
-        void Visit(const char*, float&) override {}
-        void Visit(const char*, bool&) override {}
-        void Visit(const char*, std::string&) override {}
-        void Visit(const char*, Vec2&) override {}
-        void Visit(const char*, Vec3&) override {}
-        void Visit(const char*, platform::Color&) override {}
-        void Visit(const char*, std::vector<int>&) override {}
-        void Visit(const char*, std::vector<float>&) override {}
-        void Visit(const char*, std::vector<std::string>&) override {}
-        void Visit(const char*, std::vector<platform::Color>&) override {}
-        void Visit(const char* name, platform::RefSlot& slot) override {
-            if (std::string_view(name) == wanted) found = slot.Get();
-        }
-        void Visit(const char*, platform::RefListSlot&) override {}
-    } reader;
-    reader.wanted = field;
-    behaviour.Fields(reader);
-    return dynamic_cast<T*>(reader.found);
-}
 
 InputEvent Pointer(InputEvent::Type type, Vec2 at) {
     InputEvent e;
@@ -208,23 +180,23 @@ bool AutoplayBot::PlanPurchase(Manager& manager, Level& level) {
         if (!s || s->isUnlock()) continue;
         const int price = unlockPrice(data->shooterUnlockPriceList, manager.unlockShooterCount());
         if (static_cast<double>(price) > Income() * kShooterPaysSeconds) break;
-        auto* button = ReadRef<platform::Button>(*s, "_unlockButton");
+        auto* button = AutoplayFieldReader::Ref<platform::Button>(*s, "_unlockButton");
         if (manager.currentMoney() < price) return false;  // saving up
         offer(button, price);
         break;
     }
     if (offers.empty()) {
         if (freeNails > trayBumpers || trayBumpers == 0)
-            offer(ReadRef<platform::Button>(manager, "_addBumperButton"), data->AddBumperPrice(manager.bumperCountLevel()));
-        offer(ReadRef<platform::Button>(manager, "_addNumberButton"), data->BallNumberPrice(manager.ballNumberLevel()));
-        offer(ReadRef<platform::Button>(manager, "_addSpeedButton"), data->ShootSpeedPrice(manager.speedLevel()));
+            offer(AutoplayFieldReader::Ref<platform::Button>(manager, "_addBumperButton"), data->AddBumperPrice(manager.bumperCountLevel()));
+        offer(AutoplayFieldReader::Ref<platform::Button>(manager, "_addNumberButton"), data->BallNumberPrice(manager.ballNumberLevel()));
+        offer(AutoplayFieldReader::Ref<platform::Button>(manager, "_addSpeedButton"), data->ShootSpeedPrice(manager.speedLevel()));
     }
 
     if (lockedNails > 0 && freeNails == 0) {
         for (const auto& ref : level.nails()) {
             Nail* n = ref.Get();
             if (!n || n->isUnlock()) continue;
-            offer(ReadRef<platform::Button>(*n, "_unlockButton"),
+            offer(AutoplayFieldReader::Ref<platform::Button>(*n, "_unlockButton"),
                   unlockPrice(data->bumperBoxUnlockPriceList, manager.unlockBumperBoxCount()));
             break;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/AutoplayFieldReader.h"
 #include "app/GameReport.h"
 #include "game/bumpers/Bump.h"
 #include "game/economy/Manager.h"
@@ -61,9 +62,15 @@ BalanceRecorder::Snapshot BalanceRecorder::Take(platform::Runtime& runtime) {
     s.levelIndex = manager->levelIndex();
     s.money = manager->currentMoney();
     s.totalMoney = manager->totalMoneyCount();
-    if (const Level* level = manager->Object().GetBehaviourInChildren<Level>()) {
-        for (const Ball* ball : level->Object().GetBehavioursInChildren<Ball>())
-            if (ball->IsActiveAndEnabled()) ++s.ballsAlive;
+    if (Level* level = manager->Object().GetBehaviourInChildren<Level>()) {
+        // Balls are children of the level's ball root; counting there saves a walk of the field.
+        if (const auto* root = AutoplayFieldReader::Ref<platform::SceneObject>(*level, "_ballRoot")) {
+            for (const auto& child : root->Children())
+                if (const Ball* ball = child->GetBehaviour<Ball>(); ball && ball->IsActiveAndEnabled()) ++s.ballsAlive;
+        } else {
+            for (const Ball* ball : level->Object().GetBehavioursInChildren<Ball>())
+                if (ball->IsActiveAndEnabled()) ++s.ballsAlive;
+        }
         s.cashBodies = static_cast<int>(
             std::count_if(level->cashList().begin(), level->cashList().end(), [](const auto& c) { return static_cast<bool>(c); }));
         s.bumpers = static_cast<int>(std::count_if(level->bumpers().begin(), level->bumpers().end(), [](const auto& b) {

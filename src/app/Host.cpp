@@ -69,7 +69,8 @@ int Host::Prepare() {
     platform::Runtime& rt = *_state->runtime;
     rt.Inputs().SetScreenSize(kWidth, kHeight);
     rt.AddSystem(std::make_unique<platform::EventSystem>());
-    rt.AddSystem(std::make_unique<BalanceRecorder>(rt));
+    // The recorder walks the level every frame: only runs that report or autoplay pay for it.
+    if (!_options.report.empty() || _options.autoplay) rt.AddSystem(std::make_unique<BalanceRecorder>(rt));
     if (_options.autoplay) _state->bot = std::make_unique<AutoplayBot>(rt);
 
     std::filesystem::path saves = _options.saveDir.empty() ? platform::SaveStore::DefaultFolder()
