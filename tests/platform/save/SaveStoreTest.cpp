@@ -123,15 +123,18 @@ TEST_F(SaveStoreTest, CommitsCoalesceWithinAFrameAndDeleteCancelsAPendingWrite) 
 }
 
 TEST_F(SaveStoreTest, AFailedWriteIsLoggedAndPlayGoesOn) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     SaveStore store(dir);
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    // The folder is gone and a plain file stands in its place: no write can succeed, even as root.
+    fs::remove_all(dir);
+    std::ofstream(dir) << "not a folder";
     LogCapture log;
     store.OpenWrite("Manager").Write("CurrentMoney", 1).Commit();
     store.FlushFrame();
     store.WaitIdle();
     EXPECT_TRUE(log.Has(LogLevel::Error, "Manager"));
     EXPECT_EQ(store.OpenRead("Manager")->ReadInt("CurrentMoney"), 1);
+    fs::remove(dir);
+    fs::create_directories(dir);
 }
 
 }  // namespace
