@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/Log.h"
 #include "platform/render/SpriteLoader.h"
 #include "platform/window/FontCache.h"
 
