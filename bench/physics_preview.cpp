@@ -1,5 +1,6 @@
 // Cost of one trajectory forecast: 90 steps of a small world that steps only when told (one
-// probe ball with its speed capped after each step, 40 bumpers, two walls).
+// probe ball with its speed capped after each step, 40 bumpers, two walls), with an empty main
+// scene and with a main scene full of balls, which the forecast must not pay for.
 #include <benchmark/benchmark.h>
 
 #include "platform/core/Runtime.h"
@@ -15,6 +16,15 @@ constexpr float kStep = 0.02f;
 
 void BM_PreviewForecast(benchmark::State& state) {
     Runtime runtime;
+    Scene& scene = runtime.MainScene();
+    SceneObject& balls = scene.CreateObject("balls");
+    for (int i = 0; i < state.range(0); ++i) {
+        SceneObject& o = scene.CreateObject("ball", &balls);
+        o.SetPosition({-4.0f + 0.01f * static_cast<float>(i % 800), static_cast<float>(i / 800), 0});
+        o.AddBehaviour<Rigidbody>();
+        o.AddBehaviour<SphereCollider>().SetRadius(0.22f);
+    }
+    runtime.Run(1);
     Scene& preview = runtime.CreateScene("PhsyicsSimulationScene");
     preview.SetAutoSimulate(false);
     for (float x : {-4.75f, 4.75f}) {
@@ -50,6 +60,6 @@ void BM_PreviewForecast(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PreviewForecast)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewForecast)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -144,6 +144,7 @@ struct PhysicsWorld::State {
     std::unordered_map<uint64_t, PairState> pairs;
     std::vector<PendingEvent> events;
     std::vector<Rigidbody*> pendingRebuild;
+    std::vector<SceneObject*> knownRoots;  // the scene's roots at the last sync
     Vec3 gravity;
     uint32_t nextSerial = 1;
     uint32_t stepStamp = 0;
@@ -162,11 +163,9 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : _scene(scene), _s(std::make_unique<St
     _s->world.setGravity(Bt(_s->gravity));
     _s->settings = Physics::Internal_SettingsVersion();
     _s->queryObject.setCollisionShape(&_s->querySphere);
-    AllWorlds().push_back(this);
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    std::erase(AllWorlds(), this);
     // What is still registered was moved to another scene since the last step (the scene's own
     // objects left when it was torn down): it goes on in that scene's world.
     std::vector<Ref<Rigidbody>> movedBodies;
@@ -527,9 +526,26 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
 
 // ---- stepping -----------------------------------------------------------------------------
 
-std::vector<PhysicsWorld*>& PhysicsWorld::AllWorlds() {
-    static std::vector<PhysicsWorld*> worlds;
-    return worlds;
+void PhysicsWorld::AdoptNewRoots() {
+    const auto& roots = _scene.Roots();
+    std::vector<SceneObject*>& known = _s->knownRoots;
+    if (roots.size() == known.size() &&
+        std::equal(roots.begin(), roots.end(), known.begin(), [](auto& r, SceneObject* k) { return r.get() == k; }))
+        return;
+    std::vector<SceneObject*> before = std::move(known);
+    std::sort(before.begin(), before.end());
+    known.clear();
+    std::vector<PhysicsWorld*> sources;
+    auto from = [&](PhysicsWorld* w) {
+        if (w && w != this && std::find(sources.begin(), sources.end(), w) == sources.end()) sources.push_back(w);
+    };
+    for (auto& r : roots) {
+        known.push_back(r.get());
+        if (std::binary_search(before.begin(), before.end(), r.get())) continue;
+        for (Rigidbody* b : r->GetBehavioursInChildren<Rigidbody>()) from(b->Internal_Impl()->world);
+        for (Collider* c : r->GetBehavioursInChildren<Collider>()) from(c->Internal_Impl()->world);
+    }
+    for (PhysicsWorld* w : sources) w->HandOverMoved();
 }
 
 void PhysicsWorld::HandOverMoved() {
@@ -551,8 +567,10 @@ void PhysicsWorld::HandOverMoved() {
 
 void PhysicsWorld::SyncFromScene() {
     State& s = *_s;
-    // Objects that moved here from another scene arrive before this world looks at anything.
-    for (PhysicsWorld* w : std::vector<PhysicsWorld*>(AllWorlds())) w->HandOverMoved();
+    // Objects that left this scene go to their new world; those that came here as new roots
+    // arrive from theirs, before this world looks at anything.
+    HandOverMoved();
+    AdoptNewRoots();
 
     if (s.settings != Physics::Internal_SettingsVersion()) {
         // The layer matrix changed: every object is filtered anew.

@@ -378,10 +378,10 @@ TEST_F(PhysicsTest, ObjectMovedIntoAnotherSceneTakesItsBodyAlong) {
     ball.SetUseGravity(false);
     preview.MoveHere(ball.Object());
     ball.AddImpulse({1, 0, 0});
-    runtime.Run(5, 0.02f);
-    EXPECT_EQ(ball.Object().Position(), (Vec3{0, 5, 0}));  // the main world no longer steps it
-    Physics::Simulate(preview, 0.5f);
+    Physics::Simulate(preview, 0.5f);  // the preview takes it over before the main world steps again
     EXPECT_NEAR(ball.Object().Position().x, 0.5f, 1e-4f);
+    runtime.Run(5, 0.02f);
+    EXPECT_NEAR(ball.Object().Position().x, 0.5f, 1e-4f);  // the main world no longer steps it
     EXPECT_EQ(PhysicsWorld::Of(scene).BodyCount(), 0);
     EXPECT_EQ(PhysicsWorld::Of(preview).BodyCount(), 1);
 }
