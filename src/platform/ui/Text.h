@@ -17,6 +17,8 @@ public:
     void SetText(std::string t) { _text = std::move(t); }
     int FontSize() const { return _fontSize; }
     void SetFontSize(int s) { _fontSize = s; }
+    TextAlign Alignment() const { return _alignment; }
+    void SetAlignment(TextAlign a) { _alignment = a; }
 
 private:
     std::string _text;
