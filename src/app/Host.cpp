@@ -185,6 +185,8 @@ int Host::RunWindow() {
         rt.Frame(real);
         window.Render();
         _frameMs.push_back(ThreadCpuMs() - start);
+        // Without vertical sync (virtual displays) the loop would spin: keep to 60 frames a second.
+        std::this_thread::sleep_until(now + std::chrono::microseconds(16667));
     }
     if (!_options.screenshot.empty() && !window.WritePng(_options.screenshot, error)) {
         std::cerr << "cashfall: --screenshot: " << error << "\n";

@@ -23,7 +23,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option("--seed", o.seed, "Seed of the random numbers (default 1)");
     cli.add_option("--save-dir", o.saveDir, "Folder of the save records (default: the user's data folder)");
     cli.add_option("--input-script", o.inputScript, "Replay timed pointer and key events from FILE")->check(CLI::ExistingFile);
-    cli.add_option("--record-input", o.recordInput, "Record this session's pointer and key events to FILE (script format)");
+    cli.add_option("--record-input", o.recordInput, "Record the window session's pointer and key events to FILE, in the --input-script format");
     cli.add_option("--screenshot", o.screenshot, "Write the last frame to FILE.png");
     cli.add_option("--report", o.report, "Write a JSON report of the run to FILE.json");
     auto* scene = cli.add_option("--scene", o.scene, "Scene template to run, by resource path under assets/ (\"demo\": the demo scene)");
