@@ -9,7 +9,9 @@ namespace platform {
 
 // The view onto the field: it sits at negative z and looks along +z at the plane z = 0.
 // Orthographic: `orthographicSize` is half the visible height in world units; the width follows
-// the screen's aspect. Screen points are pixels with the origin at the bottom-left.
+// the screen's aspect. Screen points are pixels with the origin at the bottom-left. Orthographic,
+// because the field is one plane seen square on: sizes and aim directions map linearly between
+// screen and field, whatever a body's depth. Editor fields: orthographicSize, background.
 class Camera : public Behaviour {
 public:
     void Fields(FieldVisitor& f) override;
