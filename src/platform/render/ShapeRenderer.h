@@ -33,6 +33,9 @@ class SpriteRenderer : public Renderer {
 public:
     void Fields(FieldVisitor& f) override;
     void Draw(DrawContext& ctx) override;
+    const std::string& Sprite() const { return _sprite; }
+    void SetSprite(std::string sprite) { _sprite = std::move(sprite); }
+    void SetSize(Vec2 size) { _size = size; }
 
 private:
     std::string _sprite;

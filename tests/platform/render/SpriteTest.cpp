@@ -5,7 +5,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ShapeRenderer.h"
 #include "platform/render/SpriteLoader.h"
+#include "platform/window/OffscreenFrame.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -69,6 +72,26 @@ TEST_F(SpriteFolder, SpritesScaleTintAndTurnAboutTheirCentre) {
     EXPECT_EQ(p.SpriteSize("ui/Missing"), (platform::Vec2{}));
     p.Sprite("ui/Missing", {0, 0}, {10, 10}, Color::White());
     EXPECT_EQ(log.Count(platform::LogLevel::Error, "ui/Missing"), 1);
+}
+
+TEST_F(SpriteFolder, SpriteRendererDrawsItsWorldSizeAtItsPlace) {
+    platform::Runtime rt;
+    auto& cam = rt.MainScene().CreateObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.SetLocalPosition({0, 0, -10});
+    cam.AddBehaviour<platform::Camera>().SetBackground(Color::Black());
+    auto& o = rt.MainScene().CreateObject("Cash");
+    o.SetLocalPosition({1, 1, 0});  // pixel (330, 540), 60 pixels per unit
+    auto& sprite = o.AddBehaviour<platform::SpriteRenderer>();
+    sprite.SetSprite("ui/Half");
+    sprite.SetSize({2, 1});  // 120 x 60 pixels
+    rt.Frame(1.0f / 60);
+    platform::OffscreenFrame frame(540, 960);
+    frame.Render();
+    EXPECT_EQ(frame.Pixel(280, 540), (std::array<unsigned char, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(frame.Pixel(380, 540), (std::array<unsigned char, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(frame.Pixel(330, 580), (std::array<unsigned char, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(frame.Pixel(260, 540), (std::array<unsigned char, 4>{0, 0, 0, 255}));
 }
 
 TEST_F(SpriteFolder, NativeSizeSizesTheImageRectangle) {
