@@ -83,7 +83,6 @@ void AutoplayBot::Think(Manager& manager, Level& level) {
     _lastSignature = signature;
     std::erase_if(_blockedUntil, [frame](const auto& entry) { return entry.second <= frame; });
 
-    // Purchases, unlocks and moves are refused outside play; aiming keeps the shots coming.
     const double now = _runtime.Time();
     if (!_income.empty() && (manager.totalMoneyCount() < _income.back().second || manager.levelIndex() != _incomeLevel))
         _income.clear();
@@ -91,6 +90,7 @@ void AutoplayBot::Think(Manager& manager, Level& level) {
     _income.emplace_back(now, manager.totalMoneyCount());
     while (_income.size() > 2 && _income.front().first < now - kIncomeWindow) _income.pop_front();
 
+    // Purchases, unlocks and moves are refused outside play; aiming keeps the shots coming.
     if (manager.state() == State::Game && !level.isMovingBumper()) {
         if (PlanMerge(level) || PlanPlace(level) || PlanPurchase(manager, level)) return;
     }
