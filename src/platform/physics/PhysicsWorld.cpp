@@ -337,9 +337,11 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     impl->followers.clear();
     impl->body.reset();
     impl->compound.reset();
+    // Colliders that go with the body (its object is being switched off or destroyed) are not
+    // set up again as static ones only to be taken down a moment later.
     for (Collider* c : members) {
         RemoveCollider(*c);
-        AddCollider(*c);
+        if (c->IsActiveAndEnabled() && !c->Object().Internal_Destroying()) AddCollider(*c);
     }
 }
 

@@ -152,9 +152,10 @@ void PhysicsWorld2D::RemoveBody(Rigidbody2D& rb) {
     }
     _s->world.DestroyBody(impl->body);
     impl->body = nullptr;
+    // Shapes that go with the body are not set up again as static ones.
     for (Collider2D* c : shapes) {
         RemoveCollider(*c);
-        AddCollider(*c);
+        if (c->IsActiveAndEnabled() && !c->Object().Internal_Destroying()) AddCollider(*c);
     }
 }
 
