@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "platform/math/Color.h"
@@ -24,6 +25,14 @@ public:
     virtual void FillCapsule(Vec2 a, Vec2 b, float radius, Color c) = 0;
     virtual void Line(Vec2 a, Vec2 b, float thickness, Color c) = 0;
     virtual void FillQuad(const Vec2 corners[4], Color c) = 0;
+    // A convex polygon of `count` points in order; drawn once, so a see-through colour blends evenly.
+    // The default draws a fan of triangles; painters override it to draw the polygon at once.
+    virtual void FillConvex(const Vec2* points, size_t count, Color c) {
+        for (size_t i = 1; i + 1 < count; ++i) {
+            const Vec2 triangle[4] = {points[0], points[i], points[i + 1], points[i + 1]};
+            FillQuad(triangle, c);
+        }
+    }
     // A sprite by resource path, drawn into the rectangle, rotated by `degrees` about its centre;
     // min.x > max.x mirrors it left to right.
     virtual void Sprite(const std::string& sprite, Vec2 min, Vec2 max, Color tint, float degrees = 0) = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/FieldVisitor.h"
@@ -56,15 +57,17 @@ void ShapeRenderer::Draw(DrawContext& ctx) {
         Vec2 q[4] = {at(-hx, -hy), at(hx, -hy), at(hx, hy), at(-hx, hy)};
         painter.FillQuad(q, c);
     } else if (_shape == "roundedBox") {
+        // One polygon, corner arcs in the object's own frame, so it turns and scales as one.
         float r = std::min({_radius, hx, hy});
-        // Two crossing quads and four corner discs keep the corners round at any turn.
-        Vec2 a[4] = {at(-hx + r, -hy), at(hx - r, -hy), at(hx - r, hy), at(-hx + r, hy)};
-        Vec2 b[4] = {at(-hx, -hy + r), at(hx, -hy + r), at(hx, hy - r), at(-hx, hy - r)};
-        painter.FillQuad(a, c);
-        painter.FillQuad(b, c);
-        float rp = r * std::min(sx, sy);
-        for (Vec2 k : {at(-hx + r, -hy + r), at(hx - r, -hy + r), at(hx - r, hy - r), at(-hx + r, hy - r)})
-            painter.FillCircle(k, rp, c);
+        int steps = std::clamp(static_cast<int>(r * std::min(sx, sy) * 0.15f) + 3, 3, 16);
+        std::vector<Vec2> pts;
+        const Vec2 corners[4] = {{hx - r, -hy + r}, {hx - r, hy - r}, {-hx + r, hy - r}, {-hx + r, -hy + r}};
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i <= steps; ++i) {
+                float a = (static_cast<float>(k) - 1 + static_cast<float>(i) / static_cast<float>(steps)) * 1.5707963f;
+                pts.push_back(at(corners[k].x + std::cos(a) * r, corners[k].y + std::sin(a) * r));
+            }
+        painter.FillConvex(pts.data(), pts.size(), c);
     } else if (_shape == "capsule") {
         if (_size.x >= _size.y) painter.FillCapsule(at(-hx + hy, 0), at(hx - hy, 0), hy * sy, c);
         else painter.FillCapsule(at(0, -hy + hx), at(0, hy - hx), hx * sx, c);

@@ -316,6 +316,8 @@ void SdlPainter::FillQuad(const Vec2 corners[4], Color c) {
     _impl->Convex({corners[0], corners[1], corners[2], corners[3]}, c);
 }
 
+void SdlPainter::FillConvex(const Vec2* points, size_t count, Color c) { _impl->Convex(std::vector<Vec2>(points, points + count), c); }
+
 void SdlPainter::Sprite(const std::string& sprite, Vec2 min, Vec2 max, Color tint, float degrees) {
     SDL_Texture* tex = _impl->SpriteTexture(sprite);
     if (!tex) return;

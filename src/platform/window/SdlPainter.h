@@ -38,6 +38,7 @@ public:
     void FillCapsule(Vec2 a, Vec2 b, float radius, Color c) override;
     void Line(Vec2 a, Vec2 b, float thickness, Color c) override;
     void FillQuad(const Vec2 corners[4], Color c) override;
+    void FillConvex(const Vec2* points, size_t count, Color c) override;
     void Sprite(const std::string& sprite, Vec2 min, Vec2 max, Color tint, float degrees = 0) override;
     Vec2 SpriteSize(const std::string& sprite) override;
     void Text(const std::string& text, Vec2 anchor, float pixelHeight, Color c, Align align = Align::Center,

@@ -322,6 +322,8 @@ void SoftwarePainter::Line(Vec2 a, Vec2 b, float thickness, Color c) {
 
 void SoftwarePainter::FillQuad(const Vec2 corners[4], Color c) { _impl->Convex(corners, 4, c); }
 
+void SoftwarePainter::FillConvex(const Vec2* points, size_t count, Color c) { _impl->Convex(points, count, c); }
+
 void SoftwarePainter::Sprite(const std::string& sprite, Vec2 min, Vec2 max, Color tint, float degrees) {
     auto px = SpriteLoader::Load(sprite);
     Rgba8 t = ToRgba8(tint);

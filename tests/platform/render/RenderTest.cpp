@@ -111,6 +111,23 @@ TEST(SceneRenderer, DrawsByDepthThenOrderAndSkipsDisabledRenderers) {
     EXPECT_EQ(frame.Pixel(270 + 35, 480), (Rgba{0, 0, 0, 255}));
 }
 
+TEST(SceneRenderer, SeeThroughShapesBlendEvenlyAcrossTheirArea) {
+    Field f;
+    platform::OffscreenFrame frame(540, 960);
+    for (const char* kind : {"roundedBox", "capsule", "box"}) {
+        auto& r = f.Shape(kind, {0, 0, 0}, {1, 1, 1, 0.5f});
+        r.SetShape(kind);
+        r.SetSize({3, 2});
+        r.SetRadius(0.5f);
+        f.rt.Frame(1.0f / 60);
+        frame.Render();
+        // The centre and a point near the top edge are covered once each.
+        EXPECT_EQ(frame.Pixel(270, 480), frame.Pixel(270, 480 + 45)) << kind;
+        EXPECT_EQ(frame.Pixel(270, 480)[0], 128) << kind;
+        r.SetEnabled(false);
+    }
+}
+
 TEST(SceneRenderer, OnlyTheMainAndPersistentScenesAreDrawn) {
     Field f;
     platform::OffscreenFrame frame(540, 960);
