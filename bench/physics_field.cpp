@@ -15,6 +15,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
 using namespace platform;
@@ -127,8 +128,16 @@ struct OurField {
 
 void BM_FieldOurs(benchmark::State& state) {
     OurField field(static_cast<int>(state.range(0)));
-    for (auto _ : state) field.runtime.Frame(kStep);
+    double contacts = 0, pairs = 0;
+    for (auto _ : state) {
+        field.runtime.Frame(kStep);
+        contacts += PhysicsWorld::Of(field.runtime.MainScene()).ContactPairCount();
+        pairs += PhysicsWorld::Of(field.runtime.MainScene()).BroadphasePairCount();
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    // Pairs in contact per ball and step: constant in N when balls never meet each other.
+    state.counters["contacts_per_ball"] = contacts / static_cast<double>(state.iterations() * state.range(0));
+    state.counters["pairs_per_ball"] = pairs / static_cast<double>(state.iterations() * state.range(0));
 }
 
 // ---- raw Bullet ---------------------------------------------------------------------------

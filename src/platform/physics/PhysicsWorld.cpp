@@ -203,6 +203,8 @@ PhysicsWorld::~PhysicsWorld() {
 
 int PhysicsWorld::BodyCount() const { return static_cast<int>(_s->bodies.size()); }
 int PhysicsWorld::ColliderCount() const { return static_cast<int>(_s->colliders.size()); }
+int PhysicsWorld::ContactPairCount() const { return static_cast<int>(_s->pairs.size()); }
+int PhysicsWorld::BroadphasePairCount() const { return _s->broadphase->getOverlappingPairCache()->getNumOverlappingPairs(); }
 
 namespace {
 

@@ -51,6 +51,10 @@ public:
     // Number of registered bodies and colliders (for tests and benchmarks).
     int BodyCount() const;
     int ColliderCount() const;
+    // Collider pairs with contact points after the last step.
+    int ContactPairCount() const;
+    // Pairs whose bounds overlap, which the narrowphase looks at.
+    int BroadphasePairCount() const;
 
 private:
     // Passes bodies and colliders whose objects now belong to another scene to that scene's world.
