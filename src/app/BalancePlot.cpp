@@ -113,11 +113,18 @@ bool BalancePlot::Write(const std::vector<BalanceRecorder::Row>& rows,
            Painter::Align::Center, true);
 
     // Level boundaries, behind the curves.
+    // Labels end at their line; one that would run into the previous label goes a row higher.
+    float rowRight[2] = {-1e9f, -1e9f};
     for (const auto& c : completions) {
         const float x = X(c.at);
         DashedVertical(p, x, y0, y1, kBoundary);
-        p.Text("L" + std::to_string(c.level) + " " + MinutesText(std::round(c.seconds / 6) / 10) + " min",
-               {x - 4, y1 + 10}, 15, LevelColor(c.level), Painter::Align::Right, true);
+        const std::string label =
+            "L" + std::to_string(c.level) + " " + MinutesText(std::round(c.seconds / 6) / 10) + " min";
+        const float left = x - 4 - p.MeasureText(label, 15, true).x;
+        const int row = left < rowRight[0] + 6 && left >= rowRight[1] + 6 ? 1 : 0;
+        rowRight[row] = x - 4;
+        p.Text(label, {x - 4, y1 + 10 + 18.0f * static_cast<float>(row)}, 15, LevelColor(c.level),
+               Painter::Align::Right, true);
     }
 
     // The curves: held first, earned on top; a new segment starts where the level changes.
