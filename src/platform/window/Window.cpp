@@ -42,6 +42,7 @@ struct Window::Impl {
     bool videoInit = false;
     bool minimised = false, background = false;
     int width = 540, height = 960;  // letterboxed picture in pixels
+    int outputW = 0, outputH = 0;   // the renderer's output the picture was fitted to
     std::function<void(const InputEvent&)> listener;
     std::function<void()> onBackground;
 
@@ -50,6 +51,12 @@ struct Window::Impl {
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer, &ow, &oh);
         if (ow <= 0 || oh <= 0) return;
+        if (ow == outputW && oh == outputH && (!software || soft)) {
+            if (input) input->SetScreenSize(width, height);
+            return;
+        }
+        outputW = ow;
+        outputH = oh;
         if (static_cast<float>(ow) / static_cast<float>(oh) > kAspect) {
             height = oh;
             width = std::max(1, static_cast<int>(std::lround(static_cast<float>(oh) * kAspect)));
