@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -92,6 +93,32 @@ TEST(Autoplay, HostReportAgreesWithTheSaveRecords) {
     EXPECT_TRUE(log.Has(platform::LogLevel::Info, "Merge") || (bought > 0 && trayRecords == 0))
         << bought << " bought, " << trayRecords << " in the tray";
     EXPECT_GT(manager["TotalMoney"].get<int>(), 0);
+}
+
+// Three bought bumpers wait in the tray (8, 8 and 2) and no money is left: the bot drops one 8
+// on the other and moves the 16 and the 2 onto free nails, by pressing and dragging them.
+TEST(Autoplay, MergesEqualTrayBumpersAndMovesTheTrayOntoFreeNails) {
+    TempDir dir;
+    const fs::path saves = dir.path / "saves";
+    fs::copy(fs::path(CASHFALL_TEST_ASSETS) / "autoplay" / "tray_saves", saves);
+    app::Options o;
+    o.headless = true;
+    o.autoplay = true;
+    o.frames = 360;
+    o.saveDir = saves.string();
+    platform::LogCapture log;
+    ASSERT_EQ(app::Host(o).Run(), 0);
+
+    EXPECT_EQ(log.Count(platform::LogLevel::Info, "Merge"), 1);
+    std::vector<int> onNails;
+    for (const auto& f : fs::directory_iterator(saves)) {
+        const std::string name = f.path().stem().string();
+        if (name.rfind("Bumper_", 0) != 0) continue;
+        EXPECT_LT(std::stoi(name.substr(7)), 20) << name << " is still in the tray";
+        onNails.push_back(ReadJson(f.path())["CurrentNumber"].get<int>());
+    }
+    std::sort(onNails.begin(), onNails.end());
+    EXPECT_EQ(onNails, (std::vector<int>{2, 16}));
 }
 
 TEST(Autoplay, CommandLineFlags) {
