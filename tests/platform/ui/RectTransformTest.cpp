@@ -2,6 +2,7 @@
 
 #include "UiTestScene.h"
 #include "platform/core/Lifecycle.h"
+#include "platform/render/Camera.h"
 #include "platform/resources/TemplateReader.h"
 
 using platform::RectTransform;
@@ -109,6 +110,30 @@ TEST(RectTransform, ResizingTheScreenScalesTheCanvasAndKeepsAnchoredPositions) {
     s.rt.Inputs().SetScreenSize(720, 960);
     s.Frame();
     EXPECT_FLOAT_EQ(r.ScreenRectangle().x, 720 - 10 - 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Canvas, WorldAnchoredCanvasFollowsItsFieldObjectOnScreen) {
+    uitest::UiScene s;
+    auto& cam = s.rt.MainScene().CreateObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.SetLocalPosition({0, 0, -10});
+    cam.AddBehaviour<platform::Camera>();
+    auto& nail = s.rt.MainScene().CreateObject("Nail");
+    nail.SetLocalPosition({1, 2, 0});  // pixel (330, 600) at 60 pixels per unit
+    auto& holder = s.rt.MainScene().CreateObject("UnlockCanvas", &nail);
+    holder.AddBehaviour<platform::Canvas>().SetMode(platform::CanvasMode::WorldAnchored);
+    auto& button = s.AddImage("Unlock", {0, 0}, {40, 20}, &holder, false);
+    s.Frame();
+    auto r = button.GetBehaviour<RectTransform>()->ScreenRectangle();
+    EXPECT_FLOAT_EQ(r.x, 310);
+    EXPECT_FLOAT_EQ(r.y, 590);
+    nail.SetLocalPosition({-1, 0, 0});
+    s.Frame();
+    EXPECT_FLOAT_EQ(button.GetBehaviour<RectTransform>()->ScreenRectangle().x, 190);
 }
 
 }  // namespace
