@@ -178,8 +178,11 @@ int BalanceSimulator::Simulate() {
     if (_options.simulateDraw) frame = std::make_unique<platform::OffscreenFrame>(kWidth, kHeight);
     const float dt = Options::kFrameTime;
     const double limit = _options.simulateMinutes * 60;
+    // Frames bound the run as well, so a game that stops its clock cannot keep it going forever.
+    const double frameLimit = limit / static_cast<double>(dt);
     const size_t wanted = static_cast<size_t>(std::max(1, _options.simulateLevels));
-    while (recorder.completions().size() < wanted && rt.Time() < limit) {
+    while (recorder.completions().size() < wanted && rt.Time() < limit &&
+           static_cast<double>(_frameMs.size()) < frameLimit) {
         bot.BeforeFrame();
         const double start = ThreadCpuMs();
         rt.Frame(dt);
