@@ -1,11 +1,11 @@
 #include "app/AutoplayBot.h"
-#include "app/AutoplayFieldReader.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 
+#include "app/AutoplayFieldReader.h"
 #include "framework/MainButton.h"
 #include "game/bumpers/Box.h"
 #include "game/bumpers/Bump.h"
@@ -16,6 +16,8 @@
 #include "game/field/Level.h"
 #include "game/field/MultipleArea.h"
 #include "game/field/PhysicsSimulator.h"
+#include "platform/ads/AdSandbox.h"
+#include "platform/ads/AdSandboxView.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
@@ -68,11 +70,27 @@ void AutoplayBot::BeforeFrame() {
         }
         Manager* manager = _manager.Get();
         Level* level = manager ? manager->Object().GetBehaviourInChildren<Level>() : nullptr;
-        if (manager && level && manager->IsActiveAndEnabled()) Think(*manager, *level);
+        if (PlanCloseOverlay()) {
+        } else if (manager && level && manager->IsActiveAndEnabled()) {
+            Think(*manager, *level);
+        }
         if (_plan.empty()) _plan.emplace_back();  // nothing to do: look again next frame
     }
     for (const InputEvent& e : _plan.front()) _runtime.Inputs().Push(e);
     _plan.pop_front();
+}
+
+// A full-screen test ad or the ad debugger (which a run of taps can open by chance through the
+// hidden tap code) takes every press: the bot closes it as a player would, at its close control.
+bool AutoplayBot::PlanCloseOverlay() {
+    platform::EventSystem* events = platform::EventSystem::Current();
+    const Vec2 size{static_cast<float>(_runtime.Inputs().ScreenWidth()),
+                    static_cast<float>(_runtime.Inputs().ScreenHeight())};
+    platform::SceneObject* hit = events ? events->RaycastTop({size.x / 2, size.y / 2}) : nullptr;
+    if (!hit || !hit->GetBehaviourInParent<platform::AdSandboxView>()) return false;
+    const auto close = platform::AdSandbox::CloseControl(size);
+    PlanClick({(close.min.x + close.max.x) / 2, (close.min.y + close.max.y) / 2}, nullptr);
+    return true;
 }
 
 void AutoplayBot::Think(Manager& manager, Level& level) {

@@ -53,6 +53,7 @@ public:
 private:
     using FrameEvents = std::vector<platform::InputEvent>;
 
+    bool PlanCloseOverlay();
     void Think(Manager& manager, Level& level);
     bool PlanMerge(Level& level);
     bool PlanPlace(Level& level);

@@ -9,10 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "app/AutoplayBot.h"
 #include "app/BalanceSimulator.h"
 #include "app/Host.h"
 #include "app/Options.h"
+#include "app/SceneLoader.h"
+#include "platform/ads/AdSandbox.h"
+#include "platform/ads/SandboxMediationSdk.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Runtime.h"
+#include "platform/save/SaveStore.h"
+#include "platform/ui/EventSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -119,6 +127,36 @@ TEST(Autoplay, MergesEqualTrayBumpersAndMovesTheTrayOntoFreeNails) {
     }
     std::sort(onNails.begin(), onNails.end());
     EXPECT_EQ(onNails, (std::vector<int>{2, 16}));
+}
+
+// The ad debugger (which the hidden tap code opens) covers the game and takes every press; the
+// bot closes it at its close control and goes back to aiming.
+TEST(Autoplay, ClosesTheAdDebuggerThatCoversTheGame) {
+    TempDir dir;
+    platform::Random::Seed(1);
+    platform::Runtime runtime;
+    runtime.AddSystem(std::make_unique<platform::EventSystem>());
+    runtime.SetSaveStore(std::make_unique<platform::SaveStore>(dir.path));
+    std::string error;
+    ASSERT_TRUE(app::SceneLoader::Load("scenes/Game", error)) << error;
+    runtime.Run(30);
+    platform::SandboxMediationSdk& mediation = platform::AdSandbox::Current().Mediation();
+    mediation.ShowMediationDebugger();
+    runtime.Run(2);
+    ASSERT_TRUE(mediation.DebuggerOpen());
+
+    app::AutoplayBot bot(runtime);
+    for (int i = 0; i < 30 && mediation.DebuggerOpen(); ++i) {
+        bot.BeforeFrame();
+        runtime.Frame(1.0f / 60.0f);
+    }
+    EXPECT_FALSE(mediation.DebuggerOpen());
+    for (int i = 0; i < 30; ++i) {
+        bot.BeforeFrame();
+        runtime.Frame(1.0f / 60.0f);
+    }
+    EXPECT_GT(bot.counts().aims, 0);
+    runtime.Store()->WaitIdle();
 }
 
 TEST(Autoplay, CommandLineFlags) {
