@@ -2,7 +2,9 @@
 // folders, and the same scene stepped in-process where the test must look inside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -148,6 +150,16 @@ TEST(GameSceneInside, PressAndDragAimEveryShooterAndShowTheMarkersUntilRelease) 
         rt.Inputs().Push({T::PointerUp, {100, 260}, platform::Key::None});
         rt.Run(2);
         EXPECT_EQ(shown(), 0);
+
+        // Straight down from shooter 0 there is a starting bumper: the forecast must bounce off
+        // it, though the level was set up while it was still sliding in.
+        float x0 = first->initPos->Position().x;
+        rt.Inputs().Push({T::PointerDown, {270 + 60 * x0, 200}, platform::Key::None});
+        rt.Run(2);
+        float widest = 0;
+        for (auto& p : preview->forecastPoints())
+            if (p && p->ActiveInHierarchy()) widest = std::max(widest, std::abs(p->Position().x - x0));
+        EXPECT_GT(widest, 0.3f);
     }
     fs::remove_all(saves);
 }

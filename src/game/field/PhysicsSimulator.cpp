@@ -1,5 +1,7 @@
 #include "game/field/PhysicsSimulator.h"
 
+#include <algorithm>
+
 #include "game/bumpers/Bump.h"
 #include "game/field/BallBase.h"
 #include "game/field/SyncTransform.h"
@@ -151,8 +153,22 @@ void PhysicsSimulator::Simulate(platform::Vec3 force) {
     body->SetAngularVelocity({});
     body->SetUseGravity(false);
     body->AddImpulse(force);
+    MirrorField();
     Forecast();
     Object().SetActive(true);
+}
+
+// The copies were made where the field stood at set-up, which may have been mid-slide; every
+// forecast first puts them where the real walls and bumpers are now.
+void PhysicsSimulator::MirrorField() {
+    if (platform::SceneObject* wall = _wallCopy.Get())
+        for (SyncTransform* sync : wall->GetBehavioursInChildren<SyncTransform>(true)) sync->Sync();
+    size_t n = _bumpersInGameScene ? std::min(_bumpersInGameScene->size(), _bumpersInPhysicsScene.size()) : 0;
+    for (size_t i = 0; i < n; ++i) {
+        Bump* live = (*_bumpersInGameScene)[i].Get();
+        Bump* copy = _bumpersInPhysicsScene[i].Get();
+        if (live && copy) copy->Copy(*live);
+    }
 }
 
 void PhysicsSimulator::Forecast() {

@@ -44,6 +44,7 @@ public:
     platform::SceneObject* wallCopy() const { return _wallCopy.Get(); }
 
 private:
+    void MirrorField();
     void Forecast();
     // The preview world's scene: created by the first level that needs it, found by the later ones.
     platform::Scene& FindOrCreateScene();

@@ -10,7 +10,7 @@ const bool kRegistered = platform::BehaviourRegistry::Add<SyncTransform>("SyncTr
 
 void SyncTransform::Fields(platform::FieldVisitor& f) { f("target", target); }
 
-void SyncTransform::OnPhysicsStep() {
+void SyncTransform::Sync() {
     platform::SceneObject* t = target.Get();
     if (!t) return;
     Object().SetPosition(t->Position());

@@ -8,7 +8,9 @@
 class SyncTransform : public platform::Behaviour {
 public:
     void Fields(platform::FieldVisitor& f) override;
-    void OnPhysicsStep() override;
+    void OnPhysicsStep() override { Sync(); }
+    // Follows the target now (the preview calls it before a forecast).
+    void Sync();
 
     platform::Ref<platform::SceneObject> target;
 };
