@@ -110,6 +110,12 @@ std::unique_ptr<TextPixels> FontCache::Render(const std::string& text, float pix
     auto out = std::make_unique<TextPixels>();
     CopyArgb(argb, *out);
     SDL_FreeSurface(argb);
+    out->packed.resize(static_cast<size_t>(out->width) * out->height);
+    for (size_t i = 0; i < out->packed.size(); ++i) {
+        const unsigned char* q = &out->rgba[4 * i];
+        out->packed[i] = static_cast<std::uint32_t>(q[0]) | (static_cast<std::uint32_t>(q[1]) << 8) |
+                         (static_cast<std::uint32_t>(q[2]) << 16) | (static_cast<std::uint32_t>(q[3]) << 24);
+    }
     out->ink.assign(static_cast<size_t>(out->height), {0, 0});
     for (int y = 0; y < out->height; ++y) {
         const unsigned char* row = out->rgba.data() + static_cast<size_t>(y) * out->width * 4;

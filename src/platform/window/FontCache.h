@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@ namespace platform {
 struct TextPixels {
     int width = 0, height = 0;
     std::vector<unsigned char> rgba;
+    // The same pixels as R | G << 8 | B << 16 | A << 24, for blending a word at a time.
+    std::vector<std::uint32_t> packed;
     // Per row, the columns [first, second) that hold any ink; blending skips the rest.
     std::vector<std::pair<int, int>> ink;
 };

@@ -216,9 +216,13 @@ struct SoftwarePainter::Impl {
             auto [inkFrom, inkTo] = block.ink[static_cast<size_t>(y)];
             int x0 = std::max(inkFrom, -left), x1 = std::min(inkTo, width - left);
             if (white) {
+                const std::uint32_t* word = block.packed.data() + static_cast<size_t>(y) * w;
+                std::uint32_t* out = p + left;
                 for (int x = x0; x < x1; ++x) {
-                    const unsigned char* s = src + 4 * x;
-                    if (s[3]) Blend(p[left + x], s[0], s[1], s[2], s[3]);
+                    std::uint32_t s = word[x];
+                    unsigned a = s >> 24;
+                    if (a == 255) out[x] = s;
+                    else if (a) Blend(out[x], s & 0xff, (s >> 8) & 0xff, (s >> 16) & 0xff, a);
                 }
                 continue;
             }
