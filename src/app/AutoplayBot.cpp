@@ -203,20 +203,21 @@ bool AutoplayBot::PlanPurchase(Manager& manager, Level& level) {
         offer(button, price);
         break;
     }
+    // The money saved for a shooter goes to the shooter, not to whatever is cheaper.
     if (offers.empty()) {
+        auto hud = [&](const char* field) { return AutoplayFieldReader::Ref<platform::Button>(manager, field); };
         if (freeNails > trayBumpers || trayBumpers == 0)
-            offer(AutoplayFieldReader::Ref<platform::Button>(manager, "_addBumperButton"), data->AddBumperPrice(manager.bumperCountLevel()));
-        offer(AutoplayFieldReader::Ref<platform::Button>(manager, "_addNumberButton"), data->BallNumberPrice(manager.ballNumberLevel()));
-        offer(AutoplayFieldReader::Ref<platform::Button>(manager, "_addSpeedButton"), data->ShootSpeedPrice(manager.speedLevel()));
-    }
-
-    if (lockedNails > 0 && freeNails == 0) {
-        for (const auto& ref : level.nails()) {
-            Nail* n = ref.Get();
-            if (!n || n->isUnlock()) continue;
-            offer(AutoplayFieldReader::Ref<platform::Button>(*n, "_unlockButton"),
-                  unlockPrice(data->bumperBoxUnlockPriceList, manager.unlockBumperBoxCount()));
-            break;
+            offer(hud("_addBumperButton"), data->AddBumperPrice(manager.bumperCountLevel()));
+        offer(hud("_addNumberButton"), data->BallNumberPrice(manager.ballNumberLevel()));
+        offer(hud("_addSpeedButton"), data->ShootSpeedPrice(manager.speedLevel()));
+        if (lockedNails > 0 && freeNails == 0) {
+            for (const auto& ref : level.nails()) {
+                Nail* n = ref.Get();
+                if (!n || n->isUnlock()) continue;
+                offer(AutoplayFieldReader::Ref<platform::Button>(*n, "_unlockButton"),
+                      unlockPrice(data->bumperBoxUnlockPriceList, manager.unlockBumperBoxCount()));
+                break;
+            }
         }
     }
 
@@ -345,7 +346,8 @@ void AutoplayBot::PlanDrag(Vec2 from, Vec2 to, const void* key) {
     _plan.push_back({Pointer(InputEvent::Type::PointerDown, from)});
     for (int i = 1; i <= kDragFrames; ++i) {
         const float k = static_cast<float>(i) / kDragFrames;
-        _plan.push_back({Pointer(InputEvent::Type::PointerMove, {from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k})});
+        const Vec2 at{from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k};
+        _plan.push_back({Pointer(InputEvent::Type::PointerMove, at)});
     }
     _plan.push_back({Pointer(InputEvent::Type::PointerUp, to)});
     _plan.emplace_back();

@@ -41,7 +41,9 @@ const bool kReported = GameReport::Add("game", [](nlohmann::ordered_json& game) 
     nlohmann::ordered_json levels = nlohmann::ordered_json::array();
     if (recorder) {
         for (const auto& c : recorder->completions())
-            levels.push_back({{"level", c.level}, {"level_index", c.levelIndex}, {"game_seconds", std::round(c.seconds * 1000) / 1000}});
+            levels.push_back({{"level", c.level},
+                              {"level_index", c.levelIndex},
+                              {"game_seconds", std::round(c.seconds * 1000) / 1000}});
         game["peak_balls_alive"] = recorder->peakBallsAlive();
         game["purchases"] = recorder->purchases();
     }
@@ -71,8 +73,9 @@ BalanceRecorder::Snapshot BalanceRecorder::Take(platform::Runtime& runtime) {
             for (const Ball* ball : level->Object().GetBehavioursInChildren<Ball>())
                 if (ball->IsActiveAndEnabled()) ++s.ballsAlive;
         }
+        const auto& cash = level->cashList();
         s.cashBodies = static_cast<int>(
-            std::count_if(level->cashList().begin(), level->cashList().end(), [](const auto& c) { return static_cast<bool>(c); }));
+            std::count_if(cash.begin(), cash.end(), [](const auto& c) { return static_cast<bool>(c); }));
         s.bumpers = static_cast<int>(std::count_if(level->bumpers().begin(), level->bumpers().end(), [](const auto& b) {
             return b && b->Object().ActiveInHierarchy();
         }));
@@ -103,10 +106,12 @@ void BalanceRecorder::OnLateFrame() {
     }
     if (state == static_cast<int>(State::Game) && _lastState == static_cast<int>(State::PreGame)) _levelStart = now;
     // A level ends in completion when play stops with its goal reached.
-    if (state == static_cast<int>(State::GameOver) && _lastState == static_cast<int>(State::Game) &&
-        manager.playerData() && manager.totalMoneyCount() >= manager.playerData()->LevelGoalMoney(manager.levelIndex())) {
+    const PlayerData* data = manager.playerData();
+    if (state == static_cast<int>(State::GameOver) && _lastState == static_cast<int>(State::Game) && data &&
+        manager.totalMoneyCount() >= data->LevelGoalMoney(manager.levelIndex())) {
         AddRow(now, s, true);  // the last moment of play of the level
-        _completions.push_back({static_cast<int>(_completions.size()) + 1, manager.levelIndex(), now - _levelStart, now});
+        const int level = static_cast<int>(_completions.size()) + 1;
+        _completions.push_back({level, manager.levelIndex(), now - _levelStart, now});
     }
     _lastState = state;
 

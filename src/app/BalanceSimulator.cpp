@@ -133,7 +133,8 @@ int BalanceSimulator::Run() {
         saves = _options.saveDir;
         std::error_code ec;
         if (fs::exists(saves, ec) && !fs::is_empty(saves, ec)) {
-            std::cerr << "cashfall: --save-dir: " << saves.string() << " is not empty; the simulator starts a new game\n";
+            std::cerr << "cashfall: --save-dir: " << saves.string()
+                      << " is not empty; the simulator starts a new game\n";
             return 2;
         }
         fs::create_directories(saves, ec);
@@ -209,7 +210,8 @@ int BalanceSimulator::Simulate() {
     std::cout << "Balance simulation: " << _completions.size() << " of " << wanted << " levels in "
               << Rounded(rt.Time() / 60) << " game minutes (" << _frameMs.size() << " frames)\n";
     for (const auto& c : _completions)
-        std::cout << "  level " << c.level << " (index " << c.levelIndex << "): " << Rounded(c.seconds / 60) << " min\n";
+        std::cout << "  level " << c.level << " (index " << c.levelIndex << "): " << Rounded(c.seconds / 60)
+                  << " min\n";
     std::cout << "  peak balls alive " << _peakBalls << ", frame ms at the peak: median " << Rounded(_peakMedian)
               << ", p99 " << Rounded(_peakP99) << (frame ? " (with drawing)" : " (without drawing)") << "\n";
     std::cout << "  wrote " << (dir / kCsvName).string() << " and " << (dir / kPngName).string() << "\n";
@@ -226,8 +228,8 @@ bool BalanceSimulator::WriteCsv(const std::vector<BalanceRecorder::Row>& rows, c
     std::ofstream out(file);
     out << "game_seconds,level,level_index,money,total_money,purchases\n";
     for (const auto& r : rows)
-        out << Rounded(r.time) << "," << r.level << "," << r.levelIndex << "," << r.money << "," << r.totalMoney << "," << r.purchases
-            << "\n";
+        out << Rounded(r.time) << "," << r.level << "," << r.levelIndex << "," << r.money << "," << r.totalMoney << ","
+            << r.purchases << "\n";
     if (!out) {
         error = "cannot write " + file.string();
         return false;
