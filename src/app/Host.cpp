@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/OpenAlOutput.h"
 #include "platform/core/Runtime.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/EventSystem.h"
@@ -46,6 +47,9 @@ double Rounded(double v) { return std::round(v * 1000) / 1000; }
 }  // namespace
 
 struct Host::State {
+    // Headless runs look for no sound card: sound is mixed to nowhere, in step with the frames.
+    std::shared_ptr<platform::OpenAlOutput> silentAudio;
+    std::shared_ptr<platform::AudioOutput> previousAudio;
     std::unique_ptr<platform::Runtime> runtime;
     std::optional<InputScript> script;
     std::unique_ptr<AutoplayBot> bot;
@@ -53,7 +57,10 @@ struct Host::State {
 
 Host::Host(Options options) : _options(std::move(options)), _state(std::make_unique<State>()) {}
 
-Host::~Host() = default;
+Host::~Host() {
+    _state->runtime.reset();
+    if (_state->silentAudio) platform::AudioOutput::Use(_state->previousAudio);
+}
 
 int Host::Prepare() {
     std::string error;
@@ -64,6 +71,8 @@ int Host::Prepare() {
             return 2;
         }
     }
+    if (_options.headless && (_state->silentAudio = platform::OpenAlOutput::OpenLoopback(44100, 2)))
+        _state->previousAudio = platform::AudioOutput::Use(_state->silentAudio);
     platform::Random::Seed(_options.seed);
     _state->runtime = std::make_unique<platform::Runtime>();
     platform::Runtime& rt = *_state->runtime;
@@ -119,11 +128,13 @@ int Host::RunHeadless() {
     if (!frame.Valid()) return 1;
     int frames = _options.FrameLimit().value_or(Options::kDefaultHeadlessFrames);
     const float dt = Options::kFrameTime;
+    platform::OpenAlOutput* silent = _state->silentAudio.get();
     for (int i = 0; i < frames; ++i) {
         if (_state->script) _state->script->PushDue(static_cast<double>(i + 1) * dt, rt.Inputs());
         if (_state->bot) _state->bot->BeforeFrame();
         double start = ThreadCpuMs();
         rt.Frame(dt);
+        if (silent) silent->Advance(dt);
         frame.Render();
         _frameMs.push_back(ThreadCpuMs() - start);
     }
@@ -141,6 +152,7 @@ int Host::RunWindow() {
     platform::Window window;
     platform::Window::Settings settings;
     settings.software = _options.software;
+    settings.pauseWhenUnfocused = !_options.keepRunningUnfocused;
     std::string error;
     if (!window.Open(settings, error)) {
         std::cerr << "cashfall: " << error << " (try --headless)\n";
@@ -169,7 +181,7 @@ int Host::RunWindow() {
         auto now = std::chrono::steady_clock::now();
         float real = std::min(kMaxRealFrame, std::chrono::duration<float>(now - last).count());
         last = now;
-        // Minimised: game time and audio stand still; nothing is drawn.
+        // Minimised or unfocused: game time and audio stand still; nothing is drawn.
         if (window.Paused() != paused) {
             paused = window.Paused();
             if (paused) platform::AudioOutput::PauseAll();

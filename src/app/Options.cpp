@@ -27,6 +27,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option("--screenshot", o.screenshot, "Write the last frame to FILE.png");
     cli.add_option("--report", o.report, "Write a JSON report of the run to FILE.json");
     auto* scene = cli.add_option("--scene", o.scene, "Scene template to run, by resource path under assets/ (\"demo\": the demo scene)");
+    cli.add_flag("--keep-running-unfocused", o.keepRunningUnfocused,
+                 "Window: keep playing while another window has the focus (default: pause)");
     cli.add_flag("--software", o.software, "Draw the window frames in memory with the software painter of headless runs");
     cli.add_flag("--autoplay", o.autoplay, "A bot plays the game through pointer events, as a player's finger would");
     cli.add_option("--simulate-levels", o.simulateLevels,

@@ -19,6 +19,7 @@ struct Options {
     std::string scene = "scenes/Game";
     bool sceneGiven = false;         // --scene was on the command line
     bool software = false;
+    bool keepRunningUnfocused = false;  // the window keeps playing without the keyboard focus
     bool autoplay = false;           // a bot plays through pointer events
     int simulateLevels = 0;          // > 0: the balance simulator plays this many levels headless
     double simulateMinutes = 240;    // game-time limit of a simulation

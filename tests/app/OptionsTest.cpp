@@ -34,7 +34,9 @@ TEST(Options, FlagsAreReadAndFramesFollowSecondsOrTheHeadlessDefault) {
     EXPECT_EQ(d->FrameLimit(), app::Options::kDefaultHeadlessFrames);
     EXPECT_FALSE(d->sceneGiven);
     EXPECT_EQ(d->scene, "scenes/Game");
+    EXPECT_FALSE(d->keepRunningUnfocused);
     EXPECT_EQ(Parse({}, code)->FrameLimit(), std::nullopt);
+    EXPECT_TRUE(Parse({"--keep-running-unfocused"}, code)->keepRunningUnfocused);
 }
 
 TEST(Options, BadFlagsGiveOneLineAndExitCodeTwo) {

@@ -40,7 +40,7 @@ struct Window::Impl {
     std::unique_ptr<SoftwarePainter> soft;
     SDL_Texture* frame = nullptr;
     bool videoInit = false;
-    bool minimised = false, background = false;
+    bool minimised = false, background = false, unfocused = false, pauseWhenUnfocused = true;
     int width = 540, height = 960;  // letterboxed picture in pixels
     int outputW = 0, outputH = 0;   // the renderer's output the picture was fitted to
     std::function<void(const InputEvent&)> listener;
@@ -117,6 +117,7 @@ bool Window::Open(const Settings& s, std::string& error) {
         return false;
     }
     _impl->videoInit = true;
+    _impl->pauseWhenUnfocused = s.pauseWhenUnfocused;
     _impl->window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!_impl->window) {
@@ -166,6 +167,8 @@ bool Window::PumpEvents(InputState& input) {
                 else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
                     m.minimised = false;
                 else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) m.FitPicture(&input);
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m.unfocused = true;
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) m.unfocused = false;
                 break;
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
@@ -203,7 +206,9 @@ bool Window::PumpEvents(InputState& input) {
     return running;
 }
 
-bool Window::Paused() const { return _impl->minimised || _impl->background; }
+bool Window::Paused() const {
+    return _impl->minimised || _impl->background || (_impl->pauseWhenUnfocused && _impl->unfocused);
+}
 
 void Window::SetEventListener(std::function<void(const InputEvent&)> listener) { _impl->listener = std::move(listener); }
 

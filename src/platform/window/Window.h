@@ -13,7 +13,7 @@ class Painter;
 // The game's resizable portrait window. The picture keeps the 9:16 aspect and is letterboxed
 // inside the window at the display's full pixel density; the input's screen size is that picture
 // in pixels, and pointer positions are pixels in it from its bottom-left corner. F11 toggles
-// fullscreen. While minimised or in the background the window reports Paused.
+// fullscreen. While minimised, in the background or (by setting) unfocused the window reports Paused.
 class Window {
 public:
     struct Settings {
@@ -22,6 +22,8 @@ public:
         // Draw frames in memory with our own software painter and show them as one texture
         // (the same pixels as headless runs); otherwise draw with the accelerated renderer.
         bool software = false;
+        // Also pause while the window does not have the keyboard focus.
+        bool pauseWhenUnfocused = true;
     };
 
     Window();
