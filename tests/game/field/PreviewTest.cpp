@@ -181,7 +181,7 @@ TEST_F(PreviewTest, WallCopyIsInvisibleHasNoBodiesAndFollowsTheWall) {
 
 TEST_F(PreviewTest, AfterALevelChangeThePreviewWorldHoldsOnlyTheNewLevel) {
     scene.AddLevelTemplate({.nails = 1, .sceneBumpers = 1, .wallX = 2.5f, .name = "Level0"});
-    scene.AddLevelTemplate({.nails = 1, .wallX = 4, .name = "Level1"});
+    scene.AddLevelTemplate({.nails = 1, .sceneBumpers = 1, .wallX = 4, .forecastPoints = 20, .name = "Level1"});
     scene.Start(100.0f);
     Scene* world = scene.preview().simulationScene();
     scene.Seconds(0.5f);
@@ -195,7 +195,7 @@ TEST_F(PreviewTest, AfterALevelChangeThePreviewWorldHoldsOnlyTheNewLevel) {
     for (auto& root : world->Roots())
         if (!root->Internal_Destroying() && root->FindChild("Left")) ++walls;
     EXPECT_EQ(walls, 1);
-    EXPECT_EQ(world->Roots().size(), 2u) << "the new level's wall copy and probe only";
+    EXPECT_EQ(world->Roots().size(), 3u) << "the new level's wall copy, bumper copy and probe only";
 
     // Shot sideways: the old level's walls at 2.5 would stop the probe; the new ones at 4 do.
     Vec3 target = LaunchPoint() + Vec3{5, 0, 0};
@@ -204,6 +204,11 @@ TEST_F(PreviewTest, AfterALevelChangeThePreviewWorldHoldsOnlyTheNewLevel) {
     for (Vec3 p : Markers()) reach = std::max(reach, p.x);
     EXPECT_GT(reach, 3.0f);
     EXPECT_LT(reach, 3.8f);
+
+    // The new level was set up while it slid in; its bumper copy deflects where the bumper is now.
+    Vec3 bumper = scene.level().bumpers()[0]->Object().Position();
+    scene.Press(scene.ScreenOf(bumper));
+    EXPECT_GT(LargestBend(bumper), 0.5f);
 }
 
 }  // namespace
