@@ -15,6 +15,8 @@
 #include "app/SceneLoader.h"
 #include "game/economy/Manager.h"
 #include "game/economy/PlayerData.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/OpenAlOutput.h"
 #include "platform/core/Lifecycle.h"
 #include "platform/core/Random.h"
 #include "platform/core/Runtime.h"
@@ -144,6 +146,10 @@ int BalanceSimulator::Run() {
         }
     }
 
+    // No sound card is looked for: sound is mixed to nowhere, in step with the frames.
+    std::shared_ptr<platform::OpenAlOutput> silent = platform::OpenAlOutput::OpenLoopback(44100, 2);
+    std::shared_ptr<platform::AudioOutput> previousAudio;
+    if (silent) previousAudio = platform::AudioOutput::Use(silent);
     int code = 0;
     {
         platform::Random::Seed(_options.seed);
@@ -156,7 +162,7 @@ int BalanceSimulator::Run() {
             std::cerr << "cashfall: --scene: " << error << "\n";
             code = 2;
         } else {
-            code = Simulate();
+            code = Simulate(silent.get());
         }
         if (runtime.Store()) runtime.Store()->WaitIdle();
         if (code == 0 && !_options.report.empty() && !WriteReport(error)) {
@@ -164,6 +170,7 @@ int BalanceSimulator::Run() {
             code = 1;
         }
     }
+    if (silent) platform::AudioOutput::Use(previousAudio);
     if (ownFolder) {
         std::error_code ec;
         fs::remove_all(saves, ec);
@@ -171,7 +178,7 @@ int BalanceSimulator::Run() {
     return code;
 }
 
-int BalanceSimulator::Simulate() {
+int BalanceSimulator::Simulate(platform::OpenAlOutput* silent) {
     platform::Runtime& rt = platform::Runtime::Current();
     BalanceRecorder& recorder = *rt.FindSystem<BalanceRecorder>();
     AutoplayBot bot(rt);
@@ -187,6 +194,7 @@ int BalanceSimulator::Simulate() {
         bot.BeforeFrame();
         const double start = ThreadCpuMs();
         rt.Frame(dt);
+        if (silent) silent->Advance(dt);
         if (frame) frame->Render();
         _frameMs.push_back(ThreadCpuMs() - start);
     }

@@ -6,6 +6,10 @@
 #include "app/BalanceRecorder.h"
 #include "app/Options.h"
 
+namespace platform {
+class OpenAlOutput;
+}
+
 namespace app {
 
 // The balance simulator (--simulate-levels N): the autoplay bot plays the game headless at the
@@ -40,7 +44,7 @@ public:
                          std::string& error);
 
 private:
-    int Simulate();
+    int Simulate(platform::OpenAlOutput* silent);
     bool WriteReport(std::string& error) const;
 
     Options _options;
