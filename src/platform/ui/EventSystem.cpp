@@ -108,9 +108,11 @@ void EventSystem::PointerEvent(int kind, Vec2 position) {
         SceneObject* target = HandlerOf(top);
         _pointer.pointerPress = Ref<SceneObject>(target);
         _dragging.Reset();
-        Send(target, [&](PointerHandler& h) { h.OnPointerDown(_pointer); });
-        // A press on a UI button is the button's alone; anything else also reaches the field.
+        // A press on a UI button is the button's alone; anything else also reaches the field,
+        // and the field hears it first: a bumper picked up must already be moving when the
+        // full-screen main button sees the press, so that the press does not also aim.
         if (!(target && target->GetBehaviour<Button>())) _colliders->Press(_pointer);
+        Send(target, [&](PointerHandler& h) { h.OnPointerDown(_pointer); });
         return;
     }
     if (kind == kMove) {

@@ -364,7 +364,7 @@ TEST_F(DragDropTest, LeavingTheTrayReenablesTheBumperPurchase) {
 // drop; a press on empty field still aims and presses. Disabled until the event system hands a
 // press to the collider under it before the UI's pointer-down (today the main button sees the
 // press first, aims, and is left pressed, since its release is ignored while the bumper moves).
-TEST_F(DragDropTest, DISABLED_PickingUpABumperDoesNotPressTheMainButton) {
+TEST_F(DragDropTest, PickingUpABumperDoesNotPressTheMainButton) {
     BuildRow({{0, 2}});
     Scene& s = runtime.MainScene();
     SceneObject& canvas = s.CreateObject("Canvas");
