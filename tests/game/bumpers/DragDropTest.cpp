@@ -361,9 +361,8 @@ TEST_F(DragDropTest, LeavingTheTrayReenablesTheBumperPurchase) {
 
 // The full-screen main button sees every press too. A press that picks up a bumper neither
 // aims nor starts the faster pressed shooting, and the level is not left "pressed" after the
-// drop; a press on empty field still aims and presses. Disabled until the event system hands a
-// press to the collider under it before the UI's pointer-down (today the main button sees the
-// press first, aims, and is left pressed, since its release is ignored while the bumper moves).
+// drop; a press on empty field still aims and presses. The event system hands a press to the
+// collider under it before the UI's pointer-down, so the bumper is moving when the button hears it.
 TEST_F(DragDropTest, PickingUpABumperDoesNotPressTheMainButton) {
     BuildRow({{0, 2}});
     Scene& s = runtime.MainScene();
