@@ -9,37 +9,12 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/resources/Resources.h"
+#include "support/FieldSetter.h"
 
 using Orvane::SoundManager;
 using namespace platform;
 
 namespace {
-
-// Sets the effect channel count before the manager is created, as a scene file would.
-class ChannelCount final : public FieldVisitor {
-public:
-    explicit ChannelCount(int n) : _n(n) {}
-    void Visit(const char* name, int& v) override {
-        if (std::string(name) == "seChannelCount") v = _n;
-    }
-    void Visit(const char* name, bool& v) override {
-        if (std::string(name) == "autoUpdate") v = false;
-    }
-    void Visit(const char*, float&) override {}
-    void Visit(const char*, std::string&) override {}
-    void Visit(const char*, Vec2&) override {}
-    void Visit(const char*, Vec3&) override {}
-    void Visit(const char*, Color&) override {}
-    void Visit(const char*, std::vector<int>&) override {}
-    void Visit(const char*, std::vector<float>&) override {}
-    void Visit(const char*, std::vector<std::string>&) override {}
-    void Visit(const char*, std::vector<Color>&) override {}
-    void Visit(const char*, RefSlot&) override {}
-    void Visit(const char*, RefListSlot&) override {}
-
-private:
-    int _n;
-};
 
 struct Setup {
     Setup(int effectChannels) {
@@ -49,8 +24,7 @@ struct Setup {
         SceneObject& obj = runtime.MainScene().CreateObject("SoundManager");
         obj.SetActive(false);
         m = &obj.AddBehaviour<SoundManager>();
-        ChannelCount count(effectChannels);
-        m->Fields(count);
+        testsupport::FieldSetter().Int("seChannelCount", effectChannels).Bool("autoUpdate", false).Apply(*m);
         obj.SetActive(true);
         m->Preload(std::vector<std::string>{"sounds/coin", "sounds/shoot", "sounds/bgm_loop"});
         Resources::WaitForLoads();

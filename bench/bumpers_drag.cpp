@@ -24,42 +24,11 @@
 #include "platform/render/TextLabel.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/PointerEventData.h"
+#include "support/FieldSetter.h"
 
 using namespace platform;
 
 namespace {
-
-// Writes editor references and lists by name, as a level file would.
-class Wire : public FieldVisitor {
-public:
-    Wire& Ref(const std::string& n, Tracked* t) { return _ref = n, _target = t, *this; }
-    Wire& List(const std::string& n, std::vector<Tracked*> t) { return _list = n, _targets = std::move(t), *this; }
-    void Apply(Behaviour& b) { b.Fields(*this); }
-    void Visit(const char*, int&) override {}
-    void Visit(const char*, float&) override {}
-    void Visit(const char*, bool&) override {}
-    void Visit(const char*, std::string&) override {}
-    void Visit(const char*, Vec2&) override {}
-    void Visit(const char*, Vec3&) override {}
-    void Visit(const char*, Color&) override {}
-    void Visit(const char*, std::vector<int>&) override {}
-    void Visit(const char*, std::vector<float>&) override {}
-    void Visit(const char*, std::vector<std::string>&) override {}
-    void Visit(const char*, std::vector<Color>&) override {}
-    void Visit(const char* n, RefSlot& r) override {
-        if (_ref == n) r.Set(_target);
-    }
-    void Visit(const char* n, RefListSlot& l) override {
-        if (_list != n) return;
-        l.Resize(_targets.size());
-        for (size_t i = 0; i < _targets.size(); ++i) l.Set(i, _targets[i]);
-    }
-
-private:
-    std::string _ref, _list;
-    Tracked* _target = nullptr;
-    std::vector<Tracked*> _targets;
-};
 
 struct FullLevel {
     static constexpr int kNails = 20;
@@ -91,8 +60,8 @@ struct FullLevel {
         SceneObject& label = s.CreateObject("Number", &bumper);
         auto& text = label.AddBehaviour<TextLabel>();
         auto& bump = bumper.AddBehaviour<Bump>();
-        Wire().Ref("_rangeLine", &guide).Apply(bump);
-        Wire().Ref("_numberText", &text).Apply(bump);
+        testsupport::FieldSetter().Ref("_rangeLine", &guide).Apply(bump);
+        testsupport::FieldSetter().Ref("_numberText", &text).Apply(bump);
 
         // Every nail and box holds a bumper: a level in full play, restored from its records.
         runtime.Store()->OpenWrite("Level").Write("ShotInterval", 1000.0f).Commit();
@@ -130,10 +99,10 @@ struct FullLevel {
         SceneObject& shooter = s.CreateObject("Shooter0", &levelObject);
         shooter.SetPosition({0, 7, 0});
         std::vector<Tracked*> shooters{&shooter.AddBehaviour<Shooter>()};
-        Wire().Ref("_bumperPrefab", &bump).Apply(*level);
-        Wire().Ref("_bumperRoot", &bumperRoot).Apply(*level);
-        Wire().List("_bumperBox", boxes).Apply(*level);
-        Wire().List("_shooters", shooters).Apply(*level);
+        testsupport::FieldSetter().Ref("_bumperPrefab", &bump).Apply(*level);
+        testsupport::FieldSetter().Ref("_bumperRoot", &bumperRoot).Apply(*level);
+        testsupport::FieldSetter().RefList("_bumperBox", boxes).Apply(*level);
+        testsupport::FieldSetter().RefList("_shooters", shooters).Apply(*level);
         managerObject.SetActive(true);
         runtime.Run(1);
         dragged = level->bumpers().front().Get();

@@ -14,36 +14,11 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "support/FieldSetter.h"
 
 namespace {
 
 using namespace platform;
-
-// Points the level's cash fields at the template and the pile's parent.
-class CashFields : public FieldVisitor {
-public:
-    CashFields(Tracked* prefab, Tracked* root) : _prefab(prefab), _root(root) {}
-    void Visit(const char*, int&) override {}
-    void Visit(const char*, float&) override {}
-    void Visit(const char*, bool&) override {}
-    void Visit(const char*, std::string&) override {}
-    void Visit(const char*, Vec2&) override {}
-    void Visit(const char*, Vec3&) override {}
-    void Visit(const char*, Color&) override {}
-    void Visit(const char*, std::vector<int>&) override {}
-    void Visit(const char*, std::vector<float>&) override {}
-    void Visit(const char*, std::vector<std::string>&) override {}
-    void Visit(const char*, std::vector<Color>&) override {}
-    void Visit(const char* n, RefSlot& r) override {
-        if (std::string(n) == "_cashPrefab") r.Set(_prefab);
-        if (std::string(n) == "_cashRoot") r.Set(_root);
-    }
-    void Visit(const char*, RefListSlot&) override {}
-
-private:
-    Tracked* _prefab;
-    Tracked* _root;
-};
 
 void Pile(benchmark::State& state, bool awake) {
     Runtime runtime;
@@ -70,8 +45,7 @@ void Pile(benchmark::State& state, bool awake) {
     levelObject.SetActive(false);
     SceneObject& cashRoot = scene.CreateObject("CashRoot", &levelObject);
     auto& level = levelObject.AddBehaviour<Level>();
-    CashFields fields(cash->GetBehaviour<Rigidbody2D>(), &cashRoot);
-    level.Fields(fields);
+    testsupport::FieldSetter().Ref("_cashPrefab", cash->GetBehaviour<Rigidbody2D>()).Ref("_cashRoot", &cashRoot).Apply(level);
     levelObject.SetActive(true);
 
     SceneObject& ballObject = scene.CreateObject("Ball");

@@ -14,39 +14,11 @@
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "support/FieldSetter.h"
 
 namespace {
 
 using namespace platform;
-
-// Sets a few editor fields by name, as a data file would.
-class Setter : public FieldVisitor {
-public:
-    Setter& Int(const char* n, int v) { return _intName = n, _int = v, *this; }
-    void Visit(const char* n, int& v) override {
-        if (_intName && std::string(n) == _intName) v = _int;
-    }
-    void Visit(const char*, float&) override {}
-    void Visit(const char*, bool&) override {}
-    void Visit(const char*, std::string&) override {}
-    void Visit(const char*, Vec2&) override {}
-    void Visit(const char*, Vec3&) override {}
-    void Visit(const char*, Color&) override {}
-    void Visit(const char*, std::vector<int>&) override {}
-    void Visit(const char*, std::vector<float>&) override {}
-    void Visit(const char*, std::vector<std::string>&) override {}
-    void Visit(const char*, std::vector<Color>&) override {}
-    void Visit(const char* n, RefSlot& r) override {
-        for (auto& [name, target] : refs)
-            if (name == n) r.Set(target);
-    }
-    void Visit(const char*, RefListSlot&) override {}
-    std::vector<std::pair<std::string, Tracked*>> refs;
-
-private:
-    const char* _intName = nullptr;
-    int _int = 0;
-};
 
 void Forecast(benchmark::State& state) {
     Runtime runtime;
@@ -78,12 +50,12 @@ void Forecast(benchmark::State& state) {
     probe.AddBehaviour<SphereCollider>().SetRadius(0.2f);
     probe.AddBehaviour<BallBase>();
     auto& sim = preview.AddBehaviour<PhysicsSimulator>();
-    Setter setter;
-    setter.refs = {{"_simulateTarget", &body}, {"_forecastPointPrefab", marker.get()}};
-    sim.Fields(setter);
-    Setter counts;
-    sim.Fields(counts.Int("_forecastPointCount", kMarkers));
-    sim.Fields(counts.Int("_sampleInterval", kStepsPerMarker));
+    testsupport::FieldSetter()
+        .Ref("_simulateTarget", &body)
+        .Ref("_forecastPointPrefab", marker.get())
+        .Int("_forecastPointCount", kMarkers)
+        .Int("_sampleInterval", kStepsPerMarker)
+        .Apply(sim);
     preview.SetActive(true);
     sim.Init(&launch, &bumpers, &wall);
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "app/SceneSettings.h"
-#include "platform/core/FieldVisitor.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Lifecycle.h"
 #include "platform/core/Log.h"
@@ -12,6 +11,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/ColliderPointerRelay.h"
 #include "platform/ui/PointerEventData.h"
+#include "support/FieldSetter.h"
 
 namespace {
 
@@ -42,26 +42,11 @@ TEST(SceneSettingsTest, LayerPairsStopTouchingAndOnlyPointerLayersTakePressesTri
     auto& settingsObject = rt.MainScene().CreateObject("Settings");
     settingsObject.SetActive(false);
     auto& settings = settingsObject.AddBehaviour<app::SceneSettings>();
-    // The two lists, as a data file would give them.
-    struct : platform::FieldVisitor {
-        void Visit(const char*, int&) override {}
-        void Visit(const char*, float&) override {}
-        void Visit(const char*, bool&) override {}
-        void Visit(const char*, std::string&) override {}
-        void Visit(const char*, platform::Vec2&) override {}
-        void Visit(const char*, platform::Vec3&) override {}
-        void Visit(const char*, platform::Color&) override {}
-        void Visit(const char*, std::vector<int>&) override {}
-        void Visit(const char*, std::vector<float>&) override {}
-        void Visit(const char* name, std::vector<std::string>& v) override {
-            if (std::string(name) == "ignoreCollisions") v = {"SettingsTestBall/SettingsTestBall", "NoSlash"};
-            else v = {"SettingsTestBumper"};
-        }
-        void Visit(const char*, std::vector<platform::Color>&) override {}
-        void Visit(const char*, platform::RefSlot&) override {}
-        void Visit(const char*, platform::RefListSlot&) override {}
-    } lists;
-    settings.Fields(lists);
+    EXPECT_TRUE(testsupport::FieldSetter()
+                    .Strings("ignoreCollisions", {"SettingsTestBall/SettingsTestBall", "NoSlash"})
+                    .Strings("pointerLayers", {"SettingsTestBumper"})
+                    .Apply(settings)
+                    .empty());
     settingsObject.SetActive(true);
     rt.Run(1);
 

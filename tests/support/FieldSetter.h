@@ -9,7 +9,7 @@
 namespace testsupport {
 
 // Sets editor fields of a behaviour by name, as a data file would, for tests that build
-// scenes in code:  FieldSetter().Ref("_manager", &m).Int("_count", 3).Apply(button);
+// scenes in code (tests and benchmarks):  FieldSetter().Ref("_manager", &m).Int("_count", 3).Apply(button);
 // Apply reports the names that the behaviour does not declare.
 class FieldSetter : public platform::FieldVisitor {
 public:
@@ -22,6 +22,7 @@ public:
     FieldSetter& Bool(const std::string& name, bool v) { return _bools[name] = v, *this; }
     FieldSetter& String(const std::string& name, std::string v) { return _strings[name] = std::move(v), *this; }
     FieldSetter& Vec3(const std::string& name, platform::Vec3 v) { return _vec3s[name] = v, *this; }
+    FieldSetter& Strings(const std::string& name, std::vector<std::string> v) { return _stringLists[name] = std::move(v), *this; }
 
     // Applies the values; returns the names the behaviour did not declare (empty when all matched).
     std::vector<std::string> Apply(platform::Behaviour& b) {
@@ -32,7 +33,7 @@ public:
             for (auto& [k, v] : m)
                 if (!_seen.count(k)) missing.push_back(k);
         };
-        check(_refs), check(_lists), check(_ints), check(_floats), check(_bools), check(_strings), check(_vec3s);
+        check(_refs), check(_lists), check(_ints), check(_floats), check(_bools), check(_strings), check(_vec3s), check(_stringLists);
         return missing;
     }
 
@@ -45,7 +46,7 @@ public:
     void Visit(const char*, platform::Color&) override {}
     void Visit(const char*, std::vector<int>&) override {}
     void Visit(const char*, std::vector<float>&) override {}
-    void Visit(const char*, std::vector<std::string>&) override {}
+    void Visit(const char* n, std::vector<std::string>& v) override { Take(_stringLists, n, v); }
     void Visit(const char*, std::vector<platform::Color>&) override {}
     void Visit(const char* n, platform::RefSlot& r) override {
         auto it = _refs.find(n);
@@ -76,6 +77,7 @@ private:
     std::map<std::string, bool> _bools;
     std::map<std::string, std::string> _strings;
     std::map<std::string, platform::Vec3> _vec3s;
+    std::map<std::string, std::vector<std::string>> _stringLists;
     std::map<std::string, bool> _seen;
 };
 
