@@ -1,9 +1,7 @@
 #include "app/BalanceSimulator.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -12,6 +10,7 @@
 #include "app/AutoplayBot.h"
 #include "app/BalancePlot.h"
 #include "app/GameReport.h"
+#include "app/RunReport.h"
 #include "app/SceneLoader.h"
 #include "game/economy/Manager.h"
 #include "game/economy/PlayerData.h"
@@ -34,21 +33,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kWidth = 540, kHeight = 960;
-
-double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size())));
-    return v[std::min(v.size() - 1, i == 0 ? 0 : i - 1)];
-}
-
-double Rounded(double v) { return std::round(v * 1000) / 1000; }
 
 // A new empty folder for the save records of one simulation.
 bool FreshFolder(fs::path& folder, std::string& error) {
@@ -192,11 +176,11 @@ int BalanceSimulator::Simulate(platform::OpenAlOutput* silent) {
     while (recorder.completions().size() < wanted && rt.Time() < limit &&
            static_cast<double>(_frameMs.size()) < frameLimit) {
         bot.BeforeFrame();
-        const double start = ThreadCpuMs();
+        const double start = RunReport::ThreadCpuMs();
         rt.Frame(dt);
         if (silent) silent->Advance(dt);
         if (frame) frame->Render();
-        _frameMs.push_back(ThreadCpuMs() - start);
+        _frameMs.push_back(RunReport::ThreadCpuMs() - start);
     }
     _completions = recorder.completions();
     _rows = recorder.rows();
@@ -205,8 +189,8 @@ int BalanceSimulator::Simulate(platform::OpenAlOutput* silent) {
     const std::vector<int>& balls = recorder.ballsPerFrame();
     for (size_t i = 0; i < balls.size() && i < _frameMs.size(); ++i)
         if (_peakBalls > 0 && balls[i] * 10 >= _peakBalls * 9) atPeak.push_back(_frameMs[i]);
-    _peakMedian = Percentile(atPeak, 0.5);
-    _peakP99 = Percentile(atPeak, 0.99);
+    _peakMedian = RunReport::Percentile(atPeak, 0.5);
+    _peakP99 = RunReport::Percentile(atPeak, 0.99);
 
     std::string error;
     const fs::path dir = _options.balanceDir.empty() ? fs::path(".") : fs::path(_options.balanceDir);
@@ -216,12 +200,12 @@ int BalanceSimulator::Simulate(platform::OpenAlOutput* silent) {
     }
 
     std::cout << "Balance simulation: " << _completions.size() << " of " << wanted << " levels in "
-              << Rounded(rt.Time() / 60) << " game minutes (" << _frameMs.size() << " frames)\n";
+              << RunReport::Rounded(rt.Time() / 60) << " game minutes (" << _frameMs.size() << " frames)\n";
     for (const auto& c : _completions)
-        std::cout << "  level " << c.level << " (index " << c.levelIndex << "): " << Rounded(c.seconds / 60)
+        std::cout << "  level " << c.level << " (index " << c.levelIndex << "): " << RunReport::Rounded(c.seconds / 60)
                   << " min\n";
-    std::cout << "  peak balls alive " << _peakBalls << ", frame ms at the peak: median " << Rounded(_peakMedian)
-              << ", p99 " << Rounded(_peakP99) << (frame ? " (with drawing)" : " (without drawing)") << "\n";
+    std::cout << "  peak balls alive " << _peakBalls << ", frame ms at the peak: median " << RunReport::Rounded(_peakMedian)
+              << ", p99 " << RunReport::Rounded(_peakP99) << (frame ? " (with drawing)" : " (without drawing)") << "\n";
     std::cout << "  wrote " << (dir / kCsvName).string() << " and " << (dir / kPngName).string() << "\n";
     if (_completions.size() < wanted) {
         std::cerr << "cashfall: the game-time limit of " << _options.simulateMinutes << " minutes passed after "
@@ -236,7 +220,7 @@ bool BalanceSimulator::WriteCsv(const std::vector<BalanceRecorder::Row>& rows, c
     std::ofstream out(file);
     out << "game_seconds,level,level_index,money,total_money,purchases\n";
     for (const auto& r : rows)
-        out << Rounded(r.time) << "," << r.level << "," << r.levelIndex << "," << r.money << "," << r.totalMoney << ","
+        out << RunReport::Rounded(r.time) << "," << r.level << "," << r.levelIndex << "," << r.money << "," << r.totalMoney << ","
             << r.purchases << "\n";
     if (!out) {
         error = "cannot write " + file.string();
@@ -246,24 +230,12 @@ bool BalanceSimulator::WriteCsv(const std::vector<BalanceRecorder::Row>& rows, c
 }
 
 bool BalanceSimulator::WriteReport(std::string& error) const {
-    nlohmann::ordered_json report;
-    report["frames"] = _frameMs.size();
-    report["frame_ms_median"] = Rounded(Percentile(_frameMs, 0.5));
-    report["frame_ms_p99"] = Rounded(Percentile(_frameMs, 0.99));
-    report["seed"] = _options.seed;
-    report["scene"] = SceneLoader::Resolve(_options.scene);
-    report["game"] = GameReport::Collect();
+    nlohmann::ordered_json report = RunReport::Base(_frameMs, _options.seed, SceneLoader::Resolve(_options.scene));
     report["peak"] = {{"balls_alive", _peakBalls},
-                      {"frame_ms_median", Rounded(_peakMedian)},
-                      {"frame_ms_p99", Rounded(_peakP99)},
+                      {"frame_ms_median", RunReport::Rounded(_peakMedian)},
+                      {"frame_ms_p99", RunReport::Rounded(_peakP99)},
                       {"drawn", _options.simulateDraw}};
-    std::ofstream out(_options.report);
-    out << report.dump(2) << "\n";
-    if (!out) {
-        error = "cannot write " + _options.report;
-        return false;
-    }
-    return true;
+    return RunReport::Write(report, _options.report, error);
 }
 
 }  // namespace app

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,6 +11,7 @@
 #include "app/BalanceRecorder.h"
 #include "app/GameReport.h"
 #include "app/InputScript.h"
+#include "app/RunReport.h"
 #include "app/SceneLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -29,21 +29,6 @@ namespace {
 constexpr int kWidth = 540, kHeight = 960;
 // A long stall (a debugger, a dragged window) counts as this much time, not more.
 constexpr float kMaxRealFrame = 0.1f;
-
-double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t i = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size()))) ;
-    return v[std::min(v.size() - 1, i == 0 ? 0 : i - 1)];
-}
-
-double Rounded(double v) { return std::round(v * 1000) / 1000; }
 }  // namespace
 
 struct Host::State {
@@ -132,11 +117,11 @@ int Host::RunHeadless() {
     for (int i = 0; i < frames; ++i) {
         if (_state->script) _state->script->PushDue(static_cast<double>(i + 1) * dt, rt.Inputs());
         if (_state->bot) _state->bot->BeforeFrame();
-        double start = ThreadCpuMs();
+        double start = RunReport::ThreadCpuMs();
         rt.Frame(dt);
         if (silent) silent->Advance(dt);
         frame.Render();
-        _frameMs.push_back(ThreadCpuMs() - start);
+        _frameMs.push_back(RunReport::ThreadCpuMs() - start);
     }
     if (rt.Store()) rt.Store()->WaitIdle();
     std::string error;
@@ -193,10 +178,10 @@ int Host::RunWindow() {
         }
         if (_state->script) _state->script->PushDue(elapsed(), rt.Inputs());
         if (_state->bot) _state->bot->BeforeFrame();
-        double start = ThreadCpuMs();
+        double start = RunReport::ThreadCpuMs();
         rt.Frame(real);
         window.Render();
-        _frameMs.push_back(ThreadCpuMs() - start);
+        _frameMs.push_back(RunReport::ThreadCpuMs() - start);
         // Without vertical sync (virtual displays) the loop would spin: keep to 60 frames a second.
         std::this_thread::sleep_until(now + std::chrono::microseconds(16667));
     }
@@ -209,20 +194,7 @@ int Host::RunWindow() {
 }
 
 bool Host::WriteReport(std::string& error) const {
-    nlohmann::ordered_json report;
-    report["frames"] = _frameMs.size();
-    report["frame_ms_median"] = Rounded(Percentile(_frameMs, 0.5));
-    report["frame_ms_p99"] = Rounded(Percentile(_frameMs, 0.99));
-    report["seed"] = _options.seed;
-    report["scene"] = _sceneRun;
-    report["game"] = GameReport::Collect();
-    std::ofstream out(_options.report);
-    out << report.dump(2) << "\n";
-    if (!out) {
-        error = "cannot write " + _options.report;
-        return false;
-    }
-    return true;
+    return RunReport::Write(RunReport::Base(_frameMs, _options.seed, _sceneRun), _options.report, error);
 }
 
 }  // namespace app
