@@ -7,28 +7,47 @@ namespace platform {
 
 namespace {
 struct Entry {
-    int id;
+    int id;  // 0: unsubscribed while listeners ran; erased once they are done
     EventBus::Listener listener;
 };
 struct Registry {
     std::map<std::string, std::vector<Entry>, std::less<>> listeners;
     std::map<std::string, long, std::less<>> counts;
     int nextId = 1;
+    // While listeners run, no entry may move or be destroyed: subscriptions wait in `pending`
+    // and unsubscriptions only clear the id.
+    int raising = 0;
+    std::vector<std::pair<std::string, Entry>> pending;
 };
 Registry& Reg() {
     static Registry r;
     return r;
 }
+
+void Settle(Registry& r) {
+    for (auto& [name, list] : r.listeners) std::erase_if(list, [](const Entry& e) { return e.id == 0; });
+    for (auto& [name, entry] : r.pending)
+        if (entry.id != 0) r.listeners[name].push_back(std::move(entry));
+    r.pending.clear();
+}
 }  // namespace
 
 int EventBus::Subscribe(const std::string& name, Listener listener) {
     Registry& r = Reg();
-    r.listeners[name].push_back({r.nextId, std::move(listener)});
+    Entry entry{r.nextId, std::move(listener)};
+    if (r.raising > 0) r.pending.emplace_back(name, std::move(entry));
+    else r.listeners[name].push_back(std::move(entry));
     return r.nextId++;
 }
 
 void EventBus::Unsubscribe(int id) {
-    for (auto& [name, list] : Reg().listeners) std::erase_if(list, [id](const Entry& e) { return e.id == id; });
+    Registry& r = Reg();
+    for (auto& [name, list] : r.listeners)
+        for (Entry& e : list)
+            if (e.id == id) e.id = 0;
+    for (auto& [name, e] : r.pending)
+        if (e.id == id) e.id = 0;
+    if (r.raising == 0) Settle(r);
 }
 
 void EventBus::Raise(std::string_view name) {
@@ -37,9 +56,10 @@ void EventBus::Raise(std::string_view name) {
     else r.counts.emplace(std::string(name), 1);
     auto it = r.listeners.find(name);
     if (it == r.listeners.end()) return;
-    // A listener may subscribe or unsubscribe: call a snapshot.
-    std::vector<Entry> snapshot = it->second;
-    for (auto& e : snapshot) e.listener();
+    ++r.raising;
+    for (Entry& e : it->second)
+        if (e.id != 0) e.listener();
+    if (--r.raising == 0) Settle(r);
 }
 
 long EventBus::Count(std::string_view name) {

@@ -2,6 +2,8 @@
 
 #include "platform/core/EventBus.h"
 
+#include <vector>
+
 using platform::EventBus;
 
 TEST(EventBusTest, ListenersRunInOrderAndStopAfterUnsubscribe) {
@@ -29,4 +31,19 @@ TEST(EventBusTest, AListenerMayUnsubscribeItselfWhileRaised) {
     EventBus::Raise("test.Once");
     EventBus::Raise("test.Once");
     EXPECT_EQ(calls, 1);
+}
+
+TEST(EventBusTest, AListenerSubscribedWhileRaisedHearsTheNextRaiseOnly) {
+    int inner = 0, outer = 0;
+    std::vector<int> ids;
+    ids.push_back(EventBus::Subscribe("test.Grow", [&] {
+        ++outer;
+        if (outer == 1) ids.push_back(EventBus::Subscribe("test.Grow", [&] { ++inner; }));
+    }));
+    EventBus::Raise("test.Grow");
+    EXPECT_EQ(inner, 0);
+    EventBus::Raise("test.Grow");
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(outer, 2);
+    for (int id : ids) EventBus::Unsubscribe(id);
 }
