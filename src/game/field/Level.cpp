@@ -112,6 +112,10 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
         Bump* bumper = TakeBumper(sceneBumpers, next);
         if (!bumper) continue;
         bumper->LoadData(*record);
+        // The saved world position was taken with the level at rest, but Init runs while the
+        // level still stands at its slide-in offset: a tray bumper stands in its box, which
+        // slides in with the level.
+        bumper->Object().SetPosition(box->Object().Position());
         bumper->Init(this, box, nullptr, -1);
         box->SetBumper(bumper);
         _bumpers.emplace_back(bumper);
