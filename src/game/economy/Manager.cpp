@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <tuple>
 
 #include "game/economy/Culture.h"
 #include "game/economy/PlayerData.h"
 #include "game/field/Level.h"
 #include "game/save/GameStore.h"
+#include "game/save/RecordValue.h"
 #include "game/save/SaveNames.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/EventBus.h"
@@ -206,7 +208,7 @@ void Manager::UpdateUi() {
     const int bumperPrice = data.AddBumperPrice(_bumperCountLevel);
     const int numberPrice = data.BallNumberPrice(_ballNumberLevel);
     const int speedPrice = data.ShootSpeedPrice(_speedLevel);
-    const bool speedMaxed = _speedLevel > 10;
+    const bool speedMaxed = _speedLevel > kMaxSpeedLevel;
     ::Level* level = _level();
 
     Show(_currentMoneyText, GetPriceText(_currentMoney));
@@ -239,6 +241,7 @@ void Manager::Prepare() {
     if (!_playerDataRecord) return;
     _playerDataRecord->SetLevelIndex(_levelIndex);
     if (::Level* level = _level()) level->Init(this, _playerDataRecord.get());
+    CheckRestoredUnlocks();
     if (_completeLabel) _completeLabel->SetActive(false);
     if (_failedLabel) _failedLabel->SetActive(false);
     UpdateUi();
@@ -321,31 +324,49 @@ void Manager::LoadData() {
         _currentMoney = _playerDataRecord->initMoney;
         return;
     }
-    if (!reader->TryRead(SaveNames::kCurrentMoney, _currentMoney)) _currentMoney = _playerDataRecord->initMoney;
-    // The writer always writes the five counters together; a record that lacks one falls back to
-    // the counter's starting value (a level of 0 would make the next purchase free).
-    const std::pair<const char*, std::int32_t*> counters[] = {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    RecordValue::Int(*reader, SaveNames::kCurrentMoney, _currentMoney, 0, kMax, _playerDataRecord->initMoney, false);
+    RecordValue::Int(*reader, SaveNames::kLevelIndex, _levelIndex, 0, kMax, 0, false);
+    RecordValue::Int(*reader, SaveNames::kTotalMoney, _totalMoneyCount, 0, kMax, 0, false);
+    // The writer always writes the five counters together; one that is missing or out of range
+    // falls back to the counter's starting value (a level of 0 would make the next purchase free).
+    // The unlock counts are bounded by the level's nails and shooters once it is prepared.
+    RecordValue::Int(*reader, SaveNames::kBumperCountLevel, _bumperCountLevel, 1, kMax, 1, true);
+    RecordValue::Int(*reader, SaveNames::kBallNumberLevel, _ballNumberLevel, 1, kMax, 1, true);
+    RecordValue::Int(*reader, SaveNames::kShotSpeedLevel, _speedLevel, 1, kMaxSpeedLevel + 1, 1, true);
+    RecordValue::Int(*reader, SaveNames::kUnlockBumperBoxCount, _unlockBumperBoxCount, 0, kMax, 0, true);
+    RecordValue::Int(*reader, SaveNames::kUnlockShooterCount, _unlockShooterCount, 0, kMax, 0, true);
+
+    // An upgrade level is sane only while its price still fits in 32 bits.
+    PlayerData& data = *_playerDataRecord;
+    data.SetLevelIndex(_levelIndex);
+    const std::pair<const char*, std::int32_t*> levels[] = {
         {SaveNames::kBumperCountLevel, &_bumperCountLevel},
         {SaveNames::kBallNumberLevel, &_ballNumberLevel},
-        {SaveNames::kShotSpeedLevel, &_speedLevel},
-        {SaveNames::kUnlockBumperBoxCount, &_unlockBumperBoxCount},
-        {SaveNames::kUnlockShooterCount, &_unlockShooterCount},
     };
-    for (const auto& [key, field] : counters) {
-        const std::int32_t start = *field;
-        if (!reader->TryRead(key, *field)) {
-            *field = start;
-            platform::Log::Warning(std::string("Save record \"") + SaveNames::kManager + "\" lacks \"" + key +
-                                   "\": using " + std::to_string(start));
-        }
+    for (const auto& [key, field] : levels) {
+        const int price = field == &_bumperCountLevel ? data.AddBumperPrice(*field) : data.BallNumberPrice(*field);
+        if (!PlayerData::Saturated(price)) continue;
+        RecordValue::Refuse(*reader, key, "holds " + reader->Raw(key) + ", whose price passes the 32-bit limit", "1");
+        *field = 1;
     }
-    reader->TryRead(SaveNames::kLevelIndex, _levelIndex);
-    reader->TryRead(SaveNames::kTotalMoney, _totalMoneyCount);
-    // Level tables are indexed by it; the game itself never writes a negative index.
-    if (_levelIndex < 0) {
-        platform::Log::Warning(std::string("Save record \"") + SaveNames::kManager + "\" holds a negative \"" +
-                               SaveNames::kLevelIndex + "\": using 0");
-        _levelIndex = 0;
+    _checkRestoredUnlocks = true;
+}
+
+void Manager::CheckRestoredUnlocks() {
+    if (!_checkRestoredUnlocks) return;
+    _checkRestoredUnlocks = false;
+    ::Level* level = _level();
+    if (!level) return;
+    const std::tuple<const char*, std::int32_t*, size_t> counts[] = {
+        {SaveNames::kUnlockBumperBoxCount, &_unlockBumperBoxCount, level->nails().size()},
+        {SaveNames::kUnlockShooterCount, &_unlockShooterCount, level->shooters().size()},
+    };
+    for (const auto& [key, field, limit] : counts) {
+        if (static_cast<size_t>(*field) <= limit) continue;
+        platform::Log::Warning(std::string("Save record \"") + SaveNames::kManager + "\" key \"" + key + "\" holds " +
+                               std::to_string(*field) + ", outside 0 to " + std::to_string(limit) + ": using 0");
+        *field = 0;
     }
 }
 

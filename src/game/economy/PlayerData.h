@@ -46,9 +46,14 @@ public:
     int LevelPriceRatio(int levelIndex) const;
 
     // Prices at an upgrade level (1 for the first purchase of a level), at the record's level index.
+    // They stop at kSaturatedPrice instead of overflowing.
     int AddBumperPrice(int level) const;
     int BallNumberPrice(int level) const;
     int ShootSpeedPrice(int level) const;
+
+    // A price that reached the 32-bit limit: it is shown as such and never sold.
+    static constexpr std::int32_t kSaturatedPrice = 2147483647;
+    static bool Saturated(int price) { return price >= kSaturatedPrice; }
 
 private:
     std::int32_t _initBumperNumber = 2;
