@@ -183,11 +183,8 @@ bool AutoplayBot::PlanPurchase(Manager& manager, Level& level) {
             offers.push_back({button, price});
     };
 
-    const int ratio = data->LevelPriceRatio(manager.levelIndex());
     auto unlockPrice = [&](const std::vector<std::int32_t>& list, int count) {
-        if (list.empty()) return std::numeric_limits<int>::max();
-        const size_t i = std::min(static_cast<size_t>(std::max(count, 0)), list.size() - 1);
-        return list[i] * ratio;
+        return list.empty() ? std::numeric_limits<int>::max() : data->UnlockPrice(list, count, manager.levelIndex());
     };
     for (const auto& ref : level.shooters()) {
         Shooter* s = ref.Get();

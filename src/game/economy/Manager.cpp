@@ -58,10 +58,11 @@ void SetBuyable(const platform::Ref<platform::Button>& button, const platform::R
     if (price) price->SetColor(buyable ? platform::Color::White() : Manager::cannotBuyColor());
 }
 
-// Index into an unlock list: the count, held at the list's last entry once it is used up.
-size_t ClampedIndex(std::int32_t count, size_t length) {
-    if (count < 0) return 0;
-    return static_cast<size_t>(count) >= length ? length - 1 : static_cast<size_t>(count);
+constexpr const char* kMaxText = "Max";
+
+// A purchase price label: "$" and the amount, or "Max" once the price has saturated.
+std::string PriceLabel(int price) {
+    return PlayerData::Saturated(price) ? std::string(kMaxText) : "$" + Manager::GetPriceText(price);
 }
 
 }  // namespace
@@ -148,6 +149,7 @@ void Manager::AddMoney(int money) {
 void Manager::AddBumper() {
     if (state() != State::Game || !_playerDataRecord) return;
     const int price = _playerDataRecord->AddBumperPrice(_bumperCountLevel);
+    if (PlayerData::Saturated(price)) return;  // past any money: never sold
     ::Level* level = _level();
     if (level) level->CreateBumper();
     if (level) level->UseMoney(price, _currentMoney);
@@ -160,6 +162,7 @@ void Manager::AddBumper() {
 void Manager::AddNumber() {
     if (state() != State::Game || !_playerDataRecord) return;
     const int price = _playerDataRecord->BallNumberPrice(_ballNumberLevel);
+    if (PlayerData::Saturated(price)) return;  // past any money: never sold
     ::Level* level = _level();
     if (level) level->UseMoney(price, _currentMoney);
     _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
@@ -172,6 +175,7 @@ void Manager::AddNumber() {
 void Manager::AddSpeed() {
     if (state() != State::Game || !_playerDataRecord) return;
     const int price = _playerDataRecord->ShootSpeedPrice(_speedLevel);
+    if (PlayerData::Saturated(price)) return;  // past any money: never sold
     ::Level* level = _level();
     if (level) level->UseMoney(price, _currentMoney);
     _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
@@ -212,14 +216,15 @@ void Manager::UpdateUi() {
     ::Level* level = _level();
 
     Show(_currentMoneyText, GetPriceText(_currentMoney));
-    if (_addBumperPriceText) _addBumperPriceText->SetText("$" + GetPriceText(bumperPrice));
-    if (_addNumberPriceText) _addNumberPriceText->SetText("$" + GetPriceText(numberPrice));
-    if (_addSpeedPriceText) _addSpeedPriceText->SetText(speedMaxed ? "Max" : "$" + GetPriceText(speedPrice));
+    if (_addBumperPriceText) _addBumperPriceText->SetText(PriceLabel(bumperPrice));
+    if (_addNumberPriceText) _addNumberPriceText->SetText(PriceLabel(numberPrice));
+    if (_addSpeedPriceText) _addSpeedPriceText->SetText(speedMaxed ? kMaxText : PriceLabel(speedPrice));
 
+    // A price at the 32-bit limit is past what any amount of money pays.
     const bool freeBox = level && level->emptyBoxIndex() >= 0;
-    SetBuyable(_addBumperButton, _addBumperPriceText, _currentMoney >= bumperPrice && freeBox);
-    SetBuyable(_addNumberButton, _addNumberPriceText, _currentMoney >= numberPrice);
-    SetBuyable(_addSpeedButton, _addSpeedPriceText, _currentMoney >= speedPrice && !speedMaxed);
+    SetBuyable(_addBumperButton, _addBumperPriceText, CanPay(bumperPrice) && freeBox);
+    SetBuyable(_addNumberButton, _addNumberPriceText, CanPay(numberPrice));
+    SetBuyable(_addSpeedButton, _addSpeedPriceText, CanPay(speedPrice) && !speedMaxed);
 
     Show(_bumperNumberText, GetPriceText(data.initBumperNumber()));
     Show(_ballNumberText, GetPriceText(ballNumber()));
@@ -290,14 +295,15 @@ platform::Routine Manager::CoFailed() {
 }
 
 int Manager::_unlockBumperBoxPrice() const {
-    const auto& list = _playerDataRecord->bumperBoxUnlockPriceList;
-    return list[ClampedIndex(_unlockBumperBoxCount, list.size())] * _playerDataRecord->LevelPriceRatio(_levelIndex);
+    return _playerDataRecord->UnlockPrice(_playerDataRecord->bumperBoxUnlockPriceList, _unlockBumperBoxCount,
+                                          _levelIndex);
 }
 
 int Manager::_unlockShooterPrice() const {
-    const auto& list = _playerDataRecord->shooterUnlockPriceList;
-    return list[ClampedIndex(_unlockShooterCount, list.size())] * _playerDataRecord->LevelPriceRatio(_levelIndex);
+    return _playerDataRecord->UnlockPrice(_playerDataRecord->shooterUnlockPriceList, _unlockShooterCount, _levelIndex);
 }
+
+bool Manager::CanPay(int price) const { return !PlayerData::Saturated(price) && _currentMoney >= price; }
 
 ::Level* Manager::_level() const { return dynamic_cast<::Level*>(_currentLevel.Get()); }
 
@@ -384,13 +390,13 @@ void Manager::ResetData() {
 void Manager::UpdateBumperBox() {
     if (::Level* level = _level()) {
         const int price = _unlockBumperBoxPrice();
-        level->UpdateBumperBox(price, _currentMoney >= price);
+        level->UpdateBumperBox(price, CanPay(price));
     }
 }
 
 void Manager::UpdateShooter() {
     if (::Level* level = _level()) {
         const int price = _unlockShooterPrice();
-        level->UpdateShooter(price, _currentMoney >= price, _unlockShooterCount);
+        level->UpdateShooter(price, CanPay(price), _unlockShooterCount);
     }
 }

@@ -85,6 +85,8 @@ protected:
 private:
     int _unlockBumperBoxPrice() const;
     int _unlockShooterPrice() const;
+    // The money held covers `price`, and the price has not saturated.
+    bool CanPay(int price) const;
     ::Level* _level() const;
     void SaveData();
     void LoadData();

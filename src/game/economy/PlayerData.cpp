@@ -135,3 +135,8 @@ int PlayerData::ShootSpeedPrice(int level) const {
     return Saturate(static_cast<std::int64_t>(Truncate(Curve(_shootSpeedPriceA, _shootSpeedPriceB, _shootSpeedPriceC, level))) *
                     LevelPriceRatio(_levelIndex));
 }
+
+int PlayerData::UnlockPrice(const std::vector<std::int32_t>& list, int count, int levelIndex) const {
+    const size_t i = count <= 0 ? 0 : std::min(static_cast<size_t>(count), list.size() - 1);
+    return Saturate(static_cast<std::int64_t>(list[i]) * LevelPriceRatio(levelIndex));
+}

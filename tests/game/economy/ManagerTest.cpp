@@ -55,6 +55,22 @@ TEST_F(ManagerTest, ButtonsFollowMoneyWithTheCannotBuyColour) {
     for (Text* t : {s->bumperPrice, s->numberPrice, s->speedPrice}) EXPECT_EQ(t->GetColor(), Color::White());
 }
 
+// A price that reached the 32-bit limit reads "Max" and is never sold, whatever the money held
+// (a wrapped price of -2147483648 used to make one click yield the largest money).
+TEST_F(ManagerTest, ASaturatedPriceShowsMaxAndCannotBeBought) {
+    WriteRecord("Manager", ManagerRecord(INT_MAX, 1, 1, 1, 0, 0, 0, 0));
+    StartAndPlay(Tuning({{"_priceRatio", {100000000}}}));
+    Manager& m = *s->manager;
+    for (Button* b : {s->bumperButton, s->numberButton, s->speedButton}) EXPECT_FALSE(b->Interactable());
+    for (Text* t : {s->bumperPrice, s->numberPrice, s->speedPrice}) EXPECT_EQ(t->GetText(), "Max");
+    m.AddBumper();
+    m.AddNumber();
+    m.AddSpeed();
+    EXPECT_EQ(m.currentMoney(), INT_MAX);
+    EXPECT_EQ(m.bumperCountLevel(), 1);
+    EXPECT_EQ(CurrentLevel()->emptyBoxIndex(), 0);
+}
+
 TEST_F(ManagerTest, BumperPurchaseFillsTheTrayUntilTheButtonStaysOff) {
     StartAndPlay(Tuning({{"initMoney", 1000}}), 1);
     Manager& m = *s->manager;
