@@ -13,6 +13,7 @@
 #include "game/field/MoneyText.h"
 #include "game/field/PhysicsSimulator.h"
 #include "game/save/GameStore.h"
+#include "game/save/RecordValue.h"
 #include "game/save/SaveNames.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/EventBus.h"
@@ -250,7 +251,9 @@ bool Level::LoadData() {
         SaveData();
         return false;
     }
-    if (!record->TryRead(SaveNames::kShotInterval, _shotInterval)) _shotInterval = initInterval;
+    // 0, a negative or a non-finite interval would fire a volley every frame, a huge one never.
+    RecordValue::Float(*record, SaveNames::kShotInterval, _shotInterval, PlayerData::kMinShotInterval,
+                       PlayerData::kMaxShotInterval, initInterval, true);
     ApplyPressingRatioRule();
     return true;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "FieldScene.h"
 #include "game/save/GameStore.h"
@@ -65,6 +66,22 @@ TEST_F(LevelTest, SpeedPurchaseAppliesTheRatioRuleAndSaves) {
     ASSERT_TRUE(record);
     EXPECT_NEAR(record->ReadFloat(SaveNames::kShotInterval), 0.96f, 1e-6);
     EXPECT_EQ(record->ReadInt(SaveNames::kMoneyObjectCount), 0);
+}
+
+// A saved interval that would fire every frame (0, negative, tiny) or never (huge, not finite
+// as JSON can hold it: past a float) is refused like a missing one: the tuning's interval is
+// used and a warning names the record and the key.
+TEST_F(LevelTest, ASavedShotIntervalOutOfRangeIsRefused) {
+    for (const char* value : {"0", "-1.5", "0.0001", "1e39", "86400.0", "\"fast\"", "null"}) {
+        scene.Restart();
+        std::ofstream(scene.saveDir() / "Level.json") << "{\"ShotInterval\":" << value << ",\"MoneyObjectCount\":0}";
+        scene.AddLevelTemplate({});
+        LogCapture log;
+        scene.Start(1.0f);
+        EXPECT_FLOAT_EQ(scene.level().shotInterval(), 1.0f) << value;
+        EXPECT_TRUE(log.Has(LogLevel::Warning, "\"Level\" key \"ShotInterval\"")) << value;
+        ExpectSpacing(VolleyTimes(4), 1.0);
+    }
 }
 
 TEST_F(LevelTest, FirstVolleyAfterHalfAnIntervalAndOneVolleyPerFrame) {
