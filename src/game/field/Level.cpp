@@ -92,11 +92,14 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
     platform::SaveStore* store = GameStore::Get();
     const int startNumber = playerData ? playerData->initBumperNumber() : 1;
 
+    bool slotsSaved = false;
+
     for (size_t i = 0; i < nails.size(); ++i) {
         nails[i]->Init(static_cast<int>(i));
         _nailList.emplace_back(nails[i]);
         auto record = store ? store->OpenRead(SaveNames::Bumper(static_cast<int>(i))) : std::nullopt;
         if (!record) continue;
+        slotsSaved = true;
         Bump* bumper = TakeBumper(sceneBumpers, next);
         if (!bumper) continue;
         bumper->LoadData(*record, startNumber);
@@ -111,6 +114,7 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
         box->Init(index);
         auto record = store ? store->OpenRead(SaveNames::Bumper(index)) : std::nullopt;
         if (!record) continue;
+        slotsSaved = true;
         Bump* bumper = TakeBumper(sceneBumpers, next);
         if (!bumper) continue;
         bumper->LoadData(*record, startNumber);
@@ -121,6 +125,15 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
         bumper->Init(this, box, nullptr, -1);
         box->SetBumper(bumper);
         _bumpers.emplace_back(bumper);
+    }
+
+    // Slot records without a "Level" record (it was lost or damaged): not a first play. The
+    // template bumpers are not laid over the restored ones, which would rewrite their records.
+    if (!restored && slotsSaved) {
+        platform::Log::Warning(std::string("Save record \"") + SaveNames::kLevel +
+                               "\" is missing but bumper records remain: level " + Object().Name() +
+                               " is restored from them");
+        restored = true;
     }
 
     for (size_t k = next; k < sceneBumpers.size(); ++k) {
@@ -268,6 +281,17 @@ void Level::ResetData() {
         if (bumper) bumper->ResetData();
     if (platform::SaveStore* store = GameStore::Get()) store->Delete(SaveNames::kLevel);
 }
+
+std::vector<std::string> Level::RecordNames() const {
+    std::vector<std::string> names{SaveNames::kLevel};
+    for (int i = 0; i < kFirstBoxIndex; ++i) names.push_back(SaveNames::Nail(i));
+    for (int k = 0; k < kFirstBoxIndex + BoxRecordSpan(); ++k) names.push_back(SaveNames::Bumper(k));
+    for (const Shooter* shooter : Object().GetBehavioursInChildren<Shooter>(true))
+        names.push_back(SaveNames::Shooter(shooter->Object().Name()));
+    return names;
+}
+
+int Level::BoxRecordSpan() const { return std::max(kFirstBoxIndex, static_cast<int>(_bumperBox.size())); }
 
 void Level::CreateCash(Ball& ball) {
     if (::Manager* m = _manager.Get()) m->AddMoney(ball.currentNumber());
