@@ -279,7 +279,12 @@ void Level::ResetData() {
         if (shooter) shooter->ResetData();
     for (auto& bumper : _bumpers)
         if (bumper) bumper->ResetData();
-    if (platform::SaveStore* store = GameStore::Get()) store->Delete(SaveNames::kLevel);
+    platform::SaveStore* store = GameStore::Get();
+    if (!store) return;
+    // Every slot record, not only those of live bumpers: an orphan (a slot this level does not
+    // have) would otherwise come back in a later level with more nails or boxes.
+    for (int k = 0; k < kFirstBoxIndex + BoxRecordSpan(); ++k) store->Delete(SaveNames::Bumper(k));
+    store->Delete(SaveNames::kLevel);
 }
 
 std::vector<std::string> Level::RecordNames() const {

@@ -101,6 +101,18 @@ TEST_F(SaveRecordsTest, ADamagedManagerRecordSetsTheLevelRecordsAsideToo) {
     EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Level"}));
 }
 
+// Slot records of slots this level does not have (its one nail, its two boxes) are deleted by
+// the completion reset too, so a later level with more nails or boxes does not find them.
+TEST_F(SaveRecordsTest, TheCompletionResetDeletesOrphanSlotRecords) {
+    const std::string bumper = "{\"Position\":{\"x\":0.0,\"y\":0.0,\"z\":0.0},\"CurrentNumber\":4}";
+    for (const char* orphan : {"Bumper_3", "Bumper_19", "Bumper_23", "Bumper_39"}) WriteRecord(orphan, bumper);
+    StartAndPlay(Tuning({{"_goalMoney", {100, 1000}}}));
+    EXPECT_EQ(CurrentLevel()->bumpers().size(), 0u);
+    s->manager->AddMoney(100);
+    Run(kCompletion + 0.1f);
+    EXPECT_EQ(RecordNames(), std::vector<std::string>{"Manager"});
+}
+
 TEST_F(SaveRecordsTest, AShooterNamedToLeaveTheSaveFolderIsRefused) {
     const std::string escape = "cashfall-escape-" + std::to_string(getpid());
     shooterName = "../" + escape;
