@@ -354,7 +354,8 @@ void Manager::LoadData() {
     };
     for (const auto& [key, field] : levels) {
         const int price = field == &_bumperCountLevel ? data.AddBumperPrice(*field) : data.BallNumberPrice(*field);
-        if (!PlayerData::Saturated(price)) continue;
+        // Level 1 is where every level starts; a tuning that prices even it past the limit is shown as such.
+        if (*field == 1 || !PlayerData::Saturated(price)) continue;
         RecordValue::Refuse(*reader, key, "holds " + reader->Raw(key) + ", whose price passes the 32-bit limit", "1");
         *field = 1;
     }
