@@ -66,6 +66,19 @@ void Level::Fields(platform::FieldVisitor& f) {
     f("_shotRatioWhenPressing", _shotRatioWhenPressing);
 }
 
+std::string Level::CheckTemplate() const {
+    std::vector<std::string> seen;
+    for (const Shooter* shooter : Object().GetBehavioursInChildren<Shooter>(true)) {
+        const std::string name = SaveNames::Shooter(shooter->Object().Name());
+        const bool clash = SaveNames::IsOtherRecord(name) || std::find(seen.begin(), seen.end(), name) != seen.end();
+        if (clash)
+            return "shooter " + shooter->Object().PathName() + " is named \"" + name +
+                   "\", the name of another save record; rename the shooter";
+        seen.push_back(name);
+    }
+    return {};
+}
+
 void Level::Init(::Manager* manager, PlayerData* playerData) {
     _manager = manager;
     _playerData = playerData;

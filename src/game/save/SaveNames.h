@@ -29,4 +29,8 @@ public:
     // A shooter's record and its one key carry the shooter's scene-object name. Names come from
     // data files; the store refuses any that could leave its folder.
     static std::string Shooter(const std::string& objectName) { return objectName; }
+
+    // Whether `name` is a record of the game other than a shooter's ("Manager", "Level",
+    // "Nail_3", "Bumper_21", ...): a shooter of that name would read and delete it.
+    static bool IsOtherRecord(const std::string& name);
 };
