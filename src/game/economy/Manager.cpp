@@ -210,9 +210,9 @@ void Manager::UpdateUi() {
     ::Level* level = _level();
 
     Show(_currentMoneyText, GetPriceText(_currentMoney));
-    if (_addBumperPriceText) _addBumperPriceText->SetText("$" + GetPriceText(bumperPrice));
-    if (_addNumberPriceText) _addNumberPriceText->SetText("$" + GetPriceText(numberPrice));
-    if (_addSpeedPriceText) _addSpeedPriceText->SetText(speedMaxed ? "Max" : "$" + GetPriceText(speedPrice));
+    if (_addBumperPriceText) _addBumperPriceText->SetText(std::string("$").append(GetPriceText(bumperPrice)));
+    if (_addNumberPriceText) _addNumberPriceText->SetText(std::string("$").append(GetPriceText(numberPrice)));
+    if (_addSpeedPriceText) _addSpeedPriceText->SetText(speedMaxed ? std::string("Max") : std::string("$").append(GetPriceText(speedPrice)));
 
     const bool freeBox = level && level->emptyBoxIndex() >= 0;
     SetBuyable(_addBumperButton, _addBumperPriceText, _currentMoney >= bumperPrice && freeBox);

@@ -348,7 +348,7 @@ void Level::CreateBumper() {
         platform::Log::Error("Level " + Object().PathName() + ": _bumperPrefab is not set, no bumper created");
         return;
     }
-    Box& box = *_bumperBox[i];
+    Box& box = *_bumperBox[static_cast<size_t>(i)];
     Bump& bumper = platform::Instantiate(*_bumperPrefab, _bumperRoot.Get());
     bumper.Object().SetPosition(box.Object().Position());
     box.SetBumper(&bumper);

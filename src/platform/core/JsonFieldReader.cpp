@@ -70,7 +70,8 @@ bool JsonFieldReader::ParseColor(const ordered_json& j, Color& out) {
             v = v * 16 + static_cast<unsigned long>(d);
         }
         if (s.size() == 7) v = (v << 8) | 0xff;
-        out = {((v >> 24) & 0xff) / 255.0f, ((v >> 16) & 0xff) / 255.0f, ((v >> 8) & 0xff) / 255.0f, (v & 0xff) / 255.0f};
+        auto channel = [v](int shift) { return static_cast<float>((v >> shift) & 0xff) / 255.0f; };
+        out = {channel(24), channel(16), channel(8), channel(0)};
         return true;
     }
     return false;

@@ -149,8 +149,10 @@ fs::path SaveStore::DefaultFolder() {
 
 bool SaveStore::ValidName(const std::string& root) {
     if (root.empty() || root == "." || root.find("..") != std::string::npos) return false;
-    for (unsigned char c : root)
+    for (char ch : root) {
+        const auto c = static_cast<unsigned char>(ch);
         if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':') return false;
+    }
     return true;
 }
 
