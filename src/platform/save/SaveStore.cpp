@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <cfloat>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -66,23 +69,40 @@ void SaveReader::Missing(const std::string& key, const char* type) const {
     Log::Error("save record \"" + _root + "\" has no " + type + " value for key \"" + key + "\"");
 }
 
-bool SaveReader::TryRead(const std::string& key, int& out) const {
+SaveReader::Status SaveReader::TryReadInRange(const std::string& key, int& out, std::int64_t min,
+                                              std::int64_t max) const {
     auto it = _content.find(key);
-    if (it != _content.end() && it->is_number_integer()) {
-        out = it->get<int>();
-        return true;
-    }
+    if (it == _content.end()) return Status::Missing;
+    if (!it->is_number_integer()) return Status::WrongType;
+    // Read wide first: get<int>() would wrap 3000000000 to a negative number.
+    if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+        return Status::OutOfRange;
+    const std::int64_t v = it->get<std::int64_t>();
+    if (v < min || v > max || v < INT32_MIN || v > INT32_MAX) return Status::OutOfRange;
+    out = static_cast<int>(v);
+    return Status::Ok;
+}
+SaveReader::Status SaveReader::TryReadInRange(const std::string& key, float& out, double min, double max) const {
+    auto it = _content.find(key);
+    if (it == _content.end()) return Status::Missing;
+    if (!it->is_number()) return Status::WrongType;
+    const double v = it->get<double>();
+    if (!std::isfinite(v) || v < min || v > max) return Status::OutOfRange;
+    out = static_cast<float>(v);
+    return Status::Ok;
+}
+std::string SaveReader::Raw(const std::string& key) const {
+    auto it = _content.find(key);
+    return it == _content.end() ? std::string() : it->dump();
+}
+
+bool SaveReader::TryRead(const std::string& key, int& out) const {
     out = 0;
-    return false;
+    return TryReadInRange(key, out, INT32_MIN, INT32_MAX) == Status::Ok;
 }
 bool SaveReader::TryRead(const std::string& key, float& out) const {
-    auto it = _content.find(key);
-    if (it != _content.end() && it->is_number()) {
-        out = it->get<float>();
-        return true;
-    }
     out = 0;
-    return false;
+    return TryReadInRange(key, out, -FLT_MAX, FLT_MAX) == Status::Ok;
 }
 bool SaveReader::TryRead(const std::string& key, bool& out) const {
     auto it = _content.find(key);

@@ -1,5 +1,6 @@
 #pragma once
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -35,9 +36,20 @@ private:
 };
 
 // Reads one record's keys. Try-reads report a missing or mistyped key; reads log an error for
-// one and give the type's zero value.
+// one and give the type's zero value. An integer beyond the 32-bit range is refused like a
+// mistyped one, never wrapped.
 class SaveReader {
 public:
+    // What a checked read found.
+    enum class Status { Ok, Missing, WrongType, OutOfRange };
+    // An integer key that must lie in [min, max]; `out` is set only when the status is Ok.
+    Status TryReadInRange(const std::string& key, int& out, std::int64_t min, std::int64_t max) const;
+    // A finite number in [min, max]; `out` is set only when the status is Ok.
+    Status TryReadInRange(const std::string& key, float& out, double min, double max) const;
+    // The key's value as the record holds it ("3000000000", "\"2\""), for messages; "" when missing.
+    std::string Raw(const std::string& key) const;
+    const std::string& Root() const { return _root; }
+
     bool TryRead(const std::string& key, int& out) const;
     bool TryRead(const std::string& key, float& out) const;
     bool TryRead(const std::string& key, bool& out) const;
