@@ -76,6 +76,7 @@ Behaviour& SceneObject::Attach(std::unique_ptr<Behaviour> behaviour, bool awaken
     Behaviour& b = *behaviour;
     b.Internal_SetObject(this);
     _behaviours.push_back(std::move(behaviour));
+    _kindsKnown = 0;
     if (_scene) Runtime::Current().Internal_Register(b);
     if (awaken && ActiveInHierarchy()) {
         b.Internal_Create();
