@@ -54,17 +54,39 @@ public:
 
     // Placement. Local values are relative to the parent; world values combine the ancestors'
     // (scale is combined per axis, which is exact for the unrotated or uniformly scaled trees we use).
+    // World values are cached and recomputed only after this object or an ancestor moved.
     Vec3 LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(Vec3 p) { _localPosition = p; }
+    void SetLocalPosition(Vec3 p) {
+        if (p == _localPosition) return;
+        _localPosition = p;
+        MarkWorldDirty();
+    }
     Quat LocalRotation() const { return _localRotation; }
-    void SetLocalRotation(Quat q) { _localRotation = q; }
+    void SetLocalRotation(Quat q) {
+        if (q == _localRotation) return;
+        _localRotation = q;
+        MarkWorldDirty();
+    }
     Vec3 LocalScale() const { return _localScale; }
-    void SetLocalScale(Vec3 s) { _localScale = s; }
-    Vec3 Position() const;
+    void SetLocalScale(Vec3 s) {
+        if (s == _localScale) return;
+        _localScale = s;
+        MarkWorldDirty();
+    }
+    Vec3 Position() const {
+        UpdateWorld();
+        return _world.position;
+    }
     void SetPosition(Vec3 world);
-    Quat Rotation() const;
+    Quat Rotation() const {
+        UpdateWorld();
+        return _world.rotation;
+    }
     void SetRotation(Quat world);
-    Vec3 WorldScale() const;
+    Vec3 WorldScale() const {
+        UpdateWorld();
+        return _world.scale;
+    }
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
 
@@ -106,6 +128,9 @@ private:
     friend class Scene;
     SceneObject(std::string name, Scene* scene);
     void PropagateActive(bool wasActive, bool nowActive);
+    // A dirty object's descendants are all dirty, so marking stops at the first dirty one.
+    void MarkWorldDirty();
+    void UpdateWorld() const;
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
     // False when no behaviour here is a T (remembered per class until a behaviour is attached).
@@ -127,6 +152,13 @@ private:
     Vec3 _localPosition{};
     Quat _localRotation{};
     Vec3 _localScale{1, 1, 1};
+    struct World {
+        Vec3 position{};
+        Quat rotation{};
+        Vec3 scale{1, 1, 1};
+        bool dirty = true;
+    };
+    mutable World _world;
 };
 
 }  // namespace platform
