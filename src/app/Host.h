@@ -24,6 +24,7 @@ private:
     int Prepare();
     int RunHeadless();
     int RunWindow();
+    int RunBrowser();
     bool WriteReport(std::string& error) const;
 
     Options _options;
