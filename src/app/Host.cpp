@@ -23,6 +23,9 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/window/OffscreenFrame.h"
 #include "platform/window/Window.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserPage.h"
+#endif
 
 namespace app {
 
@@ -99,6 +102,9 @@ int Host::Prepare() {
 
 int Host::Run() {
     if (int code = Prepare()) return code;
+#ifdef __EMSCRIPTEN__
+    if (!_options.headless) return RunBrowser();
+#endif
     int code = _options.headless ? RunHeadless() : RunWindow();
     if (code) return code;
     std::string error;
@@ -194,6 +200,61 @@ int Host::RunWindow() {
     if (rt.Store()) rt.Store()->WaitIdle();
     return 0;
 }
+
+#ifdef __EMSCRIPTEN__
+// The browser: the page's canvas is the window. The page calls the frames at its display refresh
+// and none while the tab is hidden; being hidden pauses game time and sound, and writes the saves,
+// which the page then keeps in IndexedDB. This never returns: the page runs the frames.
+int Host::RunBrowser() {
+    platform::Runtime& rt = *_state->runtime;
+    platform::Window window;
+    platform::Window::Settings settings;
+    settings.software = _options.software;
+    // The address bar or the browser's own panels take the focus from a page still in view.
+    settings.pauseWhenUnfocused = false;
+    std::string error;
+    if (!window.Open(settings, error)) {
+        std::cerr << "cashfall: " << error << "\n";
+        return 1;
+    }
+    bool hidden = false;
+    platform::BrowserPage::SetVisibilityListener([&](bool nowHidden) {
+        if (nowHidden && rt.Store()) rt.Store()->WaitIdle();
+        if (nowHidden == hidden) return;
+        hidden = nowHidden;
+        if (hidden) platform::AudioOutput::PauseAll();
+        else platform::AudioOutput::ResumeAll();
+    });
+    // The recent frames' times, for the figures the page publishes.
+    constexpr size_t kRecent = 240;
+    std::vector<double> recent;
+    long frames = 0;
+    auto last = std::chrono::steady_clock::now();
+    platform::BrowserPage::RunFrames([&] {
+        window.PumpEvents(rt.Inputs());
+        auto now = std::chrono::steady_clock::now();
+        float real = std::min(kMaxRealFrame, std::chrono::duration<float>(now - last).count());
+        last = now;
+        if (hidden || window.Paused()) return;
+        double start = RunReport::ThreadCpuMs();
+        rt.Frame(real);
+        window.Render();
+        double ms = RunReport::ThreadCpuMs() - start;
+        platform::BrowserPage::PersistSaves();
+        if (recent.size() < kRecent) recent.push_back(ms);
+        else recent[static_cast<size_t>(frames) % kRecent] = ms;
+        if (++frames == 1) platform::BrowserPage::FirstFrameShown();
+        if (frames % 30 == 0) {
+            platform::BrowserPage::Stats stats;
+            stats.frames = frames;
+            stats.medianMs = RunReport::Percentile(recent, 50);
+            stats.p99Ms = RunReport::Percentile(recent, 99);
+            stats.ballsAlive = BalanceRecorder::Take(rt).ballsAlive;
+            platform::BrowserPage::Publish(stats);
+        }
+    });
+}
+#endif
 
 bool Host::WriteReport(std::string& error) const {
     return RunReport::Write(RunReport::Base(_frames, _options.seed, _sceneRun), _options.report, error);

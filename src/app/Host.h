@@ -22,6 +22,7 @@ private:
     int Prepare();
     int RunHeadless();
     int RunWindow();
+    int RunBrowser();
     bool WriteReport(std::string& error) const;
 
     Options _options;

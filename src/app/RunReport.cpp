@@ -10,7 +10,12 @@ namespace app {
 
 double RunReport::ThreadCpuMs() {
     timespec t{};
+#ifdef __EMSCRIPTEN__
+    // A page has no CPU clock of its own; its one thread does nothing else during a frame.
+    clock_gettime(CLOCK_MONOTONIC, &t);
+#else
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+#endif
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
