@@ -147,10 +147,18 @@ TEST_F(GameSceneTest, ARestoredTrayBumperStandsInItsBoxAndCanBeDraggedOntoANail)
 
 TEST_F(GameSceneTest, ADamagedManagerRecordStartsANewGameAndIsSetAside) {
     std::ofstream(saves / "Manager.json") << R"({"CurrentMoney": 9)";
+    // The level in play had a tray bumper and a faster interval: they go aside with the record.
+    const std::string level = R"({"ShotInterval":0.5,"MoneyObjectCount":0})";
+    std::ofstream(saves / "Level.json") << level;
+    std::ofstream(saves / "Bumper_20.json") << R"({"Position":{"x":-3.4,"y":-5.65,"z":0.0},"CurrentNumber":512})";
     nlohmann::json game = Run("damaged", 10);
     EXPECT_EQ(game["money"], 0);
     EXPECT_EQ(game["level_index"], 0);
+    EXPECT_EQ(game["bumpers"], 3);
     EXPECT_EQ(Read(saves / "Manager.json.damaged"), R"({"CurrentMoney": 9)");
+    EXPECT_EQ(Read(saves / "Level.json.damaged"), level);
+    EXPECT_TRUE(fs::exists(saves / "Bumper_20.json.damaged"));
+    EXPECT_FALSE(fs::exists(saves / "Bumper_20.json"));
 }
 
 // The same scene stepped in-process, to look at the shooters and the preview markers.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <set>
 #include <tuple>
 
 #include "game/economy/Culture.h"
@@ -328,6 +329,7 @@ void Manager::LoadData() {
     if (store) reader = store->OpenRead(SaveNames::kManager);
     if (!reader) {
         _currentMoney = _playerDataRecord->initMoney;
+        if (store && store->WasSetAside(SaveNames::kManager)) SetAsideLevelRecords(*store);
         return;
     }
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -357,6 +359,21 @@ void Manager::LoadData() {
         *field = 1;
     }
     _checkRestoredUnlocks = true;
+}
+
+// A damaged "Manager" starts a new game at level index 0: the records of whichever level was in
+// play would give it another level's bumpers, unlocks and interval. They are set aside with it,
+// so the player gets one consistent fresh start and nothing is lost from disk.
+void Manager::SetAsideLevelRecords(platform::SaveStore& store) {
+    std::set<std::string> names;
+    auto collect = [&](const ::Level* level) {
+        if (level)
+            for (std::string& name : level->RecordNames()) names.insert(std::move(name));
+    };
+    for (const auto& levelTemplate : levelTemplates()) collect(dynamic_cast<const ::Level*>(levelTemplate.Get()));
+    for (const ::Level* placed : Object().GetBehavioursInChildren<::Level>(true)) collect(placed);
+    for (const std::string& name : names)
+        if (store.Exists(name)) store.SetAside(name, "belongs to the progress of a damaged \"Manager\" record");
 }
 
 void Manager::CheckRestoredUnlocks() {

@@ -12,6 +12,7 @@ namespace platform {
 class Button;
 class FieldVisitor;
 class ParticleEffect;
+class SaveStore;
 class SceneObject;
 class Slider;
 class Text;
@@ -90,6 +91,7 @@ private:
     ::Level* _level() const;
     void SaveData();
     void LoadData();
+    void SetAsideLevelRecords(platform::SaveStore& store);
     // Once after the first level of a run is set up: a restored unlock count above the level's
     // nails or shooters is refused.
     void CheckRestoredUnlocks();

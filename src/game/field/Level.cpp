@@ -13,6 +13,7 @@
 #include "game/field/MoneyText.h"
 #include "game/field/PhysicsSimulator.h"
 #include "game/save/GameStore.h"
+#include "game/save/RecordValue.h"
 #include "game/save/SaveNames.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/EventBus.h"
@@ -91,11 +92,14 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
     platform::SaveStore* store = GameStore::Get();
     const int startNumber = playerData ? playerData->initBumperNumber() : 1;
 
+    bool slotsSaved = false;
+
     for (size_t i = 0; i < nails.size(); ++i) {
         nails[i]->Init(static_cast<int>(i));
         _nailList.emplace_back(nails[i]);
         auto record = store ? store->OpenRead(SaveNames::Bumper(static_cast<int>(i))) : std::nullopt;
         if (!record) continue;
+        slotsSaved = true;
         Bump* bumper = TakeBumper(sceneBumpers, next);
         if (!bumper) continue;
         bumper->LoadData(*record, startNumber);
@@ -110,6 +114,7 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
         box->Init(index);
         auto record = store ? store->OpenRead(SaveNames::Bumper(index)) : std::nullopt;
         if (!record) continue;
+        slotsSaved = true;
         Bump* bumper = TakeBumper(sceneBumpers, next);
         if (!bumper) continue;
         bumper->LoadData(*record, startNumber);
@@ -120,6 +125,15 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
         bumper->Init(this, box, nullptr, -1);
         box->SetBumper(bumper);
         _bumpers.emplace_back(bumper);
+    }
+
+    // Slot records without a "Level" record (it was lost or damaged): not a first play. The
+    // template bumpers are not laid over the restored ones, which would rewrite their records.
+    if (!restored && slotsSaved) {
+        platform::Log::Warning(std::string("Save record \"") + SaveNames::kLevel +
+                               "\" is missing but bumper records remain: level " + Object().Name() +
+                               " is restored from them");
+        restored = true;
     }
 
     for (size_t k = next; k < sceneBumpers.size(); ++k) {
@@ -250,7 +264,9 @@ bool Level::LoadData() {
         SaveData();
         return false;
     }
-    if (!record->TryRead(SaveNames::kShotInterval, _shotInterval)) _shotInterval = initInterval;
+    // 0, a negative or a non-finite interval would fire a volley every frame, a huge one never.
+    RecordValue::Float(*record, SaveNames::kShotInterval, _shotInterval, PlayerData::kMinShotInterval,
+                       PlayerData::kMaxShotInterval, initInterval, true);
     ApplyPressingRatioRule();
     return true;
 }
@@ -263,8 +279,24 @@ void Level::ResetData() {
         if (shooter) shooter->ResetData();
     for (auto& bumper : _bumpers)
         if (bumper) bumper->ResetData();
-    if (platform::SaveStore* store = GameStore::Get()) store->Delete(SaveNames::kLevel);
+    platform::SaveStore* store = GameStore::Get();
+    if (!store) return;
+    // Every slot record, not only those of live bumpers: an orphan (a slot this level does not
+    // have) would otherwise come back in a later level with more nails or boxes.
+    for (int k = 0; k < kFirstBoxIndex + BoxRecordSpan(); ++k) store->Delete(SaveNames::Bumper(k));
+    store->Delete(SaveNames::kLevel);
 }
+
+std::vector<std::string> Level::RecordNames() const {
+    std::vector<std::string> names{SaveNames::kLevel};
+    for (int i = 0; i < kFirstBoxIndex; ++i) names.push_back(SaveNames::Nail(i));
+    for (int k = 0; k < kFirstBoxIndex + BoxRecordSpan(); ++k) names.push_back(SaveNames::Bumper(k));
+    for (const Shooter* shooter : Object().GetBehavioursInChildren<Shooter>(true))
+        names.push_back(SaveNames::Shooter(shooter->Object().Name()));
+    return names;
+}
+
+int Level::BoxRecordSpan() const { return std::max(kFirstBoxIndex, static_cast<int>(_bumperBox.size())); }
 
 void Level::CreateCash(Ball& ball) {
     if (::Manager* m = _manager.Get()) m->AddMoney(ball.currentNumber());

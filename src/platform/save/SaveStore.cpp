@@ -191,16 +191,7 @@ const ordered_json* SaveStore::Load(const std::string& root) {
                 ordered_json parsed = ordered_json::parse(text, nullptr, false);
                 if (parsed.is_discarded() || !parsed.is_object()) {
                     in.close();
-                    fs::path aside = path;
-                    aside += ".damaged";
-                    for (int n = 1; fs::exists(aside); ++n) {
-                        aside = path;
-                        aside += ".damaged-" + std::to_string(n);
-                    }
-                    std::error_code ec;
-                    fs::rename(path, aside, ec);
-                    Log::Error("save record \"" + root + "\" could not be read and was moved to " +
-                               aside.filename().string() + (ec ? " (move failed: " + ec.message() + ")" : ""));
+                    MoveAside(root, "could not be read");
                 } else {
                     content = std::move(parsed);
                 }
@@ -229,6 +220,33 @@ std::optional<SaveReader> SaveStore::OpenRead(const std::string& root) {
     if (!content || content->empty()) return std::nullopt;
     return SaveReader(root, *content);
 }
+
+void SaveStore::MoveAside(const std::string& root, const std::string& why) {
+    fs::path path = PathOf(root);
+    fs::path aside = path;
+    aside += ".damaged";
+    for (int n = 1; fs::exists(aside); ++n) {
+        aside = path;
+        aside += ".damaged-" + std::to_string(n);
+    }
+    std::error_code ec;
+    fs::rename(path, aside, ec);
+    Log::Error("save record \"" + root + "\" " + why + " and was moved to " + aside.filename().string() +
+               (ec ? " (move failed: " + ec.message() + ")" : ""));
+    _setAside.insert(root);
+}
+
+void SaveStore::SetAside(const std::string& root, const std::string& why) {
+    if (!ValidName(root)) return;
+    // The file must be the one on disk: let every handed-over write of it land first.
+    _dirty.erase(root);
+    WaitIdle();
+    std::error_code ec;
+    if (fs::exists(PathOf(root), ec)) MoveAside(root, why);
+    _cache[root] = std::nullopt;
+}
+
+bool SaveStore::WasSetAside(const std::string& root) const { return _setAside.count(root) > 0; }
 
 bool SaveStore::Exists(const std::string& root) { return ValidName(root) && Load(root) != nullptr; }
 

@@ -94,6 +94,11 @@ public:
     std::optional<SaveReader> OpenRead(const std::string& root);
     bool Exists(const std::string& root);
     void Delete(const std::string& root);
+    // Moves a record's file aside as "<root>.json.damaged[-N]", logging `why`, and forgets its
+    // content, so the record reads as missing; nothing is deleted. A pending commit of it is dropped.
+    void SetAside(const std::string& root, const std::string& why);
+    // Whether this store has set the record aside (damaged, or by SetAside) since it was opened.
+    bool WasSetAside(const std::string& root) const;
 
     void FlushFrame();
     // Blocks until every handed-over write has reached the disk (or failed).
@@ -110,12 +115,14 @@ private:
     void WriterLoop();
     void WriteFile(const std::string& root, const std::string& text);
     void RemoveFile(const std::string& root);
+    void MoveAside(const std::string& root, const std::string& why);
     std::filesystem::path PathOf(const std::string& root) const { return _folder / (root + ".json"); }
 
     std::filesystem::path _folder;
     // Known content of every record touched this session; nullopt = known missing.
     std::map<std::string, std::optional<nlohmann::ordered_json>> _cache;
     std::set<std::string> _dirty;
+    std::set<std::string> _setAside;
 
     struct Op {
         std::string root;

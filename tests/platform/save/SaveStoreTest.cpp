@@ -129,6 +129,31 @@ TEST_F(SaveStoreTest, DamagedRecordIsSetAsideNeverOverwritten) {
     EXPECT_EQ(FileText("Manager"), R"({"CurrentMoney":3})");
 }
 
+// A record set aside on purpose moves like a damaged one: as it is on disk, never deleted.
+TEST_F(SaveStoreTest, SetAsideMovesTheRecordOnDiskAndItReadsAsMissing) {
+    WriteFile("Level.json", R"({"ShotInterval":2.0})");
+    LogCapture log;
+    SaveStore store(dir);
+    EXPECT_FALSE(store.WasSetAside("Level"));
+    store.SetAside("Level", "goes with a damaged record");
+    EXPECT_TRUE(store.WasSetAside("Level"));
+    EXPECT_FALSE(store.OpenRead("Level"));
+    EXPECT_TRUE(log.Has(LogLevel::Error, "goes with a damaged record"));
+    store.OpenWrite("Level").Write("ShotInterval", 1.0f).Commit();
+    store.FlushFrame();
+    store.SetAside("Level", "again");
+    store.SetAside("Nothing", "absent");
+    store.WaitIdle();
+    auto text = [&](const char* name) {
+        std::ifstream in(dir / name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(text("Level.json.damaged"), R"({"ShotInterval":2.0})");
+    EXPECT_EQ(text("Level.json.damaged-1"), R"({"ShotInterval":1.0})");
+    EXPECT_FALSE(fs::exists(dir / "Level.json"));
+    EXPECT_FALSE(store.WasSetAside("Nothing"));
+}
+
 TEST_F(SaveStoreTest, NamesThatCouldLeaveTheFolderAreRefused) {
     SaveStore store(dir);
     LogCapture log;
