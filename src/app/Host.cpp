@@ -174,13 +174,20 @@ int Host::RunWindow() {
         auto now = std::chrono::steady_clock::now();
         float real = std::min(kMaxRealFrame, std::chrono::duration<float>(now - last).count());
         last = now;
-        // Minimised or unfocused: game time and audio stand still; nothing is drawn.
+        // Minimised or unfocused: game time and audio stand still. A frame of no time lets the
+        // scene show that it is paused, and that picture is drawn until the player comes back.
         if (window.Paused() != paused) {
             paused = window.Paused();
-            if (paused) platform::AudioOutput::PauseAll();
-            else platform::AudioOutput::ResumeAll();
+            rt.Inputs().SetFocused(!paused);
+            if (paused) {
+                platform::AudioOutput::PauseAll();
+                rt.Frame(0);
+            } else {
+                platform::AudioOutput::ResumeAll();
+            }
         }
         if (paused) {
+            window.Render();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
