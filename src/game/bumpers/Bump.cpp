@@ -34,10 +34,8 @@ constexpr float kSlotPunchDuration = 0.2f;
 constexpr float kReturnDuration = 0.1f;
 constexpr double kMergedDestroyDelay = 3.0;
 
-unsigned SearchMask() {
-    static const unsigned mask = platform::Layers::Mask({"Bumper", "RangeLine"});
-    return mask;
-}
+// Layer numbers belong to the run, so the mask is not kept across calls.
+unsigned SearchMask() { return platform::Layers::Mask({"Bumper", "RangeLine"}); }
 
 void SetActive(const platform::Ref<platform::SceneObject>& o, bool on) {
     if (o) o->SetActive(on);
