@@ -2,9 +2,10 @@
 
 #include <climits>
 
+#include "game/GameEvents.h"
 #include "game/bumpers/Box.h"
 #include "game/bumpers/Nail.h"
-#include "game/economy/Manager.h"
+#include "game/economy/PriceText.h"
 #include "game/field/Ball.h"
 #include "game/field/Level.h"
 #include "game/field/PhysicsSimulator.h"
@@ -92,7 +93,7 @@ void Bump::Init(Level* level, Box* box, Nail* nail, int initNumber) {
 }
 
 void Bump::ShowNumber() {
-    if (_numberText) _numberText->SetText(Manager::GetPriceText(_currentNumber));
+    if (_numberText) _numberText->SetText(PriceText(_currentNumber));
 }
 
 void Bump::OnContactBegin(const platform::Collision& c) {
@@ -121,7 +122,7 @@ void Bump::OnContactBegin(const platform::Collision& c) {
     }
     if (_model) _sequence.Join(platform::Tween::PunchScale(*_model, _punchScale, _punchDuration, 10, 1));
 
-    platform::EventBus::Raise("BumperHit");
+    platform::EventBus::Raise(GameEvents::kBumperHit);
     ball->AddNumber(_currentNumber);
 }
 
@@ -227,7 +228,7 @@ void Bump::Merge() {
 
 void Bump::MergeInto(Bump& target) {
     platform::Log::Info("Merge");
-    platform::EventBus::Raise("Merge");
+    platform::EventBus::Raise(GameEvents::kMerge);
     target.Merge();
     if (_level) _level->UpdateBumper(&target, false);
     LeaveSlot(nullptr);
