@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/GameEvents.h"
 #include "game/bumpers/Box.h"
 #include "game/bumpers/Bump.h"
 #include "game/bumpers/Nail.h"
@@ -187,7 +188,7 @@ void Level::OnFrame() {
         CreateBall(shooter->initPos->Position(), shooter->shotDirection);
         shooter->PlayShotAnimation();
     }
-    platform::EventBus::Raise("Shot");
+    platform::EventBus::Raise(GameEvents::kShot);
     // One volley per frame at most; the excess carries over.
     _shotTimer -= _shotInterval;
 }

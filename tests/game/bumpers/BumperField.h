@@ -78,7 +78,6 @@ protected:
     }
 
     ~BumperField() override {
-        ColliderPointerRelay::SetPicker(nullptr);
         runtime.SetSaveStore(nullptr);
         std::filesystem::remove_all(saveDir);
     }
