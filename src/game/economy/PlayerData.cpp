@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "platform/core/FieldVisitor.h"
 #include "platform/core/JsonFieldReader.h"
