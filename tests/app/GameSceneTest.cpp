@@ -64,7 +64,7 @@ protected:
         int count = 0;
         for (int y = 660; y < 720; ++y)
             for (int x = 120; x < 420; ++x) {
-                const unsigned char* p = &png->rgba[(static_cast<size_t>(png->height - 1 - y) * png->width + x) * 4];
+                const unsigned char* p = &png->rgba[static_cast<size_t>((png->height - 1 - y) * png->width + x) * 4];
                 if (p[0] > 200 && p[1] > 170 && p[2] < 120) ++count;
             }
         return count;

@@ -1,14 +1,16 @@
 #include "game/economy/Manager.h"
 
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string_view>
 #include <set>
 #include <tuple>
 
+#include "game/ClickActions.h"
+#include "game/GameEvents.h"
 #include "game/economy/Culture.h"
 #include "game/economy/PlayerData.h"
+#include "game/economy/PriceText.h"
 #include "game/field/Level.h"
 #include "game/save/GameStore.h"
 #include "game/save/RecordValue.h"
@@ -36,8 +38,8 @@ void Bind(const char* name) {
         if (auto* m = o.GetBehaviour<Manager>()) (m->*Purchase)();
     });
 }
-const bool kBound = (Bind<&Manager::AddBumper>("Manager.AddBumper"), Bind<&Manager::AddNumber>("Manager.AddNumber"),
-                     Bind<&Manager::AddSpeed>("Manager.AddSpeed"), true);
+const bool kBound = (Bind<&Manager::AddBumper>(ClickActions::kAddBumper), Bind<&Manager::AddNumber>(ClickActions::kAddNumber),
+                     Bind<&Manager::AddSpeed>(ClickActions::kAddSpeed), true);
 
 constexpr float kLabelTweenSeconds = 0.35f;
 
@@ -63,7 +65,7 @@ constexpr const char* kMaxText = "Max";
 
 // A purchase price label: "$" and the amount, or "Max" once the price has saturated.
 std::string PriceLabel(int price) {
-    return PlayerData::Saturated(price) ? std::string(kMaxText) : "$" + Manager::GetPriceText(price);
+    return PlayerData::Saturated(price) ? std::string(kMaxText) : std::string("$").append(Manager::GetPriceText(price));
 }
 
 }  // namespace
@@ -117,33 +119,23 @@ int Manager::ballNumber() const {
     return Saturate(static_cast<std::int64_t>(_ballNumberLevel) * ratio);
 }
 
-std::string Manager::GetPriceText(int price) {
-    if (price < 1000) return std::to_string(price);
-    // The single-precision quotient's shortest decimal form, rounded half away from zero to
-    // one decimal. Rounding the binary value instead would show 1050 as "1.0K".
-    const float thousands = static_cast<float>(price) / 1000.0f;
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, thousands, std::chars_format::fixed);
-    const std::string_view digits(buffer, static_cast<size_t>(result.ptr - buffer));
-    const size_t dot = digits.find('.');
-    std::uint64_t whole = 0;
-    for (char c : digits.substr(0, dot)) whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
-    int tenths = 0;
-    if (dot != std::string_view::npos) {
-        const std::string_view fraction = digits.substr(dot + 1);
-        if (!fraction.empty()) tenths = fraction[0] - '0';
-        if (fraction.size() > 1 && fraction[1] >= '5') ++tenths;
-        if (tenths == 10) tenths = 0, ++whole;
-    }
-    std::string text = std::to_string(whole);
-    if (tenths != 0) text += Culture::DecimalSeparator() + static_cast<char>('0' + tenths);
-    return text + "K";
-}
+std::string Manager::GetPriceText(int price) { return PriceText(price); }
 
 void Manager::AddMoney(int money) {
     _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) + money);
     _totalMoneyCount = Saturate(static_cast<std::int64_t>(_totalMoneyCount) + money);
-    platform::EventBus::Raise("Cash");
+    platform::EventBus::Raise(GameEvents::kCash);
+    UpdateUi();
+}
+
+void Manager::Pay(int price, std::int32_t& count, const char* event, const std::function<void(::Level&)>& bought) {
+    if (PlayerData::Saturated(price)) return;  // past any money: never sold
+    ::Level* level = _level();
+    if (level) level->UseMoney(price, _currentMoney);
+    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
+    count += 1;
+    if (level && bought) bought(*level);
+    platform::EventBus::Raise(event);
     UpdateUi();
 }
 
@@ -151,60 +143,34 @@ void Manager::AddBumper() {
     if (state() != State::Game || !_playerDataRecord) return;
     const int price = _playerDataRecord->AddBumperPrice(_bumperCountLevel);
     if (PlayerData::Saturated(price)) return;  // past any money: never sold
-    ::Level* level = _level();
-    if (level) level->CreateBumper();
-    if (level) level->UseMoney(price, _currentMoney);
-    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
-    _bumperCountLevel += 1;
-    platform::EventBus::Raise("Purchase");
-    UpdateUi();
+    // The bumper goes into its box before the money leaves the pile.
+    if (::Level* level = _level()) level->CreateBumper();
+    Pay(price, _bumperCountLevel, GameEvents::kPurchase);
 }
 
 void Manager::AddNumber() {
     if (state() != State::Game || !_playerDataRecord) return;
-    const int price = _playerDataRecord->BallNumberPrice(_ballNumberLevel);
-    if (PlayerData::Saturated(price)) return;  // past any money: never sold
-    ::Level* level = _level();
-    if (level) level->UseMoney(price, _currentMoney);
-    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
-    _ballNumberLevel += 1;
-    if (level) level->PlayShooterEffect();
-    platform::EventBus::Raise("Purchase");
-    UpdateUi();
+    Pay(_playerDataRecord->BallNumberPrice(_ballNumberLevel), _ballNumberLevel, GameEvents::kPurchase,
+        [](::Level& level) { level.PlayShooterEffect(); });
 }
 
 void Manager::AddSpeed() {
     if (state() != State::Game || !_playerDataRecord) return;
-    const int price = _playerDataRecord->ShootSpeedPrice(_speedLevel);
-    if (PlayerData::Saturated(price)) return;  // past any money: never sold
-    ::Level* level = _level();
-    if (level) level->UseMoney(price, _currentMoney);
-    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
-    if (level) level->DecreaseInterval(_playerDataRecord->shootSpeedDecreaseRatio);
-    if (level) level->PlayShooterEffect();
-    _speedLevel += 1;
-    platform::EventBus::Raise("Purchase");
-    UpdateUi();
+    const float ratio = _playerDataRecord->shootSpeedDecreaseRatio;
+    Pay(_playerDataRecord->ShootSpeedPrice(_speedLevel), _speedLevel, GameEvents::kPurchase, [ratio](::Level& level) {
+        level.DecreaseInterval(ratio);
+        level.PlayShooterEffect();
+    });
 }
 
 void Manager::UnlockBumperBox() {
     if (!_playerDataRecord) return;
-    const int price = _unlockBumperBoxPrice();
-    if (::Level* level = _level()) level->UseMoney(price, _currentMoney);
-    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
-    _unlockBumperBoxCount += 1;
-    platform::EventBus::Raise("Unlock");
-    UpdateUi();
+    Pay(_unlockBumperBoxPrice(), _unlockBumperBoxCount, GameEvents::kUnlock);
 }
 
 void Manager::UnlockShooter() {
     if (!_playerDataRecord) return;
-    const int price = _unlockShooterPrice();
-    if (::Level* level = _level()) level->UseMoney(price, _currentMoney);
-    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
-    _unlockShooterCount += 1;
-    platform::EventBus::Raise("Unlock");
-    UpdateUi();
+    Pay(_unlockShooterPrice(), _unlockShooterCount, GameEvents::kUnlock);
 }
 
 void Manager::UpdateUi() {
@@ -263,7 +229,7 @@ platform::Routine Manager::CoComplete() {
     }
     co_await platform::WaitSeconds(1);
     if (_particle) _particle->Play();
-    platform::EventBus::Raise("LevelComplete");
+    platform::EventBus::Raise(GameEvents::kLevelComplete);
     if (label) {
         platform::Tween in = platform::Tween::Scale(*label, {1, 1, 1}, kLabelTweenSeconds);
         in.SetEase(platform::Ease::OutBack);

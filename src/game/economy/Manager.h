@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,8 +41,7 @@ public:
     // The number every new ball starts with: ball-number level × the level's price ratio.
     int ballNumber() const;
 
-    // Display form of an amount: the integer below 1000, otherwise thousands with at most one
-    // decimal (rounded half away from zero) and "K": 1050 → "1.1K", 999999 → "1000K".
+    // The display form of an amount (PriceText).
     static std::string GetPriceText(int price);
 
     // A ball reached the goal: adds its number to the money held and to the money earned in the
@@ -84,6 +84,10 @@ protected:
     platform::Routine CoFailed() override;
 
 private:
+    // Every purchase: the level takes its share of the pile, the money goes down (held at the
+    // 32-bit end), `count` goes up, `bought` does what the purchase brings, listeners hear
+    // `event` and the panel is refreshed.
+    void Pay(int price, std::int32_t& count, const char* event, const std::function<void(::Level&)>& bought = {});
     int _unlockBumperBoxPrice() const;
     int _unlockShooterPrice() const;
     // The money held covers `price`, and the price has not saturated.

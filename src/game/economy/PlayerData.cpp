@@ -30,26 +30,6 @@ std::int32_t Truncate(float v) {
     return static_cast<std::int32_t>(d);
 }
 
-// The field reader takes any JSON integer into an int array; an element beyond 32 bits would
-// wrap, so the tables are checked for range first.
-bool CheckIntArray(const nlohmann::ordered_json& data, const char* name, const std::string& file,
-                   std::string& error) {
-    auto it = data.find(name);
-    if (it == data.end() || !it->is_array()) return true;
-    for (const auto& e : *it) {
-        if (!e.is_number_integer()) continue;  // the reader reports the wrong type
-        const bool fits = e.is_number_unsigned()
-                              ? e.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
-                              : e.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-                                    e.get<std::int64_t>() <= std::numeric_limits<int>::max();
-        if (!fits) {
-            error = file + ": field \"" + name + "\": expected an array of 32-bit integers";
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 void PlayerData::Fields(platform::FieldVisitor& f) {
@@ -74,9 +54,6 @@ void PlayerData::Fields(platform::FieldVisitor& f) {
 
 std::unique_ptr<PlayerData> PlayerData::FromJson(const nlohmann::ordered_json& data, const std::string& file,
                                                  std::string& error) {
-    if (data.is_object())
-        for (const char* name : {"_goalMoney", "_priceRatio", "bumperBoxUnlockPriceList", "shooterUnlockPriceList"})
-            if (!CheckIntArray(data, name, file, error)) return nullptr;
     auto record = std::make_unique<PlayerData>();
     if (!platform::ReadRecord(data, *record, file, error)) return nullptr;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/GameEvents.h"
 #include "game/bumpers/Box.h"
 #include "game/bumpers/Bump.h"
 #include "game/bumpers/Nail.h"
@@ -200,7 +201,7 @@ void Level::OnFrame() {
         CreateBall(shooter->initPos->Position(), shooter->shotDirection);
         shooter->PlayShotAnimation();
     }
-    platform::EventBus::Raise("Shot");
+    platform::EventBus::Raise(GameEvents::kShot);
     // One volley per frame at most; the excess carries over.
     _shotTimer -= _shotInterval;
 }
@@ -398,7 +399,7 @@ void Level::CreateBumper() {
         platform::Log::Error("Level " + Object().PathName() + ": _bumperPrefab is not set, no bumper created");
         return;
     }
-    Box& box = *_bumperBox[i];
+    Box& box = *_bumperBox[static_cast<size_t>(i)];
     Bump& bumper = platform::Instantiate(*_bumperPrefab, _bumperRoot.Get());
     bumper.Object().SetPosition(box.Object().Position());
     box.SetBumper(&bumper);

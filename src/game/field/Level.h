@@ -94,8 +94,10 @@ public:
     const std::vector<platform::Ref<platform::Rigidbody2D>>& cashList() const { return _cashList; }
     PhysicsSimulator* simulateLine() const { return _simulateLine.Get(); }
 
-private:
+    // A new ball from the ball template at `position`, pushed along `direction` with the shot force.
     void CreateBall(platform::Vec3 position, platform::Vec3 direction);
+
+private:
     void SetShotDirection(const platform::PointerEventData& pointer);
     void ApplyPressingRatioRule();
     // Box records run from 20 over at least 20 indices (more for a larger tray), so a reset

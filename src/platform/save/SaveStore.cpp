@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/core/Threads.h"
 
 namespace platform {
 
@@ -147,7 +148,7 @@ SaveStore::SaveStore(fs::path folder) : _folder(std::move(folder)) {
     std::error_code ec;
     fs::create_directories(_folder, ec);
     if (ec) Log::Error("cannot create save folder " + _folder.string() + ": " + ec.message());
-    _writer = std::thread([this] { WriterLoop(); });
+    if constexpr (kWorkerThreads) _writer = std::thread([this] { WriterLoop(); });
 }
 
 SaveStore::~SaveStore() {
@@ -157,7 +158,7 @@ SaveStore::~SaveStore() {
         _stop = true;
     }
     _wake.notify_all();
-    _writer.join();
+    if (_writer.joinable()) _writer.join();
 }
 
 fs::path SaveStore::DefaultFolder() {
@@ -169,8 +170,10 @@ fs::path SaveStore::DefaultFolder() {
 
 bool SaveStore::ValidName(const std::string& root) {
     if (root.empty() || root == "." || root.find("..") != std::string::npos) return false;
-    for (unsigned char c : root)
+    for (char ch : root) {
+        const auto c = static_cast<unsigned char>(ch);
         if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':') return false;
+    }
     return true;
 }
 
@@ -270,6 +273,13 @@ void SaveStore::FlushFrame() {
         ops.push_back({root, c ? std::optional<std::string>(c->dump()) : std::nullopt});
     }
     _dirty.clear();
+    if constexpr (!kWorkerThreads) {
+        for (const Op& op : ops) {
+            if (op.text) WriteFile(op.root, *op.text);
+            else RemoveFile(op.root);
+        }
+        return;
+    }
     {
         std::lock_guard lock(_mutex);
         for (auto& op : ops) _queue.push_back(std::move(op));

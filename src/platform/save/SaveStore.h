@@ -73,7 +73,8 @@ private:
 // - A commit is written to a temporary file that is renamed over the record, so a crash leaves
 //   the old or the new record, never a torn one.
 // - Commits of one record within a frame are coalesced; FlushFrame (end of frame) hands them to
-//   a writer thread. Reads see committed content at once; a delete cancels a pending write;
+//   a writer thread (in builds without worker threads, see Threads.h, it writes them itself).
+//   Reads see committed content at once; a delete cancels a pending write;
 //   the destructor and WaitIdle write everything pending.
 // - A record that cannot be parsed is logged once, moved aside to "<root>.json.damaged[-N]" and
 //   treated as missing. Names with a path separator, "..", or control characters are refused.
