@@ -139,6 +139,11 @@ void Manager::Pay(int price, std::int32_t& count, const char* event, const std::
     UpdateUi();
 }
 
+void Manager::AddMoneyWhileAway(int money) {
+    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) + money);
+    UpdateUi();
+}
+
 void Manager::AddBumper() {
     if (state() != State::Game || !_playerDataRecord) return;
     const int price = _playerDataRecord->AddBumperPrice(_bumperCountLevel);

@@ -16,5 +16,6 @@ bool IsNumbered(const std::string& name, const std::string& prefix) {
 }  // namespace
 
 bool SaveNames::IsOtherRecord(const std::string& name) {
-    return name == kManager || name == kLevel || IsNumbered(name, "Nail_") || IsNumbered(name, "Bumper_");
+    return name == kManager || name == kLevel || name == kEarnings || name == kSettings || IsNumbered(name, "Nail_") ||
+           IsNumbered(name, "Bumper_");
 }

@@ -19,6 +19,14 @@ public:
     static constexpr const char* kShotInterval = "ShotInterval";
     static constexpr const char* kMoneyObjectCount = "MoneyObjectCount";
 
+    // Recent income beside "Manager", for the earnings while away.
+    static constexpr const char* kEarnings = "Earnings";
+    static constexpr const char* kRate = "Rate";
+    static constexpr const char* kSavedAt = "SavedAt";
+
+    // The sound choices (kept by the app's GameAudio).
+    static constexpr const char* kSettings = "Settings";
+
     static constexpr const char* kPosition = "Position";
     static constexpr const char* kCurrentNumber = "CurrentNumber";
 

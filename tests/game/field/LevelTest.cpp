@@ -8,6 +8,7 @@
 #include "game/save/GameStore.h"
 #include "game/save/SaveNames.h"
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/input/InputState.h"
 #include "platform/resources/TemplateReader.h"
 
@@ -270,6 +271,7 @@ TEST_F(LevelTest, SlotRecordsWithoutTheLevelRecordAreRestoredNotReplacedByTheTem
 // A shooter keeps its unlock under its object's name: a level file whose shooter is named like
 // another record (or another shooter) is refused at load, naming the file and the shooter.
 TEST(LevelFileTest, AShooterNamedLikeAnotherRecordIsRefused) {
+    platform::Runtime runtime;
     std::ifstream in(fs::path(CASHFALL_ASSET_DIR) / "levels" / "Level1.json");
     const std::string shipped(std::istreambuf_iterator<char>(in), {});
     ASSERT_NE(shipped.find("\"Shooter2\""), std::string::npos);
