@@ -78,6 +78,7 @@ int Host::Prepare() {
     }
     rt.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
 
+    platform::Resources::TakeRequiredFailures();
     _sceneRun = SceneLoader::Resolve(_options.scene);
     if (!SceneLoader::Load(_options.scene, error)) {
         // A window started without --scene shows the demo while the game scene is not installed;
@@ -93,6 +94,11 @@ int Host::Prepare() {
             std::cerr << "cashfall: " << demoError << "\n";
             return 2;
         }
+    }
+    // The scene is there, but a file it cannot run without (its tuning record) is not.
+    if (auto failed = platform::Resources::TakeRequiredFailures(); !failed.empty()) {
+        for (const auto& f : failed) std::cerr << "cashfall: " << f << "\n";
+        return 2;
     }
     return 0;
 }
