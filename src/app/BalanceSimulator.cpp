@@ -133,9 +133,13 @@ int BalanceSimulator::Run() {
         runtime.AddSystem(std::make_unique<BalanceRecorder>(runtime, true));
         runtime.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
         platform::Resources::TakeRequiredFailures();
-        const bool loaded = LoadScene(_options.scene, tuning, error);
+        const bool claimed = runtime.Store()->Claimed();
+        const bool loaded = claimed && LoadScene(_options.scene, tuning, error);
         const auto failed = platform::Resources::TakeRequiredFailures();
-        if (!loaded) {
+        if (!claimed) {
+            std::cerr << "cashfall: --save-dir: " << runtime.Store()->ClaimError() << "\n";
+            code = 1;
+        } else if (!loaded) {
             std::cerr << "cashfall: --scene: " << error << "\n";
             code = 2;
         } else if (!failed.empty()) {

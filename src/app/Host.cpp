@@ -76,7 +76,13 @@ int Host::Prepare() {
         std::cerr << "cashfall: --save-dir: cannot create " << saves.string() << ": " << ec.message() << "\n";
         return 2;
     }
-    rt.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
+    auto store = std::make_unique<platform::SaveStore>(saves);
+    // Two games on one folder would tear each other's records: the second one stops.
+    if (!store->Claimed()) {
+        std::cerr << "cashfall: " << store->ClaimError() << "; close the other game first, or give --save-dir\n";
+        return 1;
+    }
+    rt.SetSaveStore(std::move(store));
 
     platform::Resources::TakeRequiredFailures();
     _sceneRun = SceneLoader::Resolve(_options.scene);

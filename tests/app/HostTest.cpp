@@ -4,11 +4,13 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "app/BalanceSimulator.h"
 #include "app/Host.h"
 #include "app/Options.h"
 #include "platform/core/Log.h"
 #include "platform/render/SpriteLoader.h"
 #include "platform/resources/Resources.h"
+#include "platform/save/SaveStore.h"
 
 namespace fs = std::filesystem;
 
@@ -174,6 +176,29 @@ TEST(HeadlessHost, ABrokenGameSceneOrTuningRecordStopsTheRunWithStatusTwo) {
         EXPECT_NE(err.find(c.named), std::string::npos) << err;
         EXPECT_NE(err.find(fs::path(c.file).filename().string()), std::string::npos) << err;
     }
+}
+
+TEST(HeadlessHost, ASaveFolderInUseByAnotherGameIsRefused) {
+    TempDir dir;
+    app::Options o = DemoRun(dir, "locked");
+    fs::create_directories(o.saveDir);
+    platform::LogCapture log;
+    platform::SaveStore other(o.saveDir);  // the other game, running
+    ASSERT_TRUE(other.Claimed());
+    for (bool headless : {true, false}) {
+        o.headless = headless;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(app::Host(o).Run(), 1);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("in use by another Cashfall process"), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(o.screenshot));
+    }
+    app::Options sim = o;
+    sim.simulateLevels = 1;
+    sim.balanceDir = dir.path.string();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app::BalanceSimulator(sim).Run(), 1);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("in use"), std::string::npos);
 }
 
 }  // namespace
