@@ -46,19 +46,9 @@ bool FreshFolder(fs::path& folder, std::string& error) {
 }
 
 std::shared_ptr<PlayerData> LoadTuning(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + file;
-        return nullptr;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    auto json = nlohmann::ordered_json::parse(text.str(), nullptr, false);
-    if (json.is_discarded()) {
-        error = file + ": not valid JSON";
-        return nullptr;
-    }
-    std::shared_ptr<PlayerData> data = PlayerData::FromJson(json, file, error);
+    auto json = platform::Resources::LoadJsonFile(file, error);
+    if (!json) return nullptr;
+    std::shared_ptr<PlayerData> data = PlayerData::FromJson(*json, file, error);
     if (!data && error.empty()) error = file + ": not a tuning record";
     return data;
 }
@@ -142,8 +132,18 @@ int BalanceSimulator::Run() {
         runtime.AddSystem(std::make_unique<platform::EventSystem>());
         runtime.AddSystem(std::make_unique<BalanceRecorder>(runtime, true));
         runtime.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
-        if (!LoadScene(_options.scene, tuning, error)) {
+        platform::Resources::TakeRequiredFailures();
+        const bool claimed = runtime.Store()->Claimed();
+        const bool loaded = claimed && LoadScene(_options.scene, tuning, error);
+        const auto failed = platform::Resources::TakeRequiredFailures();
+        if (!claimed) {
+            std::cerr << "cashfall: --save-dir: " << runtime.Store()->ClaimError() << "\n";
+            code = 1;
+        } else if (!loaded) {
             std::cerr << "cashfall: --scene: " << error << "\n";
+            code = 2;
+        } else if (!failed.empty()) {
+            for (const auto& f : failed) std::cerr << "cashfall: " << f << "\n";
             code = 2;
         } else {
             code = Simulate(silent.get());

@@ -79,8 +79,15 @@ int Host::Prepare() {
         std::cerr << "cashfall: --save-dir: cannot create " << saves.string() << ": " << ec.message() << "\n";
         return 2;
     }
-    rt.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
+    auto store = std::make_unique<platform::SaveStore>(saves);
+    // Two games on one folder would tear each other's records: the second one stops.
+    if (!store->Claimed()) {
+        std::cerr << "cashfall: " << store->ClaimError() << "; close the other game first, or give --save-dir\n";
+        return 1;
+    }
+    rt.SetSaveStore(std::move(store));
 
+    platform::Resources::TakeRequiredFailures();
     _sceneRun = SceneLoader::Resolve(_options.scene);
     if (!SceneLoader::Load(_options.scene, error)) {
         // A window started without --scene shows the demo while the game scene is not installed;
@@ -96,6 +103,11 @@ int Host::Prepare() {
             std::cerr << "cashfall: " << demoError << "\n";
             return 2;
         }
+    }
+    // The scene is there, but a file it cannot run without (its tuning record) is not.
+    if (auto failed = platform::Resources::TakeRequiredFailures(); !failed.empty()) {
+        for (const auto& f : failed) std::cerr << "cashfall: " << f << "\n";
+        return 2;
     }
     return 0;
 }

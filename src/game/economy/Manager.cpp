@@ -21,6 +21,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/ParticleEffect.h"
+#include "platform/resources/Resources.h"
 #include "platform/render/TextLabel.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
@@ -97,7 +98,7 @@ void Manager::OnCreate() {
         std::unique_ptr<PlayerData> record = PlayerData::Load(_playerData, error);
         if (!record) {
             // Without prices and goals nothing can run; the save records stay untouched.
-            platform::Log::Error(error);
+            platform::Resources::RequiredFailed(error);
             platform::Log::Error("Manager on " + Object().Name() + " has no tuning record and does not start");
             SetEnabled(false);
             return;
