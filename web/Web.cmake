@@ -11,6 +11,7 @@ list(APPEND CMAKE_PREFIX_PATH "${CASHFALL_WEB_PREFIX}")
 
 # Standard headers this Emscripten's C++ library lacks.
 include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/include")
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 function(cashfall_web_library name)
   cmake_parse_arguments(arg "" "" "INCLUDE;LIBS;OPTIONS" ${ARGN})
