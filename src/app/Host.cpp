@@ -18,6 +18,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/OpenAlOutput.h"
 #include "platform/core/Runtime.h"
+#include "platform/resources/Resources.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/window/OffscreenFrame.h"
@@ -67,7 +68,7 @@ int Host::Prepare() {
     rt.Inputs().SetScreenSize(kWidth, kHeight);
     rt.AddSystem(std::make_unique<platform::EventSystem>());
     // The recorder walks the level every frame: only runs that report or autoplay pay for it.
-    if (!_options.report.empty() || _options.autoplay) rt.AddSystem(std::make_unique<BalanceRecorder>(rt));
+    if (!_options.report.empty() || _options.autoplay) rt.AddSystem(std::make_unique<BalanceRecorder>(rt, false));
     if (_options.autoplay) _state->bot = std::make_unique<AutoplayBot>(rt);
 
     std::filesystem::path saves = _options.saveDir.empty() ? platform::SaveStore::DefaultFolder()
@@ -82,8 +83,9 @@ int Host::Prepare() {
 
     _sceneRun = SceneLoader::Resolve(_options.scene);
     if (!SceneLoader::Load(_options.scene, error)) {
-        // Until a game scene exists, a plain start shows the demo; a named scene must exist.
-        if (_options.sceneGiven) {
+        // A window started without --scene shows the demo while the game scene is not installed;
+        // a named scene, a headless run and a game scene that is there but broken stop here.
+        if (_options.sceneGiven || _options.headless || platform::Resources::Find(_options.scene, {".json"})) {
             std::cerr << "cashfall: --scene: " << error << "\n";
             return 2;
         }
@@ -127,7 +129,7 @@ int Host::RunHeadless() {
         rt.Frame(dt);
         if (silent) silent->Advance(dt);
         frame.Render();
-        _frameMs.push_back(RunReport::ThreadCpuMs() - start);
+        _frames.Add(RunReport::ThreadCpuMs() - start);
     }
     if (rt.Store()) rt.Store()->WaitIdle();
     std::string error;
@@ -167,18 +169,25 @@ int Host::RunWindow() {
     std::optional<int> limit = _options.FrameLimit();
     auto last = std::chrono::steady_clock::now();
     bool paused = false;
-    while (!limit || static_cast<int>(_frameMs.size()) < *limit) {
+    while (!limit || _frames.Count() < static_cast<std::uint64_t>(*limit)) {
         if (!window.PumpEvents(rt.Inputs())) break;
         auto now = std::chrono::steady_clock::now();
         float real = std::min(kMaxRealFrame, std::chrono::duration<float>(now - last).count());
         last = now;
-        // Minimised or unfocused: game time and audio stand still; nothing is drawn.
+        // Minimised or unfocused: game time and audio stand still. A frame of no time lets the
+        // scene show that it is paused, and that picture is drawn until the player comes back.
         if (window.Paused() != paused) {
             paused = window.Paused();
-            if (paused) platform::AudioOutput::PauseAll();
-            else platform::AudioOutput::ResumeAll();
+            rt.Inputs().SetFocused(!paused);
+            if (paused) {
+                platform::AudioOutput::PauseAll();
+                rt.Frame(0);
+            } else {
+                platform::AudioOutput::ResumeAll();
+            }
         }
         if (paused) {
+            window.Render();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
@@ -187,7 +196,7 @@ int Host::RunWindow() {
         double start = RunReport::ThreadCpuMs();
         rt.Frame(real);
         window.Render();
-        _frameMs.push_back(RunReport::ThreadCpuMs() - start);
+        _frames.Add(RunReport::ThreadCpuMs() - start);
         // Without vertical sync (virtual displays) the loop would spin: keep to 60 frames a second.
         std::this_thread::sleep_until(now + std::chrono::microseconds(16667));
     }
@@ -257,7 +266,7 @@ int Host::RunBrowser() {
 #endif
 
 bool Host::WriteReport(std::string& error) const {
-    return RunReport::Write(RunReport::Base(_frameMs, _options.seed, _sceneRun), _options.report, error);
+    return RunReport::Write(RunReport::Base(_frames, _options.seed, _sceneRun), _options.report, error);
 }
 
 }  // namespace app

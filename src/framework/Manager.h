@@ -52,6 +52,9 @@ protected:
     virtual void OnMainButtonUp(platform::PointerEventData& e);
     virtual void OnMainButtonClick(platform::PointerEventData& e);
 
+    // The level templates in play order (empty when the level is placed in the scene).
+    const std::vector<platform::Ref<Level>>& levelTemplates() const { return _levels; }
+
     platform::Ref<platform::SceneObject> _levelRoot;
     platform::Vec3 _levelSlideInPositon{20, 0, 0};
     platform::Ref<Level> _currentLevel;

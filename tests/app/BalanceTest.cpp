@@ -59,7 +59,7 @@ std::pair<int, int> CountColour(const platform::SpritePixels& png, std::array<in
     int left = 0, right = 0;
     for (int y = png.height - 570; y < png.height; ++y)
         for (int x = 0; x < png.width; ++x) {
-            const unsigned char* p = &png.rgba[(static_cast<size_t>(y) * png.width + x) * 4];
+            const unsigned char* p = &png.rgba[static_cast<size_t>(y * png.width + x) * 4];
             if (std::abs(p[0] - rgb[0]) < 6 && std::abs(p[1] - rgb[1]) < 6 && std::abs(p[2] - rgb[2]) < 6)
                 (x < split ? left : right) += 1;
         }
@@ -83,9 +83,9 @@ TEST(BalanceSimulator, TinyTuningPlaysThreeLevelsAndWritesRowsForEachAndThePlot)
     ASSERT_EQ(sim.Run(), 0);
 
     ASSERT_EQ(sim.Completions().size(), 3u);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(sim.Completions()[i].level, i + 1);
-        EXPECT_EQ(sim.Completions()[i].levelIndex, i);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(sim.Completions()[i].level, static_cast<int>(i) + 1);
+        EXPECT_EQ(sim.Completions()[i].levelIndex, static_cast<int>(i));
         EXPECT_GT(sim.Completions()[i].seconds, 0);
     }
 

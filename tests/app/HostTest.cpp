@@ -53,7 +53,7 @@ TEST(HeadlessHost, DemoScreenshotShowsTheShapesWhereTheScenePutsThem) {
     ASSERT_EQ(png->height, 960);
     // Pixel (x, y) from the bottom-left; the image's rows go top down.
     auto at = [&](int x, int y) {
-        const unsigned char* p = &png->rgba[(static_cast<size_t>(png->height - 1 - y) * png->width + x) * 4];
+        const unsigned char* p = &png->rgba[static_cast<size_t>((png->height - 1 - y) * png->width + x) * 4];
         return std::array<int, 4>{p[0], p[1], p[2], p[3]};
     };
     // World (x, y) is pixel (270 + 60x, 480 + 60y). The red circle's centre carries its label, so

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "framework/Level.h"
@@ -53,6 +54,9 @@ public:
     bool LoadData();
     // At a level's completion: clears the preview's bumper copies and deletes every record of the level.
     void ResetData();
+    // Every record a level of this layout may own, also before Init (on a template): "Level",
+    // the nails' and bumper slots' over the whole slot ranges, and its shooters'.
+    std::vector<std::string> RecordNames() const;
 
     // A ball reached the goal: credits its number, drops a cash body and shows the "$" popup.
     void CreateCash(Ball& ball);
@@ -86,10 +90,15 @@ public:
     const std::vector<platform::Ref<platform::Rigidbody2D>>& cashList() const { return _cashList; }
     PhysicsSimulator* simulateLine() const { return _simulateLine.Get(); }
 
-private:
+    // A new ball from the ball template at `position`, pushed along `direction` with the shot force.
     void CreateBall(platform::Vec3 position, platform::Vec3 direction);
+
+private:
     void SetShotDirection(const platform::PointerEventData& pointer);
     void ApplyPressingRatioRule();
+    // Box records run from 20 over at least 20 indices (more for a larger tray), so a reset
+    // also reaches the records a level with a larger tray left.
+    int BoxRecordSpan() const;
     // The next scene bumper not yet taken, or a new copy of the bumper template.
     Bump* TakeBumper(const std::vector<Bump*>& sceneBumpers, size_t& next);
     // Makes a cash body static once it has settled below the pile line.

@@ -7,6 +7,15 @@ namespace platform {
 
 using nlohmann::ordered_json;
 
+namespace {
+// A JSON integer that an int holds; large unsigned values are not read as signed ones.
+bool FitsInt(const ordered_json& j) {
+    if (!j.is_number_integer()) return false;
+    if (j.is_number_unsigned()) return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    return j.get<std::int64_t>() >= std::numeric_limits<int>::min() && j.get<std::int64_t>() <= std::numeric_limits<int>::max();
+}
+}  // namespace
+
 JsonFieldReader::JsonFieldReader(const ordered_json& data, std::string place, Resolver resolve,
                                  std::set<std::string> ignoredKeys)
     : _data(data), _place(std::move(place)), _resolve(std::move(resolve)), _ignored(std::move(ignoredKeys)) {}
@@ -70,7 +79,8 @@ bool JsonFieldReader::ParseColor(const ordered_json& j, Color& out) {
             v = v * 16 + static_cast<unsigned long>(d);
         }
         if (s.size() == 7) v = (v << 8) | 0xff;
-        out = {((v >> 24) & 0xff) / 255.0f, ((v >> 16) & 0xff) / 255.0f, ((v >> 8) & 0xff) / 255.0f, (v & 0xff) / 255.0f};
+        auto channel = [v](int shift) { return static_cast<float>((v >> shift) & 0xff) / 255.0f; };
+        out = {channel(24), channel(16), channel(8), channel(0)};
         return true;
     }
     return false;
@@ -78,8 +88,7 @@ bool JsonFieldReader::ParseColor(const ordered_json& j, Color& out) {
 
 void JsonFieldReader::Visit(const char* name, int& v) {
     if (auto* j = Take(name)) {
-        if (j->is_number_integer() && j->get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-            j->get<std::int64_t>() <= std::numeric_limits<int>::max())
+        if (FitsInt(*j))
             v = j->get<int>();
         else
             Fail(name, "expected a 32-bit integer");
@@ -121,6 +130,8 @@ void JsonFieldReader::Visit(const char* name, std::vector<int>& v) {
         std::vector<int> out;
         for (auto& e : *j) {
             if (!e.is_number_integer()) return Fail(name, "expected an array of integers");
+            // Beyond 32 bits an element would wrap.
+            if (!FitsInt(e)) return Fail(name, "expected an array of 32-bit integers");
             out.push_back(e.get<int>());
         }
         v = std::move(out);

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <cfloat>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -67,23 +70,40 @@ void SaveReader::Missing(const std::string& key, const char* type) const {
     Log::Error("save record \"" + _root + "\" has no " + type + " value for key \"" + key + "\"");
 }
 
-bool SaveReader::TryRead(const std::string& key, int& out) const {
+SaveReader::Status SaveReader::TryReadInRange(const std::string& key, int& out, std::int64_t min,
+                                              std::int64_t max) const {
     auto it = _content.find(key);
-    if (it != _content.end() && it->is_number_integer()) {
-        out = it->get<int>();
-        return true;
-    }
+    if (it == _content.end()) return Status::Missing;
+    if (!it->is_number_integer()) return Status::WrongType;
+    // Read wide first: get<int>() would wrap 3000000000 to a negative number.
+    if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+        return Status::OutOfRange;
+    const std::int64_t v = it->get<std::int64_t>();
+    if (v < min || v > max || v < INT32_MIN || v > INT32_MAX) return Status::OutOfRange;
+    out = static_cast<int>(v);
+    return Status::Ok;
+}
+SaveReader::Status SaveReader::TryReadInRange(const std::string& key, float& out, double min, double max) const {
+    auto it = _content.find(key);
+    if (it == _content.end()) return Status::Missing;
+    if (!it->is_number()) return Status::WrongType;
+    const double v = it->get<double>();
+    if (!std::isfinite(v) || v < min || v > max) return Status::OutOfRange;
+    out = static_cast<float>(v);
+    return Status::Ok;
+}
+std::string SaveReader::Raw(const std::string& key) const {
+    auto it = _content.find(key);
+    return it == _content.end() ? std::string() : it->dump();
+}
+
+bool SaveReader::TryRead(const std::string& key, int& out) const {
     out = 0;
-    return false;
+    return TryReadInRange(key, out, INT32_MIN, INT32_MAX) == Status::Ok;
 }
 bool SaveReader::TryRead(const std::string& key, float& out) const {
-    auto it = _content.find(key);
-    if (it != _content.end() && it->is_number()) {
-        out = it->get<float>();
-        return true;
-    }
     out = 0;
-    return false;
+    return TryReadInRange(key, out, -FLT_MAX, FLT_MAX) == Status::Ok;
 }
 bool SaveReader::TryRead(const std::string& key, bool& out) const {
     auto it = _content.find(key);
@@ -150,8 +170,10 @@ fs::path SaveStore::DefaultFolder() {
 
 bool SaveStore::ValidName(const std::string& root) {
     if (root.empty() || root == "." || root.find("..") != std::string::npos) return false;
-    for (unsigned char c : root)
+    for (char ch : root) {
+        const auto c = static_cast<unsigned char>(ch);
         if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':') return false;
+    }
     return true;
 }
 
@@ -169,16 +191,7 @@ const ordered_json* SaveStore::Load(const std::string& root) {
                 ordered_json parsed = ordered_json::parse(text, nullptr, false);
                 if (parsed.is_discarded() || !parsed.is_object()) {
                     in.close();
-                    fs::path aside = path;
-                    aside += ".damaged";
-                    for (int n = 1; fs::exists(aside); ++n) {
-                        aside = path;
-                        aside += ".damaged-" + std::to_string(n);
-                    }
-                    std::error_code ec;
-                    fs::rename(path, aside, ec);
-                    Log::Error("save record \"" + root + "\" could not be read and was moved to " +
-                               aside.filename().string() + (ec ? " (move failed: " + ec.message() + ")" : ""));
+                    MoveAside(root, "could not be read");
                 } else {
                     content = std::move(parsed);
                 }
@@ -207,6 +220,33 @@ std::optional<SaveReader> SaveStore::OpenRead(const std::string& root) {
     if (!content || content->empty()) return std::nullopt;
     return SaveReader(root, *content);
 }
+
+void SaveStore::MoveAside(const std::string& root, const std::string& why) {
+    fs::path path = PathOf(root);
+    fs::path aside = path;
+    aside += ".damaged";
+    for (int n = 1; fs::exists(aside); ++n) {
+        aside = path;
+        aside += ".damaged-" + std::to_string(n);
+    }
+    std::error_code ec;
+    fs::rename(path, aside, ec);
+    Log::Error("save record \"" + root + "\" " + why + " and was moved to " + aside.filename().string() +
+               (ec ? " (move failed: " + ec.message() + ")" : ""));
+    _setAside.insert(root);
+}
+
+void SaveStore::SetAside(const std::string& root, const std::string& why) {
+    if (!ValidName(root)) return;
+    // The file must be the one on disk: let every handed-over write of it land first.
+    _dirty.erase(root);
+    WaitIdle();
+    std::error_code ec;
+    if (fs::exists(PathOf(root), ec)) MoveAside(root, why);
+    _cache[root] = std::nullopt;
+}
+
+bool SaveStore::WasSetAside(const std::string& root) const { return _setAside.count(root) > 0; }
 
 bool SaveStore::Exists(const std::string& root) { return ValidName(root) && Load(root) != nullptr; }
 

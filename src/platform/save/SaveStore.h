@@ -1,5 +1,6 @@
 #pragma once
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -35,9 +36,20 @@ private:
 };
 
 // Reads one record's keys. Try-reads report a missing or mistyped key; reads log an error for
-// one and give the type's zero value.
+// one and give the type's zero value. An integer beyond the 32-bit range is refused like a
+// mistyped one, never wrapped.
 class SaveReader {
 public:
+    // What a checked read found.
+    enum class Status { Ok, Missing, WrongType, OutOfRange };
+    // An integer key that must lie in [min, max]; `out` is set only when the status is Ok.
+    Status TryReadInRange(const std::string& key, int& out, std::int64_t min, std::int64_t max) const;
+    // A finite number in [min, max]; `out` is set only when the status is Ok.
+    Status TryReadInRange(const std::string& key, float& out, double min, double max) const;
+    // The key's value as the record holds it ("3000000000", "\"2\""), for messages; "" when missing.
+    std::string Raw(const std::string& key) const;
+    const std::string& Root() const { return _root; }
+
     bool TryRead(const std::string& key, int& out) const;
     bool TryRead(const std::string& key, float& out) const;
     bool TryRead(const std::string& key, bool& out) const;
@@ -82,6 +94,11 @@ public:
     std::optional<SaveReader> OpenRead(const std::string& root);
     bool Exists(const std::string& root);
     void Delete(const std::string& root);
+    // Moves a record's file aside as "<root>.json.damaged[-N]", logging `why`, and forgets its
+    // content, so the record reads as missing; nothing is deleted. A pending commit of it is dropped.
+    void SetAside(const std::string& root, const std::string& why);
+    // Whether this store has set the record aside (damaged, or by SetAside) since it was opened.
+    bool WasSetAside(const std::string& root) const;
 
     void FlushFrame();
     // Blocks until every handed-over write has reached the disk (or failed).
@@ -98,12 +115,14 @@ private:
     void WriterLoop();
     void WriteFile(const std::string& root, const std::string& text);
     void RemoveFile(const std::string& root);
+    void MoveAside(const std::string& root, const std::string& why);
     std::filesystem::path PathOf(const std::string& root) const { return _folder / (root + ".json"); }
 
     std::filesystem::path _folder;
     // Known content of every record touched this session; nullopt = known missing.
     std::map<std::string, std::optional<nlohmann::ordered_json>> _cache;
     std::set<std::string> _dirty;
+    std::set<std::string> _setAside;
 
     struct Op {
         std::string root;

@@ -28,7 +28,7 @@ void Text::Draw(DrawContext& ctx) {
     Color c = DrawColor();
     if (!rect || _text.empty() || c.a <= 0) return;
     auto r = rect->ScreenRectangle();
-    float pixels = static_cast<float>(static_cast<int>(_fontSize * ctx.scale + 0.5f));
+    float pixels = static_cast<float>(static_cast<int>(static_cast<float>(_fontSize) * ctx.scale + 0.5f));
     if (pixels < 1) return;
     auto lines = RichText::Parse(_text, c, _bold);
     float step = pixels * kLineSpacing;

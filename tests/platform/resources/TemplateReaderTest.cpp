@@ -37,6 +37,7 @@ std::unique_ptr<SceneObject> Read(const json& j, std::string& error) {
 }
 
 TEST(TemplateReaderTest, BuildsObjectsBehavioursAndInternalReferences) {
+    Runtime rt;  // layer names belong to the run; a copy keeps the reference inside the copied tree
     std::string error;
     auto root = Read(json::parse(R"({
         "name": "Wheel", "tag": "Goal", "layer": "Bumper", "position": [1, 2, 0], "scale": 2,
@@ -57,7 +58,6 @@ TEST(TemplateReaderTest, BuildsObjectsBehavioursAndInternalReferences) {
     EXPECT_EQ(s->pivot.Get(), root->FindPath("Hub/Axle"));
     EXPECT_FALSE(root->FindChild("Hub")->ActiveSelf());
 
-    Runtime rt;  // a copy keeps the reference inside the copied tree
     SceneObject& copy = Instantiate(*root);
     EXPECT_EQ(copy.GetBehaviour<Spinner>()->pivot.Get(), copy.FindPath("Hub/Axle"));
 }
