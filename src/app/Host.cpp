@@ -264,12 +264,14 @@ int Host::RunBrowser() {
         else recent[static_cast<size_t>(frames) % kRecent] = ms;
         if (++frames == 1) platform::BrowserPage::FirstFrameShown();
         if (frames % 30 == 0) {
-            platform::BrowserPage::Stats stats;
-            stats.frames = frames;
-            stats.medianMs = RunReport::Percentile(recent, 50);
-            stats.p99Ms = RunReport::Percentile(recent, 99);
-            stats.ballsAlive = BalanceRecorder::Take(rt).ballsAlive;
-            platform::BrowserPage::Publish(stats);
+            BalanceRecorder::Snapshot game = BalanceRecorder::Take(rt);
+            platform::BrowserPage::Publish({{"frames", static_cast<double>(frames)},
+                                            {"medianMs", RunReport::Percentile(recent, 0.5)},
+                                            {"p99Ms", RunReport::Percentile(recent, 0.99)},
+                                            {"ballsAlive", game.ballsAlive},
+                                            {"money", game.money},
+                                            {"bumpers", game.bumpers},
+                                            {"levelIndex", game.levelIndex}});
         }
     });
 }
