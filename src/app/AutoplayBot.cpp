@@ -140,9 +140,7 @@ bool AutoplayBot::PlanMerge(Level& level) {
             for (Bump* t : targets) {
                 if (s == t || s->currentNumber() != t->currentNumber()) continue;
                 Vec2 from, to;
-                if (!BumperPoint(*s, from) || !BumperPoint(*t, to)) continue;
-                PlanDrag(from, to, s);
-                return true;
+                if (BumperPoint(*s, from) && BumperPoint(*t, to) && PlanDrag(from, to, s)) return true;
             }
         return false;
     };
@@ -167,9 +165,7 @@ bool AutoplayBot::PlanPlace(Level& level) {
     const std::optional<size_t> spot = _policy->ChooseNail(view, source->currentNumber());
     Vec2 from;
     if (!spot || !BumperPoint(*source, from)) return false;
-    const Nail* best = level.nails()[*spot].Get();
-    PlanDrag(from, WorldToScreen(best->Object()), source);
-    return true;
+    return PlanDrag(from, WorldToScreen(level.nails()[*spot]->Object()), source);
 }
 
 AutoplayView AutoplayBot::View(Level& level) const {
@@ -219,11 +215,8 @@ AutoplayView AutoplayBot::View(Level& level) const {
         if (!shown(button)) return;
         v.offers.push_back({kind, price, button->Interactable() && !Blocked(button), button, spot});
     };
-    const int ratio = data->LevelPriceRatio(manager->levelIndex());
     auto unlockPrice = [&](const std::vector<std::int32_t>& list, int count) {
-        if (list.empty()) return std::numeric_limits<int>::max();
-        const size_t i = std::min(static_cast<size_t>(std::max(count, 0)), list.size() - 1);
-        return list[i] * ratio;
+        return list.empty() ? std::numeric_limits<int>::max() : data->UnlockPrice(list, count, manager->levelIndex());
     };
     auto hud = [&](const char* field) {
         return AutoplayFieldReader::Ref<platform::Button>(const_cast<Manager&>(*manager), field);
@@ -433,6 +426,7 @@ double AutoplayBot::ForecastWorth(const Level& level) const {
 }
 
 void AutoplayBot::PlanClick(Vec2 at, const void* key) {
+    if (!OnScreen(at)) return;
     _plan.push_back({Pointer(InputEvent::Type::PointerDown, at)});
     _plan.push_back({Pointer(InputEvent::Type::PointerUp, at)});
     _plan.emplace_back();
@@ -440,7 +434,10 @@ void AutoplayBot::PlanClick(Vec2 at, const void* key) {
     ++_counts.clicks;
 }
 
-void AutoplayBot::PlanDrag(Vec2 from, Vec2 to, const void* key) {
+bool AutoplayBot::PlanDrag(Vec2 from, Vec2 to, const void* key) {
+    // A finger cannot press or drag where there is no screen; a drag with an end off the screen
+    // is not made at all, so whatever stands out there stays out of the bot's reach too.
+    if (!OnScreen(from) || !OnScreen(to)) return false;
     _plan.push_back({Pointer(InputEvent::Type::PointerDown, from)});
     for (int i = 1; i <= kDragFrames; ++i) {
         const float k = static_cast<float>(i) / kDragFrames;
@@ -451,6 +448,7 @@ void AutoplayBot::PlanDrag(Vec2 from, Vec2 to, const void* key) {
     _plan.emplace_back();
     _lastKey = key;
     ++_counts.drags;
+    return true;
 }
 
 bool AutoplayBot::ClickPoint(const platform::Button& button, Vec2& at) const {
@@ -461,9 +459,7 @@ bool AutoplayBot::ClickPoint(const platform::Button& button, Vec2& at) const {
     } else {
         at = WorldToScreen(object);
     }
-    if (at.x < 0 || at.y < 0 || at.x > static_cast<float>(_runtime.Inputs().ScreenWidth()) ||
-        at.y > static_cast<float>(_runtime.Inputs().ScreenHeight()))
-        return false;
+    if (!OnScreen(at)) return false;
     platform::EventSystem* events = platform::EventSystem::Current();
     platform::SceneObject* hit = events ? events->RaycastTop(at) : nullptr;
     return hit && (hit == &object || hit->IsDescendantOf(&object));
@@ -471,6 +467,7 @@ bool AutoplayBot::ClickPoint(const platform::Button& button, Vec2& at) const {
 
 bool AutoplayBot::BumperPoint(const Bump& bump, Vec2& at) const {
     at = WorldToScreen(bump.Object());
+    if (!OnScreen(at)) return false;
     // The press must land on this bumper's own collider and not on a HUD element above it.
     platform::Collider* c = platform::Physics::RaycastScreen(at, ~0u, true);
     if (!c || c->Object().GetBehaviourInParent<Bump>() != &bump) return false;
@@ -486,10 +483,13 @@ Vec2 AutoplayBot::WorldToScreen(const platform::SceneObject& object) const {
     return {s.x, s.y};
 }
 
+bool AutoplayBot::OnScreen(Vec2 at) const {
+    return at.x >= 1 && at.y >= 1 && at.x <= static_cast<float>(_runtime.Inputs().ScreenWidth() - 1) &&
+           at.y <= static_cast<float>(_runtime.Inputs().ScreenHeight() - 1);
+}
+
 bool AutoplayBot::AimPointFree(Vec2 at) const {
-    if (at.x < 1 || at.y < 1 || at.x > static_cast<float>(_runtime.Inputs().ScreenWidth() - 1) ||
-        at.y > static_cast<float>(_runtime.Inputs().ScreenHeight() - 1))
-        return false;
+    if (!OnScreen(at)) return false;
     platform::EventSystem* events = platform::EventSystem::Current();
     platform::SceneObject* hit = events ? events->RaycastTop(at) : nullptr;
     if (!hit || !hit->GetBehaviourInParent<Tessoric::Quillmoor::MainButton>()) return false;

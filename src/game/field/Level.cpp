@@ -14,6 +14,7 @@
 #include "game/field/PhysicsSimulator.h"
 #include "game/save/GameStore.h"
 #include "game/save/SaveNames.h"
+#include "platform/render/TextLabel.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/EventBus.h"
 #include "platform/core/FieldVisitor.h"
@@ -63,6 +64,11 @@ void Level::Fields(platform::FieldVisitor& f) {
     f("_shotForce", _shotForce);
     f("_shotInterval", _shotInterval);
     f("_shotRatioWhenPressing", _shotRatioWhenPressing);
+    f("_title", _title);
+}
+
+void Level::ShowLevelNumber(int number) {
+    if (platform::TextLabel* title = _title.Get()) title->SetText("LEVEL " + std::to_string(number));
 }
 
 void Level::Init(::Manager* manager, PlayerData* playerData) {
@@ -89,6 +95,7 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
         nails.resize(kFirstBoxIndex);
     }
     platform::SaveStore* store = GameStore::Get();
+    const int startNumber = playerData ? playerData->initBumperNumber() : 1;
 
     for (size_t i = 0; i < nails.size(); ++i) {
         nails[i]->Init(static_cast<int>(i));
@@ -97,7 +104,7 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
         if (!record) continue;
         Bump* bumper = TakeBumper(sceneBumpers, next);
         if (!bumper) continue;
-        bumper->LoadData(*record);
+        bumper->LoadData(*record, startNumber);
         bumper->Init(this, nullptr, nails[i], -1);
         _bumpers.emplace_back(bumper);
     }
@@ -111,7 +118,11 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
         if (!record) continue;
         Bump* bumper = TakeBumper(sceneBumpers, next);
         if (!bumper) continue;
-        bumper->LoadData(*record);
+        bumper->LoadData(*record, startNumber);
+        // The saved world position was taken with the level at rest, but Init runs while the
+        // level still stands at its slide-in offset: a tray bumper stands in its box, which
+        // slides in with the level.
+        bumper->Object().SetPosition(box->Object().Position());
         bumper->Init(this, box, nullptr, -1);
         box->SetBumper(bumper);
         _bumpers.emplace_back(bumper);

@@ -10,6 +10,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Threads.h"
 #include "platform/resources/TemplateReader.h"
 
 namespace platform {
@@ -48,6 +49,10 @@ public:
         if (_thread.joinable()) _thread.join();
     }
     void Push(std::function<void()> job) {
+        if constexpr (!kWorkerThreads) {
+            job();
+            return;
+        }
         {
             std::lock_guard lock(_mutex);
             if (!_thread.joinable()) _thread = std::thread([this] { Loop(); });

@@ -1,8 +1,8 @@
 #include "platform/window/OffscreenFrame.h"
 
 #include "platform/render/SceneRenderer.h"
-#include "platform/window/PngWriter.h"
-#include "platform/window/SoftwarePainter.h"
+#include "platform/render/PngWriter.h"
+#include "platform/render/SoftwarePainter.h"
 
 namespace platform {
 

@@ -7,9 +7,9 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/SceneRenderer.h"
-#include "platform/window/PngWriter.h"
+#include "platform/render/PngWriter.h"
 #include "platform/window/SdlPainter.h"
-#include "platform/window/SoftwarePainter.h"
+#include "platform/render/SoftwarePainter.h"
 
 namespace platform {
 

@@ -13,8 +13,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/window/PngWriter.h"
-#include "platform/window/SoftwarePainter.h"
+#include "platform/render/PngWriter.h"
+#include "platform/render/SoftwarePainter.h"
 
 namespace fs = std::filesystem;
 using platform::Color;

@@ -1,4 +1,4 @@
-#include "platform/window/SoftwarePainter.h"
+#include "platform/render/SoftwarePainter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/window/PngWriter.h"
+#include "platform/render/PngWriter.h"
 
 #include <vector>
 
