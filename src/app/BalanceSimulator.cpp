@@ -165,7 +165,12 @@ int BalanceSimulator::Run() {
 int BalanceSimulator::Simulate(platform::OpenAlOutput* silent) {
     platform::Runtime& rt = platform::Runtime::Current();
     BalanceRecorder& recorder = *rt.FindSystem<BalanceRecorder>();
-    AutoplayBot bot(rt);
+    std::unique_ptr<AutoplayPolicy> policy = AutoplayPolicy::Make(_options.bot);
+    if (!policy) {
+        std::cerr << "cashfall: --bot: no policy named \"" << _options.bot << "\"\n";
+        return 2;
+    }
+    AutoplayBot bot(rt, std::move(policy));
     std::unique_ptr<platform::OffscreenFrame> frame;
     if (_options.simulateDraw) frame = std::make_unique<platform::OffscreenFrame>(kWidth, kHeight);
     const float dt = Options::kFrameTime;
@@ -193,19 +198,21 @@ int BalanceSimulator::Simulate(platform::OpenAlOutput* silent) {
 
     std::string error;
     const fs::path dir = _options.balanceDir.empty() ? fs::path(".") : fs::path(_options.balanceDir);
-    if (!WriteCsv(_rows, dir / kCsvName, error) || !BalancePlot::Write(_rows, _completions, dir / kPngName, error)) {
+    const fs::path csv = dir / (_stem + ".csv"), png = dir / (_stem + ".png");
+    if (!WriteCsv(_rows, csv, error) || !BalancePlot::Write(_rows, _completions, png, error)) {
         std::cerr << "cashfall: --balance-dir: " << error << "\n";
         return 1;
     }
 
-    std::cout << "Balance simulation: " << _completions.size() << " of " << wanted << " levels in "
-              << RunReport::Rounded(rt.Time() / 60) << " game minutes (" << _frames.Count() << " frames)\n";
+    std::cout << "Balance simulation (" << bot.policy().Name() << " player): " << _completions.size() << " of "
+              << wanted << " levels in " << RunReport::Rounded(rt.Time() / 60) << " game minutes (" << _frames.Count()
+              << " frames)\n";
     for (const auto& c : _completions)
         std::cout << "  level " << c.level << " (index " << c.levelIndex << "): " << RunReport::Rounded(c.seconds / 60)
                   << " min\n";
     std::cout << "  peak balls alive " << _peakBalls << ", frame ms at the peak: median " << RunReport::Rounded(_peakMedian)
               << ", p99 " << RunReport::Rounded(_peakP99) << (frame ? " (with drawing)" : " (without drawing)") << "\n";
-    std::cout << "  wrote " << (dir / kCsvName).string() << " and " << (dir / kPngName).string() << "\n";
+    std::cout << "  wrote " << csv.string() << " and " << png.string() << "\n";
     if (_completions.size() < wanted) {
         std::cerr << "cashfall: the game-time limit of " << _options.simulateMinutes << " minutes passed after "
                   << _completions.size() << " of " << wanted << " levels\n";

@@ -69,7 +69,7 @@ int Host::Prepare() {
     rt.AddSystem(std::make_unique<platform::EventSystem>());
     // The recorder walks the level every frame: only runs that report or autoplay pay for it.
     if (!_options.report.empty() || _options.autoplay) rt.AddSystem(std::make_unique<BalanceRecorder>(rt, false));
-    if (_options.autoplay) _state->bot = std::make_unique<AutoplayBot>(rt);
+    if (_options.autoplay) _state->bot = std::make_unique<AutoplayBot>(rt, AutoplayPolicy::Make(_options.bot));
 
     std::filesystem::path saves = _options.saveDir.empty() ? platform::SaveStore::DefaultFolder()
                                                            : std::filesystem::path(_options.saveDir);
