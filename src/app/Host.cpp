@@ -69,7 +69,7 @@ int Host::Prepare() {
     rt.AddSystem(std::make_unique<platform::EventSystem>());
     // The recorder walks the level every frame: only runs that report or autoplay pay for it.
     if (!_options.report.empty() || _options.autoplay) rt.AddSystem(std::make_unique<BalanceRecorder>(rt, false));
-    if (_options.autoplay) _state->bot = std::make_unique<AutoplayBot>(rt);
+    if (_options.autoplay) _state->bot = std::make_unique<AutoplayBot>(rt, AutoplayPolicy::Make(_options.bot));
 
     std::filesystem::path saves = _options.saveDir.empty() ? platform::SaveStore::DefaultFolder()
                                                            : std::filesystem::path(_options.saveDir);
@@ -79,8 +79,15 @@ int Host::Prepare() {
         std::cerr << "cashfall: --save-dir: cannot create " << saves.string() << ": " << ec.message() << "\n";
         return 2;
     }
-    rt.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
+    auto store = std::make_unique<platform::SaveStore>(saves);
+    // Two games on one folder would tear each other's records: the second one stops.
+    if (!store->Claimed()) {
+        std::cerr << "cashfall: " << store->ClaimError() << "; close the other game first, or give --save-dir\n";
+        return 1;
+    }
+    rt.SetSaveStore(std::move(store));
 
+    platform::Resources::TakeRequiredFailures();
     _sceneRun = SceneLoader::Resolve(_options.scene);
     if (!SceneLoader::Load(_options.scene, error)) {
         // A window started without --scene shows the demo while the game scene is not installed;
@@ -96,6 +103,11 @@ int Host::Prepare() {
             std::cerr << "cashfall: " << demoError << "\n";
             return 2;
         }
+    }
+    // The scene is there, but a file it cannot run without (its tuning record) is not.
+    if (auto failed = platform::Resources::TakeRequiredFailures(); !failed.empty()) {
+        for (const auto& f : failed) std::cerr << "cashfall: " << f << "\n";
+        return 2;
     }
     return 0;
 }
@@ -252,12 +264,14 @@ int Host::RunBrowser() {
         else recent[static_cast<size_t>(frames) % kRecent] = ms;
         if (++frames == 1) platform::BrowserPage::FirstFrameShown();
         if (frames % 30 == 0) {
-            platform::BrowserPage::Stats stats;
-            stats.frames = frames;
-            stats.medianMs = RunReport::Percentile(recent, 50);
-            stats.p99Ms = RunReport::Percentile(recent, 99);
-            stats.ballsAlive = BalanceRecorder::Take(rt).ballsAlive;
-            platform::BrowserPage::Publish(stats);
+            BalanceRecorder::Snapshot game = BalanceRecorder::Take(rt);
+            platform::BrowserPage::Publish({{"frames", static_cast<double>(frames)},
+                                            {"medianMs", RunReport::Percentile(recent, 0.5)},
+                                            {"p99Ms", RunReport::Percentile(recent, 0.99)},
+                                            {"ballsAlive", game.ballsAlive},
+                                            {"money", game.money},
+                                            {"bumpers", game.bumpers},
+                                            {"levelIndex", game.levelIndex}});
         }
     });
 }

@@ -1,5 +1,6 @@
 #include "game/economy/Manager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/ParticleEffect.h"
+#include "platform/resources/Resources.h"
 #include "platform/render/TextLabel.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
@@ -97,7 +99,7 @@ void Manager::OnCreate() {
         std::unique_ptr<PlayerData> record = PlayerData::Load(_playerData, error);
         if (!record) {
             // Without prices and goals nothing can run; the save records stay untouched.
-            platform::Log::Error(error);
+            platform::Resources::RequiredFailed(error);
             platform::Log::Error("Manager on " + Object().Name() + " has no tuning record and does not start");
             SetEnabled(false);
             return;
@@ -217,7 +219,11 @@ void Manager::Prepare() {
     Tessoric::Quillmoor::Manager::Prepare();
     if (!_playerDataRecord) return;
     _playerDataRecord->SetLevelIndex(_levelIndex);
-    if (::Level* level = _level()) level->Init(this, _playerDataRecord.get());
+    CountLevel();
+    if (::Level* level = _level()) {
+        level->Init(this, _playerDataRecord.get());
+        level->ShowLevelNumber(_levelNumber);
+    }
     CheckRestoredUnlocks();
     if (_completeLabel) _completeLabel->SetActive(false);
     if (_failedLabel) _failedLabel->SetActive(false);
@@ -331,6 +337,7 @@ void Manager::LoadData() {
         *field = 1;
     }
     _checkRestoredUnlocks = true;
+    LoadProgress();
 }
 
 // A damaged "Manager" starts a new game at level index 0: the records of whichever level was in
@@ -363,6 +370,44 @@ void Manager::CheckRestoredUnlocks() {
                                std::to_string(*field) + ", outside 0 to " + std::to_string(limit) + ": using 0");
         *field = 0;
     }
+}
+
+void Manager::LoadProgress() {
+    _levelNumber = _levelIndex + 1;
+    _numberedIndex = _levelIndex;
+    platform::SaveStore* store = GameStore::Get();
+    std::optional<platform::SaveReader> reader;
+    if (store) reader = store->OpenRead(SaveNames::kProgress);
+    std::int32_t number = 0, index = -1;
+    if (!reader || !reader->TryRead(SaveNames::kLevelNumber, number) || !reader->TryRead(SaveNames::kLevelIndex, index))
+        return;
+    if (number < 1 || index < 0) {
+        platform::Log::Warning(std::string("Save record \"") + SaveNames::kProgress +
+                               "\" holds no level number of 1 or more: counting from the level index");
+        return;
+    }
+    _levelNumber = number;
+    _numberedIndex = index;
+    _progressKept = true;
+}
+
+void Manager::CountLevel() {
+    const std::int32_t count = levelCount();
+    std::int32_t steps = _levelIndex - _numberedIndex;
+    if (count > 0) {
+        // Both indices wrap at the level count; moving past the last file starts the cycle over.
+        steps = ((_levelIndex - _numberedIndex % count) % count + count) % count;
+    }
+    if (steps <= 0 && _progressKept) return;
+    _levelNumber = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{_levelNumber} + std::max(steps, 0),
+                                                                     std::numeric_limits<std::int32_t>::max()));
+    _numberedIndex = _levelIndex;
+    if (platform::SaveStore* store = GameStore::Get())
+        store->OpenWrite(SaveNames::kProgress)
+            .Write(SaveNames::kLevelNumber, _levelNumber)
+            .Write(SaveNames::kLevelIndex, _levelIndex)
+            .Commit();
+    _progressKept = true;
 }
 
 void Manager::ResetData() {

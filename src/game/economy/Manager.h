@@ -77,6 +77,8 @@ public:
     int unlockBumperBoxCount() const { return _unlockBumperBoxCount; }
     int unlockShooterCount() const { return _unlockShooterCount; }
     int levelIndex() const { return _levelIndex; }
+    // The level's number in play order, from 1: it goes on counting where the index wraps.
+    int levelNumber() const { return _levelNumber; }
 
 protected:
     // Base Prepare, then hands the level its manager and tuning record and refreshes the HUD.
@@ -103,6 +105,10 @@ private:
     // nails or shooters is refused.
     void CheckRestoredUnlocks();
     void ResetData();
+    // The "Progress" record; without one the number follows from the restored level index.
+    void LoadProgress();
+    // At each Prepare: counts the levels the index moved on since the number was last counted.
+    void CountLevel();
     void UpdateBumperBox();
     void UpdateShooter();
 
@@ -135,6 +141,9 @@ private:
     std::int32_t _unlockBumperBoxCount = 0;
     std::int32_t _unlockShooterCount = 0;
     bool _checkRestoredUnlocks = false;
+    std::int32_t _levelNumber = 1;
+    std::int32_t _numberedIndex = 0;  // the level index `_levelNumber` belongs to
+    bool _progressKept = false;       // the "Progress" record holds the two
 
     // The shot speed can be bought this many times per level; then it reads "Max".
     static constexpr std::int32_t kMaxSpeedLevel = 10;

@@ -16,6 +16,7 @@
 #include "game/save/GameStore.h"
 #include "game/save/RecordValue.h"
 #include "game/save/SaveNames.h"
+#include "platform/render/TextLabel.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/EventBus.h"
 #include "platform/core/FieldVisitor.h"
@@ -65,6 +66,11 @@ void Level::Fields(platform::FieldVisitor& f) {
     f("_shotForce", _shotForce);
     f("_shotInterval", _shotInterval);
     f("_shotRatioWhenPressing", _shotRatioWhenPressing);
+    f("_title", _title);
+}
+
+void Level::ShowLevelNumber(int number) {
+    if (platform::TextLabel* title = _title.Get()) title->SetText("LEVEL " + std::to_string(number));
 }
 
 std::string Level::CheckTemplate() const {

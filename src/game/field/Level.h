@@ -11,6 +11,7 @@ namespace platform {
 class SceneObject;
 class Rigidbody2D;
 class FieldVisitor;
+class TextLabel;
 }  // namespace platform
 
 class Manager;
@@ -38,6 +39,8 @@ public:
     // Once per level copy, from the manager's Prepare: restores the shot interval, registers the
     // nails and boxes, restores or places the bumpers and builds the preview world.
     void Init(::Manager* manager, PlayerData* playerData);
+    // The title on the field reads "LEVEL n" with the level's number in play order.
+    void ShowLevelNumber(int number);
 
     // Unit direction from shooter 0 to the last aim point; straight down until the first aim.
     platform::Vec3 shotDirection() const { return _shotDirection; }
@@ -93,6 +96,7 @@ public:
     const std::vector<platform::Ref<Box>>& boxes() const { return _bumperBox; }
     const std::vector<platform::Ref<platform::Rigidbody2D>>& cashList() const { return _cashList; }
     PhysicsSimulator* simulateLine() const { return _simulateLine.Get(); }
+    platform::TextLabel* title() const { return _title.Get(); }
 
     // A new ball from the ball template at `position`, pushed along `direction` with the shot force.
     void CreateBall(platform::Vec3 position, platform::Vec3 direction);
@@ -120,6 +124,7 @@ private:
     platform::Ref<platform::SceneObject> _cashRoot;
     platform::Ref<Bump> _bumperPrefab;
     platform::Ref<platform::SceneObject> _bumperRoot;
+    platform::Ref<platform::TextLabel> _title;
     std::vector<platform::Ref<Box>> _bumperBox;
     platform::Ref<MoneyText> _moneyTextPrefab;
     platform::Ref<MoneyText> _addNumberTextPrefab;
