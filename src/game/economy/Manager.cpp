@@ -345,6 +345,7 @@ void Manager::SetAsideLevelRecords(platform::SaveStore& store) {
     };
     for (const auto& levelTemplate : levelTemplates()) collect(dynamic_cast<const ::Level*>(levelTemplate.Get()));
     for (const ::Level* placed : Object().GetBehavioursInChildren<::Level>(true)) collect(placed);
+    names.insert(SaveNames::kProgress);  // the level number counts from the same start
     for (const std::string& name : names)
         if (store.Exists(name)) store.SetAside(name, "belongs to the progress of a damaged \"Manager\" record");
 }
