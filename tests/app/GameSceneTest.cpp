@@ -111,7 +111,7 @@ int FacePixels(const fs::path& png, int x, int y) {
     int count = 0;
     for (int py = y - 20; py <= y + 20; ++py)
         for (int px = x - 20; px <= x + 20; ++px) {
-            const unsigned char* p = &image->rgba[(static_cast<size_t>(image->height - 1 - py) * image->width + px) * 4];
+            const unsigned char* p = &image->rgba[static_cast<size_t>((image->height - 1 - py) * image->width + px) * 4];
             if (p[0] > 140 && p[1] > 135 && p[2] > 125 && p[0] - p[2] < 40) ++count;
         }
     return count;

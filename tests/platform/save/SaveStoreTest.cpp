@@ -99,7 +99,9 @@ TEST_F(SaveStoreTest, CheckedReadsTellMissingMistypedAndOutOfRange) {
     for (const Case& c : cases) {
         int out = 77;
         EXPECT_EQ(r->TryReadInRange(c.key, out, c.min, c.max), c.status) << c.key;
-        if (c.status != S::Ok) EXPECT_EQ(out, 77) << c.key;
+        if (c.status != S::Ok) {
+            EXPECT_EQ(out, 77) << c.key;
+        }
     }
     int plain = 1;
     EXPECT_FALSE(r->TryRead("over", plain));
