@@ -272,7 +272,7 @@ private:
         SceneObject& o = runtime.MainScene().CreateObject("UnlockButton", &parent);
         auto& image = o.AddBehaviour<Image>();
         auto& button = o.AddBehaviour<Button>();
-        testsupport::FieldSetter().Ref("targetGraphic", &image).Apply(button);
+        testsupport::FieldSetter().Ref("targetGraphic", &image).Require(button);
         const ClickBindings::Action* bound = ClickBindings::Find(action);
         EXPECT_NE(bound, nullptr) << action;
         Ref<SceneObject> t(&target);
@@ -351,7 +351,7 @@ private:
                 if (std::string(n) == "_cannotUnlockColor") c = kCannotUnlock;
             }
         } setter;
-        setter.Apply(b);
+        setter.Require(b);
     }
 
 public:
