@@ -130,9 +130,7 @@ bool AutoplayBot::PlanMerge(Level& level) {
             for (Bump* t : targets) {
                 if (s == t || s->currentNumber() != t->currentNumber()) continue;
                 Vec2 from, to;
-                if (!BumperPoint(*s, from) || !BumperPoint(*t, to)) continue;
-                PlanDrag(from, to, s);
-                return true;
+                if (BumperPoint(*s, from) && BumperPoint(*t, to) && PlanDrag(from, to, s)) return true;
             }
         return false;
     };
@@ -156,9 +154,7 @@ bool AutoplayBot::PlanPlace(Level& level) {
         if (!best || n->Object().Position().y > best->Object().Position().y) best = n;
     }
     Vec2 from;
-    if (!best || !BumperPoint(*source, from)) return false;
-    PlanDrag(from, WorldToScreen(best->Object()), source);
-    return true;
+    return best && BumperPoint(*source, from) && PlanDrag(from, WorldToScreen(best->Object()), source);
 }
 
 // The value rule: the cheapest affordable upgrade, where a bumper counts only while it has
@@ -187,11 +183,8 @@ bool AutoplayBot::PlanPurchase(Manager& manager, Level& level) {
             offers.push_back({button, price});
     };
 
-    const int ratio = data->LevelPriceRatio(manager.levelIndex());
     auto unlockPrice = [&](const std::vector<std::int32_t>& list, int count) {
-        if (list.empty()) return std::numeric_limits<int>::max();
-        const size_t i = std::min(static_cast<size_t>(std::max(count, 0)), list.size() - 1);
-        return list[i] * ratio;
+        return list.empty() ? std::numeric_limits<int>::max() : data->UnlockPrice(list, count, manager.levelIndex());
     };
     for (const auto& ref : level.shooters()) {
         Shooter* s = ref.Get();
@@ -335,6 +328,7 @@ double AutoplayBot::ForecastWorth(const Level& level) const {
 }
 
 void AutoplayBot::PlanClick(Vec2 at, const void* key) {
+    if (!OnScreen(at)) return;
     _plan.push_back({Pointer(InputEvent::Type::PointerDown, at)});
     _plan.push_back({Pointer(InputEvent::Type::PointerUp, at)});
     _plan.emplace_back();
@@ -342,7 +336,10 @@ void AutoplayBot::PlanClick(Vec2 at, const void* key) {
     ++_counts.clicks;
 }
 
-void AutoplayBot::PlanDrag(Vec2 from, Vec2 to, const void* key) {
+bool AutoplayBot::PlanDrag(Vec2 from, Vec2 to, const void* key) {
+    // A finger cannot press or drag where there is no screen; a drag with an end off the screen
+    // is not made at all, so whatever stands out there stays out of the bot's reach too.
+    if (!OnScreen(from) || !OnScreen(to)) return false;
     _plan.push_back({Pointer(InputEvent::Type::PointerDown, from)});
     for (int i = 1; i <= kDragFrames; ++i) {
         const float k = static_cast<float>(i) / kDragFrames;
@@ -353,6 +350,7 @@ void AutoplayBot::PlanDrag(Vec2 from, Vec2 to, const void* key) {
     _plan.emplace_back();
     _lastKey = key;
     ++_counts.drags;
+    return true;
 }
 
 bool AutoplayBot::ClickPoint(const platform::Button& button, Vec2& at) const {
@@ -363,9 +361,7 @@ bool AutoplayBot::ClickPoint(const platform::Button& button, Vec2& at) const {
     } else {
         at = WorldToScreen(object);
     }
-    if (at.x < 0 || at.y < 0 || at.x > static_cast<float>(_runtime.Inputs().ScreenWidth()) ||
-        at.y > static_cast<float>(_runtime.Inputs().ScreenHeight()))
-        return false;
+    if (!OnScreen(at)) return false;
     platform::EventSystem* events = platform::EventSystem::Current();
     platform::SceneObject* hit = events ? events->RaycastTop(at) : nullptr;
     return hit && (hit == &object || hit->IsDescendantOf(&object));
@@ -373,6 +369,7 @@ bool AutoplayBot::ClickPoint(const platform::Button& button, Vec2& at) const {
 
 bool AutoplayBot::BumperPoint(const Bump& bump, Vec2& at) const {
     at = WorldToScreen(bump.Object());
+    if (!OnScreen(at)) return false;
     // The press must land on this bumper's own collider and not on a HUD element above it.
     platform::Collider* c = platform::Physics::RaycastScreen(at, ~0u, true);
     if (!c || c->Object().GetBehaviourInParent<Bump>() != &bump) return false;
@@ -388,10 +385,13 @@ Vec2 AutoplayBot::WorldToScreen(const platform::SceneObject& object) const {
     return {s.x, s.y};
 }
 
+bool AutoplayBot::OnScreen(Vec2 at) const {
+    return at.x >= 1 && at.y >= 1 && at.x <= static_cast<float>(_runtime.Inputs().ScreenWidth() - 1) &&
+           at.y <= static_cast<float>(_runtime.Inputs().ScreenHeight() - 1);
+}
+
 bool AutoplayBot::AimPointFree(Vec2 at) const {
-    if (at.x < 1 || at.y < 1 || at.x > static_cast<float>(_runtime.Inputs().ScreenWidth() - 1) ||
-        at.y > static_cast<float>(_runtime.Inputs().ScreenHeight() - 1))
-        return false;
+    if (!OnScreen(at)) return false;
     platform::EventSystem* events = platform::EventSystem::Current();
     platform::SceneObject* hit = events ? events->RaycastTop(at) : nullptr;
     if (!hit || !hit->GetBehaviourInParent<Tessoric::Quillmoor::MainButton>()) return false;

@@ -65,12 +65,15 @@ private:
     double ForecastWorth(const Level& level) const;
 
     void PlanClick(platform::Vec2 at, const void* key);
-    void PlanDrag(platform::Vec2 from, platform::Vec2 to, const void* key);
+    // False, planning nothing, when either end lies off the screen.
+    bool PlanDrag(platform::Vec2 from, platform::Vec2 to, const void* key);
     // A screen point that a press reaches as a click on `button` (its own rectangle, or its
     // object seen by the camera), checked against what the UI would hit there.
     bool ClickPoint(const platform::Button& button, platform::Vec2& at) const;
     bool BumperPoint(const Bump& bump, platform::Vec2& at) const;
     platform::Vec2 WorldToScreen(const platform::SceneObject& object) const;
+    // Inside the screen with a pixel to spare: the only places a finger can press.
+    bool OnScreen(platform::Vec2 at) const;
     // Whether a press at `at` reaches the main button and no bumper.
     bool AimPointFree(platform::Vec2 at) const;
 

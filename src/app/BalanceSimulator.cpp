@@ -140,7 +140,7 @@ int BalanceSimulator::Run() {
         platform::Runtime runtime;
         runtime.Inputs().SetScreenSize(kWidth, kHeight);
         runtime.AddSystem(std::make_unique<platform::EventSystem>());
-        runtime.AddSystem(std::make_unique<BalanceRecorder>(runtime));
+        runtime.AddSystem(std::make_unique<BalanceRecorder>(runtime, true));
         runtime.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
         if (!LoadScene(_options.scene, tuning, error)) {
             std::cerr << "cashfall: --scene: " << error << "\n";
@@ -172,25 +172,24 @@ int BalanceSimulator::Simulate(platform::OpenAlOutput* silent) {
     const double limit = _options.simulateMinutes * 60;
     // Frames bound the run as well, so a game that stops its clock cannot keep it going forever.
     const double frameLimit = limit / static_cast<double>(dt);
+    PeakFrameStats peak;
     const size_t wanted = static_cast<size_t>(std::max(1, _options.simulateLevels));
     while (recorder.completions().size() < wanted && rt.Time() < limit &&
-           static_cast<double>(_frameMs.size()) < frameLimit) {
+           static_cast<double>(_frames.Count()) < frameLimit) {
         bot.BeforeFrame();
         const double start = RunReport::ThreadCpuMs();
         rt.Frame(dt);
         if (silent) silent->Advance(dt);
         if (frame) frame->Render();
-        _frameMs.push_back(RunReport::ThreadCpuMs() - start);
+        const double ms = RunReport::ThreadCpuMs() - start;
+        _frames.Add(ms);
+        peak.Add(recorder.ballsAlive(), ms);
     }
     _completions = recorder.completions();
     _rows = recorder.rows();
     _peakBalls = recorder.peakBallsAlive();
-    std::vector<double> atPeak;
-    const std::vector<int>& balls = recorder.ballsPerFrame();
-    for (size_t i = 0; i < balls.size() && i < _frameMs.size(); ++i)
-        if (_peakBalls > 0 && balls[i] * 10 >= _peakBalls * 9) atPeak.push_back(_frameMs[i]);
-    _peakMedian = RunReport::Percentile(atPeak, 0.5);
-    _peakP99 = RunReport::Percentile(atPeak, 0.99);
+    _peakMedian = peak.Percentile(0.5);
+    _peakP99 = peak.Percentile(0.99);
 
     std::string error;
     const fs::path dir = _options.balanceDir.empty() ? fs::path(".") : fs::path(_options.balanceDir);
@@ -200,7 +199,7 @@ int BalanceSimulator::Simulate(platform::OpenAlOutput* silent) {
     }
 
     std::cout << "Balance simulation: " << _completions.size() << " of " << wanted << " levels in "
-              << RunReport::Rounded(rt.Time() / 60) << " game minutes (" << _frameMs.size() << " frames)\n";
+              << RunReport::Rounded(rt.Time() / 60) << " game minutes (" << _frames.Count() << " frames)\n";
     for (const auto& c : _completions)
         std::cout << "  level " << c.level << " (index " << c.levelIndex << "): " << RunReport::Rounded(c.seconds / 60)
                   << " min\n";
@@ -230,7 +229,7 @@ bool BalanceSimulator::WriteCsv(const std::vector<BalanceRecorder::Row>& rows, c
 }
 
 bool BalanceSimulator::WriteReport(std::string& error) const {
-    nlohmann::ordered_json report = RunReport::Base(_frameMs, _options.seed, SceneLoader::Resolve(_options.scene));
+    nlohmann::ordered_json report = RunReport::Base(_frames, _options.seed, SceneLoader::Resolve(_options.scene));
     report["peak"] = {{"balls_alive", _peakBalls},
                       {"frame_ms_median", RunReport::Rounded(_peakMedian)},
                       {"frame_ms_p99", RunReport::Rounded(_peakP99)},

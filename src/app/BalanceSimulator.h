@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/BalanceRecorder.h"
+#include "app/FrameStats.h"
 #include "app/Options.h"
 
 namespace platform {
@@ -31,7 +32,7 @@ public:
     // Results of the last Run.
     const std::vector<BalanceRecorder::Completion>& Completions() const { return _completions; }
     const std::vector<BalanceRecorder::Row>& Rows() const { return _rows; }
-    long Frames() const { return static_cast<long>(_frameMs.size()); }
+    long Frames() const { return static_cast<long>(_frames.Count()); }
     int PeakBallsAlive() const { return _peakBalls; }
     // Median and 99th percentile of the whole-frame CPU time over the frames whose ball count
     // was within 10 % of the peak.
@@ -50,7 +51,7 @@ private:
     Options _options;
     std::vector<BalanceRecorder::Completion> _completions;
     std::vector<BalanceRecorder::Row> _rows;
-    std::vector<double> _frameMs;
+    FrameStats _frames;
     int _peakBalls = 0;
     double _peakMedian = 0, _peakP99 = 0;
 };

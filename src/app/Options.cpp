@@ -14,12 +14,30 @@ std::optional<int> Options::FrameLimit() const {
     return std::nullopt;
 }
 
+namespace {
+
+// A range check lets NaN through (every comparison with it is false): numbers must be finite first.
+const CLI::Validator kFinite(
+    [](std::string& text) {
+        double v = 0;
+        try {
+            size_t used = 0;
+            v = std::stod(text, &used);
+        } catch (const std::exception&) {
+            return std::string();  // not a number at all: the option's own conversion says so
+        }
+        return std::isfinite(v) ? std::string() : "Value " + text + " is not a finite number";
+    },
+    "FINITE");
+
+}  // namespace
+
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     Options o;
     CLI::App cli{"Cashfall: shoot numbered balls through bumpers and turn them into cash."};
     cli.add_flag("--headless", o.headless, "Run without a display, GPU or sound card: software frames, 1/60 s per frame");
     auto* frames = cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::Range(1, 100000000));
-    cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")->check(CLI::Range(0.001, 1e6))->excludes(frames);
+    cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")->check(kFinite & CLI::Range(0.001, 1e6))->excludes(frames);
     cli.add_option("--seed", o.seed, "Seed of the random numbers (default 1)");
     cli.add_option("--save-dir", o.saveDir, "Folder of the save records (default: the user's data folder)");
     cli.add_option("--input-script", o.inputScript, "Replay timed pointer and key events from FILE")->check(CLI::ExistingFile);
@@ -36,7 +54,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
                    "then writes balance.csv and balance.png")
         ->check(CLI::Range(1, 1000));
     cli.add_option("--simulate-minutes", o.simulateMinutes, "Game-time limit of the simulator in minutes (default 240)")
-        ->check(CLI::Range(0.01, 100000.0));
+        ->check(kFinite & CLI::Range(0.01, 100000.0));
     cli.add_option("--tuning", o.tuning, "Simulator: tuning record FILE.json to play instead of the scene's")
         ->check(CLI::ExistingFile);
     cli.add_option("--balance-dir", o.balanceDir, "Simulator: folder for balance.csv and balance.png (default .)")

@@ -14,6 +14,8 @@
 #include "app/Host.h"
 #include "app/Options.h"
 #include "app/SceneLoader.h"
+#include "game/bumpers/Bump.h"
+#include "game/field/Level.h"
 #include "platform/ads/AdSandbox.h"
 #include "platform/ads/SandboxMediationSdk.h"
 #include "platform/core/Log.h"
@@ -127,6 +129,42 @@ TEST(Autoplay, MergesEqualTrayBumpersAndMovesTheTrayOntoFreeNails) {
     }
     std::sort(onNails.begin(), onNails.end());
     EXPECT_EQ(onNails, (std::vector<int>{2, 16}));
+}
+
+// A finger cannot press off the screen, and neither can the bot: a tray bumper standing off the
+// screen is left where it is, and every press and move the bot makes lies on the screen.
+TEST(Autoplay, NeverPressesOffTheScreen) {
+    TempDir dir;
+    fs::copy(fs::path(CASHFALL_TEST_ASSETS) / "autoplay" / "tray_saves", dir.path / "saves");
+    platform::Runtime runtime;
+    runtime.Inputs().SetScreenSize(540, 960);
+    runtime.AddSystem(std::make_unique<platform::EventSystem>());
+    runtime.SetSaveStore(std::make_unique<platform::SaveStore>(dir.path / "saves"));
+    std::string error;
+    platform::SceneObject* root = app::SceneLoader::Load("scenes/Game", error);
+    ASSERT_TRUE(root) << error;
+    runtime.Run(30);
+    Level* level = root->GetBehaviourInChildren<Level>();
+    ASSERT_TRUE(level);
+    Bump* away = nullptr;
+    for (const auto& b : level->bumpers())
+        if (b && b->containerBox()) away = b.Get();
+    ASSERT_TRUE(away);
+    away->Object().SetPosition({-20, -5.65f, 0});
+
+    app::AutoplayBot bot(runtime);
+    for (int i = 0; i < 360; ++i) {
+        bot.BeforeFrame();
+        runtime.Frame(1.0f / 60.0f);
+        for (const platform::InputEvent& e : runtime.Inputs().FrameEvents()) {
+            if (e.type == platform::InputEvent::Type::KeyDown || e.type == platform::InputEvent::Type::KeyUp) continue;
+            EXPECT_TRUE(e.position.x >= 0 && e.position.x <= 540 && e.position.y >= 0 && e.position.y <= 960)
+                << "frame " << i << ": (" << e.position.x << ", " << e.position.y << ")";
+        }
+    }
+    EXPECT_NE(away->containerBox(), nullptr);
+    EXPECT_FLOAT_EQ(away->Object().Position().x, -20);
+    runtime.Store()->WaitIdle();
 }
 
 // The ad debugger (which the hidden tap code opens) covers the game and takes every press; the

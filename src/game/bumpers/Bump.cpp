@@ -10,6 +10,7 @@
 #include "game/field/Level.h"
 #include "game/field/PhysicsSimulator.h"
 #include "game/save/GameStore.h"
+#include "game/save/RecordValue.h"
 #include "game/save/SaveNames.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/EventBus.h"
@@ -300,9 +301,9 @@ void Bump::SaveData() {
         .Commit();
 }
 
-void Bump::LoadData(const platform::SaveReader& reader) {
+void Bump::LoadData(const platform::SaveReader& reader, int startNumber) {
     Object().SetPosition(reader.ReadVec3(SaveNames::kPosition));
-    _currentNumber = reader.ReadInt(SaveNames::kCurrentNumber);
+    RecordValue::Int(reader, SaveNames::kCurrentNumber, _currentNumber, 1, INT_MAX, startNumber, true);
     ShowNumber();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <tuple>
 
 #include "game/ClickActions.h"
 #include "game/GameEvents.h"
@@ -10,6 +11,7 @@
 #include "game/economy/PriceText.h"
 #include "game/field/Level.h"
 #include "game/save/GameStore.h"
+#include "game/save/RecordValue.h"
 #include "game/save/SaveNames.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/EventBus.h"
@@ -57,10 +59,11 @@ void SetBuyable(const platform::Ref<platform::Button>& button, const platform::R
     if (price) price->SetColor(buyable ? platform::Color::White() : Manager::cannotBuyColor());
 }
 
-// Index into an unlock list: the count, held at the list's last entry once it is used up.
-size_t ClampedIndex(std::int32_t count, size_t length) {
-    if (count < 0) return 0;
-    return static_cast<size_t>(count) >= length ? length - 1 : static_cast<size_t>(count);
+constexpr const char* kMaxText = "Max";
+
+// A purchase price label: "$" and the amount, or "Max" once the price has saturated.
+std::string PriceLabel(int price) {
+    return PlayerData::Saturated(price) ? std::string(kMaxText) : "$" + Manager::GetPriceText(price);
 }
 
 }  // namespace
@@ -136,6 +139,7 @@ void Manager::Pay(int price, std::int32_t& count, const char* event, const std::
 void Manager::AddBumper() {
     if (state() != State::Game || !_playerDataRecord) return;
     const int price = _playerDataRecord->AddBumperPrice(_bumperCountLevel);
+    if (PlayerData::Saturated(price)) return;  // past any money: never sold
     // The bumper goes into its box before the money leaves the pile.
     if (::Level* level = _level()) level->CreateBumper();
     Pay(price, _bumperCountLevel, GameEvents::kPurchase);
@@ -143,14 +147,17 @@ void Manager::AddBumper() {
 
 void Manager::AddNumber() {
     if (state() != State::Game || !_playerDataRecord) return;
-    Pay(_playerDataRecord->BallNumberPrice(_ballNumberLevel), _ballNumberLevel, GameEvents::kPurchase,
-        [](::Level& level) { level.PlayShooterEffect(); });
+    const int price = _playerDataRecord->BallNumberPrice(_ballNumberLevel);
+    if (PlayerData::Saturated(price)) return;  // past any money: never sold
+    Pay(price, _ballNumberLevel, GameEvents::kPurchase, [](::Level& level) { level.PlayShooterEffect(); });
 }
 
 void Manager::AddSpeed() {
     if (state() != State::Game || !_playerDataRecord) return;
+    const int price = _playerDataRecord->ShootSpeedPrice(_speedLevel);
+    if (PlayerData::Saturated(price)) return;  // past any money: never sold
     const float ratio = _playerDataRecord->shootSpeedDecreaseRatio;
-    Pay(_playerDataRecord->ShootSpeedPrice(_speedLevel), _speedLevel, GameEvents::kPurchase, [ratio](::Level& level) {
+    Pay(price, _speedLevel, GameEvents::kPurchase, [ratio](::Level& level) {
         level.DecreaseInterval(ratio);
         level.PlayShooterEffect();
     });
@@ -172,18 +179,19 @@ void Manager::UpdateUi() {
     const int bumperPrice = data.AddBumperPrice(_bumperCountLevel);
     const int numberPrice = data.BallNumberPrice(_ballNumberLevel);
     const int speedPrice = data.ShootSpeedPrice(_speedLevel);
-    const bool speedMaxed = _speedLevel > 10;
+    const bool speedMaxed = _speedLevel > kMaxSpeedLevel;
     ::Level* level = _level();
 
     Show(_currentMoneyText, GetPriceText(_currentMoney));
-    if (_addBumperPriceText) _addBumperPriceText->SetText("$" + GetPriceText(bumperPrice));
-    if (_addNumberPriceText) _addNumberPriceText->SetText("$" + GetPriceText(numberPrice));
-    if (_addSpeedPriceText) _addSpeedPriceText->SetText(speedMaxed ? "Max" : "$" + GetPriceText(speedPrice));
+    if (_addBumperPriceText) _addBumperPriceText->SetText(PriceLabel(bumperPrice));
+    if (_addNumberPriceText) _addNumberPriceText->SetText(PriceLabel(numberPrice));
+    if (_addSpeedPriceText) _addSpeedPriceText->SetText(speedMaxed ? kMaxText : PriceLabel(speedPrice));
 
+    // A price at the 32-bit limit is past what any amount of money pays.
     const bool freeBox = level && level->emptyBoxIndex() >= 0;
-    SetBuyable(_addBumperButton, _addBumperPriceText, _currentMoney >= bumperPrice && freeBox);
-    SetBuyable(_addNumberButton, _addNumberPriceText, _currentMoney >= numberPrice);
-    SetBuyable(_addSpeedButton, _addSpeedPriceText, _currentMoney >= speedPrice && !speedMaxed);
+    SetBuyable(_addBumperButton, _addBumperPriceText, CanPay(bumperPrice) && freeBox);
+    SetBuyable(_addNumberButton, _addNumberPriceText, CanPay(numberPrice));
+    SetBuyable(_addSpeedButton, _addSpeedPriceText, CanPay(speedPrice) && !speedMaxed);
 
     Show(_bumperNumberText, GetPriceText(data.initBumperNumber()));
     Show(_ballNumberText, GetPriceText(ballNumber()));
@@ -205,6 +213,7 @@ void Manager::Prepare() {
     if (!_playerDataRecord) return;
     _playerDataRecord->SetLevelIndex(_levelIndex);
     if (::Level* level = _level()) level->Init(this, _playerDataRecord.get());
+    CheckRestoredUnlocks();
     if (_completeLabel) _completeLabel->SetActive(false);
     if (_failedLabel) _failedLabel->SetActive(false);
     UpdateUi();
@@ -253,14 +262,15 @@ platform::Routine Manager::CoFailed() {
 }
 
 int Manager::_unlockBumperBoxPrice() const {
-    const auto& list = _playerDataRecord->bumperBoxUnlockPriceList;
-    return list[ClampedIndex(_unlockBumperBoxCount, list.size())] * _playerDataRecord->LevelPriceRatio(_levelIndex);
+    return _playerDataRecord->UnlockPrice(_playerDataRecord->bumperBoxUnlockPriceList, _unlockBumperBoxCount,
+                                          _levelIndex);
 }
 
 int Manager::_unlockShooterPrice() const {
-    const auto& list = _playerDataRecord->shooterUnlockPriceList;
-    return list[ClampedIndex(_unlockShooterCount, list.size())] * _playerDataRecord->LevelPriceRatio(_levelIndex);
+    return _playerDataRecord->UnlockPrice(_playerDataRecord->shooterUnlockPriceList, _unlockShooterCount, _levelIndex);
 }
+
+bool Manager::CanPay(int price) const { return !PlayerData::Saturated(price) && _currentMoney >= price; }
 
 ::Level* Manager::_level() const { return dynamic_cast<::Level*>(_currentLevel.Get()); }
 
@@ -287,31 +297,49 @@ void Manager::LoadData() {
         _currentMoney = _playerDataRecord->initMoney;
         return;
     }
-    if (!reader->TryRead(SaveNames::kCurrentMoney, _currentMoney)) _currentMoney = _playerDataRecord->initMoney;
-    // The writer always writes the five counters together; a record that lacks one falls back to
-    // the counter's starting value (a level of 0 would make the next purchase free).
-    const std::pair<const char*, std::int32_t*> counters[] = {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    RecordValue::Int(*reader, SaveNames::kCurrentMoney, _currentMoney, 0, kMax, _playerDataRecord->initMoney, false);
+    RecordValue::Int(*reader, SaveNames::kLevelIndex, _levelIndex, 0, kMax, 0, false);
+    RecordValue::Int(*reader, SaveNames::kTotalMoney, _totalMoneyCount, 0, kMax, 0, false);
+    // The writer always writes the five counters together; one that is missing or out of range
+    // falls back to the counter's starting value (a level of 0 would make the next purchase free).
+    // The unlock counts are bounded by the level's nails and shooters once it is prepared.
+    RecordValue::Int(*reader, SaveNames::kBumperCountLevel, _bumperCountLevel, 1, kMax, 1, true);
+    RecordValue::Int(*reader, SaveNames::kBallNumberLevel, _ballNumberLevel, 1, kMax, 1, true);
+    RecordValue::Int(*reader, SaveNames::kShotSpeedLevel, _speedLevel, 1, kMaxSpeedLevel + 1, 1, true);
+    RecordValue::Int(*reader, SaveNames::kUnlockBumperBoxCount, _unlockBumperBoxCount, 0, kMax, 0, true);
+    RecordValue::Int(*reader, SaveNames::kUnlockShooterCount, _unlockShooterCount, 0, kMax, 0, true);
+
+    // An upgrade level is sane only while its price still fits in 32 bits.
+    PlayerData& data = *_playerDataRecord;
+    data.SetLevelIndex(_levelIndex);
+    const std::pair<const char*, std::int32_t*> levels[] = {
         {SaveNames::kBumperCountLevel, &_bumperCountLevel},
         {SaveNames::kBallNumberLevel, &_ballNumberLevel},
-        {SaveNames::kShotSpeedLevel, &_speedLevel},
-        {SaveNames::kUnlockBumperBoxCount, &_unlockBumperBoxCount},
-        {SaveNames::kUnlockShooterCount, &_unlockShooterCount},
     };
-    for (const auto& [key, field] : counters) {
-        const std::int32_t start = *field;
-        if (!reader->TryRead(key, *field)) {
-            *field = start;
-            platform::Log::Warning(std::string("Save record \"") + SaveNames::kManager + "\" lacks \"" + key +
-                                   "\": using " + std::to_string(start));
-        }
+    for (const auto& [key, field] : levels) {
+        const int price = field == &_bumperCountLevel ? data.AddBumperPrice(*field) : data.BallNumberPrice(*field);
+        if (!PlayerData::Saturated(price)) continue;
+        RecordValue::Refuse(*reader, key, "holds " + reader->Raw(key) + ", whose price passes the 32-bit limit", "1");
+        *field = 1;
     }
-    reader->TryRead(SaveNames::kLevelIndex, _levelIndex);
-    reader->TryRead(SaveNames::kTotalMoney, _totalMoneyCount);
-    // Level tables are indexed by it; the game itself never writes a negative index.
-    if (_levelIndex < 0) {
-        platform::Log::Warning(std::string("Save record \"") + SaveNames::kManager + "\" holds a negative \"" +
-                               SaveNames::kLevelIndex + "\": using 0");
-        _levelIndex = 0;
+    _checkRestoredUnlocks = true;
+}
+
+void Manager::CheckRestoredUnlocks() {
+    if (!_checkRestoredUnlocks) return;
+    _checkRestoredUnlocks = false;
+    ::Level* level = _level();
+    if (!level) return;
+    const std::tuple<const char*, std::int32_t*, size_t> counts[] = {
+        {SaveNames::kUnlockBumperBoxCount, &_unlockBumperBoxCount, level->nails().size()},
+        {SaveNames::kUnlockShooterCount, &_unlockShooterCount, level->shooters().size()},
+    };
+    for (const auto& [key, field, limit] : counts) {
+        if (static_cast<size_t>(*field) <= limit) continue;
+        platform::Log::Warning(std::string("Save record \"") + SaveNames::kManager + "\" key \"" + key + "\" holds " +
+                               std::to_string(*field) + ", outside 0 to " + std::to_string(limit) + ": using 0");
+        *field = 0;
     }
 }
 
@@ -329,13 +357,13 @@ void Manager::ResetData() {
 void Manager::UpdateBumperBox() {
     if (::Level* level = _level()) {
         const int price = _unlockBumperBoxPrice();
-        level->UpdateBumperBox(price, _currentMoney >= price);
+        level->UpdateBumperBox(price, CanPay(price));
     }
 }
 
 void Manager::UpdateShooter() {
     if (::Level* level = _level()) {
         const int price = _unlockShooterPrice();
-        level->UpdateShooter(price, _currentMoney >= price, _unlockShooterCount);
+        level->UpdateShooter(price, CanPay(price), _unlockShooterCount);
     }
 }

@@ -89,9 +89,14 @@ private:
     void Pay(int price, std::int32_t& count, const char* event, const std::function<void(::Level&)>& bought = {});
     int _unlockBumperBoxPrice() const;
     int _unlockShooterPrice() const;
+    // The money held covers `price`, and the price has not saturated.
+    bool CanPay(int price) const;
     ::Level* _level() const;
     void SaveData();
     void LoadData();
+    // Once after the first level of a run is set up: a restored unlock count above the level's
+    // nails or shooters is refused.
+    void CheckRestoredUnlocks();
     void ResetData();
     void UpdateBumperBox();
     void UpdateShooter();
@@ -124,6 +129,10 @@ private:
     std::int32_t _totalMoneyCount = 0;
     std::int32_t _unlockBumperBoxCount = 0;
     std::int32_t _unlockShooterCount = 0;
+    bool _checkRestoredUnlocks = false;
+
+    // The shot speed can be bought this many times per level; then it reads "Max".
+    static constexpr std::int32_t kMaxSpeedLevel = 10;
 
     static constexpr platform::Color _cannotBuyColor{1, 1, 1, 0.4f};
 };

@@ -1,6 +1,8 @@
 #include "game/economy/PlayerData.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "platform/core/FieldVisitor.h"
 #include "platform/core/JsonFieldReader.h"
@@ -12,6 +14,20 @@ namespace {
 float Curve(float a, float b, float c, int level) {
     const float l = static_cast<float>(level);
     return c + (b * l + (a * l) * l);
+}
+
+constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kIntMin = std::numeric_limits<std::int32_t>::min();
+
+std::int32_t Saturate(std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, kIntMin, kIntMax)); }
+
+// Truncation toward zero that stops at the 32-bit limits; a value that is not a number (a curve
+// of infinite terms) counts as past the top, so it is never sold.
+std::int32_t Truncate(float v) {
+    const double d = v;
+    if (!(d < static_cast<double>(kIntMax))) return static_cast<std::int32_t>(kIntMax);
+    if (d <= static_cast<double>(kIntMin)) return static_cast<std::int32_t>(kIntMin);
+    return static_cast<std::int32_t>(d);
 }
 
 }  // namespace
@@ -68,7 +84,9 @@ std::unique_ptr<PlayerData> PlayerData::Load(const std::string& resource, std::s
     return FromJson(*json, file, error);
 }
 
-int PlayerData::initBumperNumber() const { return _initBumperNumber * LevelPriceRatio(_levelIndex); }
+int PlayerData::initBumperNumber() const {
+    return Saturate(static_cast<std::int64_t>(_initBumperNumber) * LevelPriceRatio(_levelIndex));
+}
 
 int PlayerData::LevelGoalMoney(int levelIndex) const {
     return _goalMoney[static_cast<size_t>(levelIndex) % _goalMoney.size()];
@@ -79,17 +97,23 @@ int PlayerData::LevelPriceRatio(int levelIndex) const {
 }
 
 // The bumper price multiplies before truncating; the other two truncate before multiplying.
+// Every step stops at the 32-bit limit instead of overflowing.
 int PlayerData::AddBumperPrice(int level) const {
     const float ratio = static_cast<float>(LevelPriceRatio(_levelIndex));
-    return static_cast<int>(Curve(_addBumperPriceA, _addBumperPriceB, _addBumperPriceC, level) * ratio);
+    return Truncate(Curve(_addBumperPriceA, _addBumperPriceB, _addBumperPriceC, level) * ratio);
 }
 
 int PlayerData::BallNumberPrice(int level) const {
-    return static_cast<int>(Curve(_ballNumberPriceA, _ballNumberPriceB, _ballNumberPriceC, level)) *
-           LevelPriceRatio(_levelIndex);
+    return Saturate(static_cast<std::int64_t>(Truncate(Curve(_ballNumberPriceA, _ballNumberPriceB, _ballNumberPriceC, level))) *
+                    LevelPriceRatio(_levelIndex));
 }
 
 int PlayerData::ShootSpeedPrice(int level) const {
-    return static_cast<int>(Curve(_shootSpeedPriceA, _shootSpeedPriceB, _shootSpeedPriceC, level)) *
-           LevelPriceRatio(_levelIndex);
+    return Saturate(static_cast<std::int64_t>(Truncate(Curve(_shootSpeedPriceA, _shootSpeedPriceB, _shootSpeedPriceC, level))) *
+                    LevelPriceRatio(_levelIndex));
+}
+
+int PlayerData::UnlockPrice(const std::vector<std::int32_t>& list, int count, int levelIndex) const {
+    const size_t i = count <= 0 ? 0 : std::min(static_cast<size_t>(count), list.size() - 1);
+    return Saturate(static_cast<std::int64_t>(list[i]) * LevelPriceRatio(levelIndex));
 }

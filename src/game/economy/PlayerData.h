@@ -46,9 +46,17 @@ public:
     int LevelPriceRatio(int levelIndex) const;
 
     // Prices at an upgrade level (1 for the first purchase of a level), at the record's level index.
+    // They stop at kSaturatedPrice instead of overflowing.
     int AddBumperPrice(int level) const;
     int BallNumberPrice(int level) const;
     int ShootSpeedPrice(int level) const;
+    // The price of the unlock after `count` unlocks from one of the unlock lists: the list's entry
+    // (its last once used up) times the level's ratio, stopping at kSaturatedPrice.
+    int UnlockPrice(const std::vector<std::int32_t>& list, int count, int levelIndex) const;
+
+    // A price that reached the 32-bit limit: it is shown as such and never sold.
+    static constexpr std::int32_t kSaturatedPrice = 2147483647;
+    static bool Saturated(int price) { return price >= kSaturatedPrice; }
 
 private:
     std::int32_t _initBumperNumber = 2;

@@ -90,6 +90,7 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
         nails.resize(kFirstBoxIndex);
     }
     platform::SaveStore* store = GameStore::Get();
+    const int startNumber = playerData ? playerData->initBumperNumber() : 1;
 
     for (size_t i = 0; i < nails.size(); ++i) {
         nails[i]->Init(static_cast<int>(i));
@@ -98,7 +99,7 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
         if (!record) continue;
         Bump* bumper = TakeBumper(sceneBumpers, next);
         if (!bumper) continue;
-        bumper->LoadData(*record);
+        bumper->LoadData(*record, startNumber);
         bumper->Init(this, nullptr, nails[i], -1);
         _bumpers.emplace_back(bumper);
     }
@@ -112,7 +113,11 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
         if (!record) continue;
         Bump* bumper = TakeBumper(sceneBumpers, next);
         if (!bumper) continue;
-        bumper->LoadData(*record);
+        bumper->LoadData(*record, startNumber);
+        // The saved world position was taken with the level at rest, but Init runs while the
+        // level still stands at its slide-in offset: a tray bumper stands in its box, which
+        // slides in with the level.
+        bumper->Object().SetPosition(box->Object().Position());
         bumper->Init(this, box, nullptr, -1);
         box->SetBumper(bumper);
         _bumpers.emplace_back(bumper);

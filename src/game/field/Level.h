@@ -86,8 +86,10 @@ public:
     const std::vector<platform::Ref<platform::Rigidbody2D>>& cashList() const { return _cashList; }
     PhysicsSimulator* simulateLine() const { return _simulateLine.Get(); }
 
-private:
+    // A new ball from the ball template at `position`, pushed along `direction` with the shot force.
     void CreateBall(platform::Vec3 position, platform::Vec3 direction);
+
+private:
     void SetShotDirection(const platform::PointerEventData& pointer);
     void ApplyPressingRatioRule();
     // The next scene bumper not yet taken, or a new copy of the bumper template.

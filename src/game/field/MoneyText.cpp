@@ -1,5 +1,7 @@
 #include "game/field/MoneyText.h"
 
+#include <functional>
+
 #include "game/economy/PriceText.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/FieldVisitor.h"
@@ -38,6 +40,13 @@ platform::Tween Rise(platform::Text& text, float by, float duration) {
         .SetRelative()
         .SetTarget(text);
 }
+
+// Faded out, a popup waits for its end switched off: nothing lays it out, draws or hit-tests it.
+std::function<void()> SwitchOff(const platform::Ref<platform::SceneObject>& self) {
+    return [self] {
+        if (self) self->SetActive(false);
+    };
+}
 }  // namespace
 
 void MoneyText::Fields(platform::FieldVisitor& f) { f("_text", _text); }
@@ -55,6 +64,7 @@ void MoneyText::ShowGoalMoney(int number) {
         .Join(Rise(*text, 10, 0.3f))
         .Append(Rise(*text, 40, 0.3f).SetEase(platform::Ease::InBack))
         .Join(Fade(*text, 1, 0, 0.3f).SetEase(platform::Ease::InExpo))
+        .AppendCallback(SwitchOff(self))
         .AppendInterval(3)
         .AppendCallback([self] {
             if (self) platform::Destroy(*self.Get());
@@ -72,6 +82,7 @@ void MoneyText::ShowAddNumber(int number) {
     _sequence = platform::Sequence::Create();
     _sequence.Append(Rise(*text, 40, 0.6f).SetEase(platform::Ease::OutQuad))
         .Join(Fade(*text, 1, 0, 0.6f).SetEase(platform::Ease::InCubic))
+        .AppendCallback(SwitchOff(self))
         .AppendInterval(1)
         .AppendCallback([self] {
             if (self) platform::Destroy(*self.Get());

@@ -77,6 +77,7 @@ Behaviour& SceneObject::Attach(std::unique_ptr<Behaviour> behaviour, bool awaken
     Behaviour& b = *behaviour;
     b.Internal_SetObject(this);
     _behaviours.push_back(std::move(behaviour));
+    _kindsKnown = 0;
     if (_scene) Runtime::Current().Internal_Register(b);
     if (awaken && ActiveInHierarchy()) {
         b.Internal_Create();
@@ -114,24 +115,34 @@ std::string SceneObject::PathName() const {
     return _parent ? _parent->PathName() + "/" + _name : _name;
 }
 
-Vec3 SceneObject::Position() const {
-    return _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
+void SceneObject::MarkWorldDirty() {
+    if (_world.dirty) return;
+    _world.dirty = true;
+    for (auto& c : _children) c->MarkWorldDirty();
+}
+
+void SceneObject::UpdateWorld() const {
+    if (!_world.dirty) return;
+    if (_parent) {
+        _parent->UpdateWorld();
+        const World& p = _parent->_world;
+        _world.position = p.position + p.rotation * Vec3::Scale(p.scale, _localPosition);
+        _world.rotation = p.rotation * _localRotation;
+        _world.scale = Vec3::Scale(p.scale, _localScale);
+    } else {
+        _world.position = _localPosition;
+        _world.rotation = _localRotation;
+        _world.scale = _localScale;
+    }
+    _world.dirty = false;
 }
 
 void SceneObject::SetPosition(Vec3 world) {
-    _localPosition = _parent ? _parent->InverseTransformPoint(world) : world;
-}
-
-Quat SceneObject::Rotation() const {
-    return _parent ? _parent->Rotation() * _localRotation : _localRotation;
+    SetLocalPosition(_parent ? _parent->InverseTransformPoint(world) : world);
 }
 
 void SceneObject::SetRotation(Quat world) {
-    _localRotation = _parent ? _parent->Rotation().Inverse() * world : world;
-}
-
-Vec3 SceneObject::WorldScale() const {
-    return _parent ? Vec3::Scale(_parent->WorldScale(), _localScale) : _localScale;
+    SetLocalRotation(_parent ? _parent->Rotation().Inverse() * world : world);
 }
 
 Vec3 SceneObject::TransformPoint(Vec3 local) const {
@@ -153,6 +164,8 @@ std::unique_ptr<SceneObject> SceneObject::Internal_Detach() {
         std::unique_ptr<SceneObject> self = std::move(*it);
         siblings.erase(it);
         _parent = nullptr;
+        _world.dirty = false;
+        MarkWorldDirty();
         return self;
     }
     if (_scene) return _scene->Internal_RemoveRoot(this);
@@ -161,6 +174,8 @@ std::unique_ptr<SceneObject> SceneObject::Internal_Detach() {
 
 void SceneObject::Internal_AddChild(std::unique_ptr<SceneObject> child) {
     child->_parent = this;
+    child->_world.dirty = false;
+    child->MarkWorldDirty();
     _children.push_back(std::move(child));
 }
 
@@ -184,7 +199,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
         SetRotation(wr);
         Vec3 ps = _parent ? _parent->WorldScale() : Vec3::One();
         auto safe = [](float v, float sc) { return sc != 0 ? v / sc : v; };
-        _localScale = {safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z)};
+        SetLocalScale({safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z)});
     }
     bool now = ActiveInHierarchy();
     if (was != now) PropagateActive(was, now);

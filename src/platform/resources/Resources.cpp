@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Threads.h"
 #include "platform/resources/TemplateReader.h"
 
 namespace platform {
@@ -27,9 +29,15 @@ struct State {
     fs::path root = CASHFALL_ASSET_DIR;
     std::mutex mutex;
     std::vector<std::pair<std::string, Resources::Loader>> loaders;
-    std::map<std::string, std::unique_ptr<SceneObject>> templates;
-    std::vector<std::string> loadingTemplates;
 };
+
+// Templates read in this run. They belong to the run: their objects carry the run's layer numbers.
+struct TemplateCache : RuntimeSettings {
+    std::map<std::string, std::unique_ptr<SceneObject>> templates;
+    std::vector<std::string> loading;
+};
+
+TemplateCache& Templates() { return Runtime::Current().Settings<TemplateCache>(); }
 
 State& S() {
     static State s;
@@ -48,6 +56,10 @@ public:
         if (_thread.joinable()) _thread.join();
     }
     void Push(std::function<void()> job) {
+        if constexpr (!kWorkerThreads) {
+            job();
+            return;
+        }
         {
             std::lock_guard lock(_mutex);
             if (!_thread.joinable()) _thread = std::thread([this] { Loop(); });
@@ -179,8 +191,9 @@ std::optional<ordered_json> Resources::LoadJson(const std::string& path, std::st
 
 SceneObject* Resources::LoadTemplate(const std::string& path) {
     auto& s = S();
-    if (auto it = s.templates.find(path); it != s.templates.end()) return it->second.get();
-    for (auto& p : s.loadingTemplates)
+    TemplateCache& cache = Templates();
+    if (auto it = cache.templates.find(path); it != cache.templates.end()) return it->second.get();
+    for (auto& p : cache.loading)
         if (p == path) {
             Log::Error("template \"" + path + "\" refers to itself");
             return nullptr;
@@ -191,20 +204,20 @@ SceneObject* Resources::LoadTemplate(const std::string& path) {
         Log::Error(error);
         return nullptr;
     }
-    s.loadingTemplates.push_back(path);
+    cache.loading.push_back(path);
     std::string file = (s.root / (path + ".json")).string();
     std::unique_ptr<SceneObject> root = TemplateReader::Read(*data, file, error);
-    s.loadingTemplates.pop_back();
+    cache.loading.pop_back();
     if (!root) {
         Log::Error(error);
         return nullptr;
     }
     SceneObject* raw = root.get();
-    s.templates[path] = std::move(root);
+    cache.templates[path] = std::move(root);
     return raw;
 }
 
-void Resources::ClearTemplates() { S().templates.clear(); }
+void Resources::ClearTemplates() { Templates().templates.clear(); }
 
 std::shared_ptr<AssetRequest> Resources::LoadAsync(const std::string& path) {
     auto req = std::make_shared<AssetRequest>();

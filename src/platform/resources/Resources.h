@@ -43,7 +43,8 @@ public:
     static std::optional<std::filesystem::path> Find(const std::string& path, const std::vector<std::string>& extensions);
     // A JSON data file; on failure `error` names the file and what is wrong.
     static std::optional<nlohmann::ordered_json> LoadJson(const std::string& path, std::string* error = nullptr);
-    // An object template, loaded once and kept; null (error logged) when missing or malformed.
+    // An object template, loaded once per run and kept for the run; null (error logged) when
+    // missing or malformed.
     static SceneObject* LoadTemplate(const std::string& path);
     static void ClearTemplates();
 

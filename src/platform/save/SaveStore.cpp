@@ -2,11 +2,15 @@
 
 #include <SDL.h>
 
+#include <cfloat>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/core/Threads.h"
 
 namespace platform {
 
@@ -66,23 +70,40 @@ void SaveReader::Missing(const std::string& key, const char* type) const {
     Log::Error("save record \"" + _root + "\" has no " + type + " value for key \"" + key + "\"");
 }
 
-bool SaveReader::TryRead(const std::string& key, int& out) const {
+SaveReader::Status SaveReader::TryReadInRange(const std::string& key, int& out, std::int64_t min,
+                                              std::int64_t max) const {
     auto it = _content.find(key);
-    if (it != _content.end() && it->is_number_integer()) {
-        out = it->get<int>();
-        return true;
-    }
+    if (it == _content.end()) return Status::Missing;
+    if (!it->is_number_integer()) return Status::WrongType;
+    // Read wide first: get<int>() would wrap 3000000000 to a negative number.
+    if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+        return Status::OutOfRange;
+    const std::int64_t v = it->get<std::int64_t>();
+    if (v < min || v > max || v < INT32_MIN || v > INT32_MAX) return Status::OutOfRange;
+    out = static_cast<int>(v);
+    return Status::Ok;
+}
+SaveReader::Status SaveReader::TryReadInRange(const std::string& key, float& out, double min, double max) const {
+    auto it = _content.find(key);
+    if (it == _content.end()) return Status::Missing;
+    if (!it->is_number()) return Status::WrongType;
+    const double v = it->get<double>();
+    if (!std::isfinite(v) || v < min || v > max) return Status::OutOfRange;
+    out = static_cast<float>(v);
+    return Status::Ok;
+}
+std::string SaveReader::Raw(const std::string& key) const {
+    auto it = _content.find(key);
+    return it == _content.end() ? std::string() : it->dump();
+}
+
+bool SaveReader::TryRead(const std::string& key, int& out) const {
     out = 0;
-    return false;
+    return TryReadInRange(key, out, INT32_MIN, INT32_MAX) == Status::Ok;
 }
 bool SaveReader::TryRead(const std::string& key, float& out) const {
-    auto it = _content.find(key);
-    if (it != _content.end() && it->is_number()) {
-        out = it->get<float>();
-        return true;
-    }
     out = 0;
-    return false;
+    return TryReadInRange(key, out, -FLT_MAX, FLT_MAX) == Status::Ok;
 }
 bool SaveReader::TryRead(const std::string& key, bool& out) const {
     auto it = _content.find(key);
@@ -127,7 +148,7 @@ SaveStore::SaveStore(fs::path folder) : _folder(std::move(folder)) {
     std::error_code ec;
     fs::create_directories(_folder, ec);
     if (ec) Log::Error("cannot create save folder " + _folder.string() + ": " + ec.message());
-    _writer = std::thread([this] { WriterLoop(); });
+    if constexpr (kWorkerThreads) _writer = std::thread([this] { WriterLoop(); });
 }
 
 SaveStore::~SaveStore() {
@@ -137,7 +158,7 @@ SaveStore::~SaveStore() {
         _stop = true;
     }
     _wake.notify_all();
-    _writer.join();
+    if (_writer.joinable()) _writer.join();
 }
 
 fs::path SaveStore::DefaultFolder() {
@@ -232,6 +253,13 @@ void SaveStore::FlushFrame() {
         ops.push_back({root, c ? std::optional<std::string>(c->dump()) : std::nullopt});
     }
     _dirty.clear();
+    if constexpr (!kWorkerThreads) {
+        for (const Op& op : ops) {
+            if (op.text) WriteFile(op.root, *op.text);
+            else RemoveFile(op.root);
+        }
+        return;
+    }
     {
         std::lock_guard lock(_mutex);
         for (auto& op : ops) _queue.push_back(std::move(op));

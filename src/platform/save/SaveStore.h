@@ -1,5 +1,6 @@
 #pragma once
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -35,9 +36,20 @@ private:
 };
 
 // Reads one record's keys. Try-reads report a missing or mistyped key; reads log an error for
-// one and give the type's zero value.
+// one and give the type's zero value. An integer beyond the 32-bit range is refused like a
+// mistyped one, never wrapped.
 class SaveReader {
 public:
+    // What a checked read found.
+    enum class Status { Ok, Missing, WrongType, OutOfRange };
+    // An integer key that must lie in [min, max]; `out` is set only when the status is Ok.
+    Status TryReadInRange(const std::string& key, int& out, std::int64_t min, std::int64_t max) const;
+    // A finite number in [min, max]; `out` is set only when the status is Ok.
+    Status TryReadInRange(const std::string& key, float& out, double min, double max) const;
+    // The key's value as the record holds it ("3000000000", "\"2\""), for messages; "" when missing.
+    std::string Raw(const std::string& key) const;
+    const std::string& Root() const { return _root; }
+
     bool TryRead(const std::string& key, int& out) const;
     bool TryRead(const std::string& key, float& out) const;
     bool TryRead(const std::string& key, bool& out) const;
@@ -61,7 +73,8 @@ private:
 // - A commit is written to a temporary file that is renamed over the record, so a crash leaves
 //   the old or the new record, never a torn one.
 // - Commits of one record within a frame are coalesced; FlushFrame (end of frame) hands them to
-//   a writer thread. Reads see committed content at once; a delete cancels a pending write;
+//   a writer thread (in builds without worker threads, see Threads.h, it writes them itself).
+//   Reads see committed content at once; a delete cancels a pending write;
 //   the destructor and WaitIdle write everything pending.
 // - A record that cannot be parsed is logged once, moved aside to "<root>.json.damaged[-N]" and
 //   treated as missing. Names with a path separator, "..", or control characters are refused.

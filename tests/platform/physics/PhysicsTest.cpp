@@ -430,7 +430,8 @@ TEST_F(PhysicsTest, ScreenRayOfTheMainCameraFindsTheColliderUnderThePoint) {
     EXPECT_EQ(Physics::RaycastScreen({270 + 120, 480}, Layers::Mask({"Bumper"})), nullptr);
 }
 
-TEST_F(PhysicsTest, SameSetUpGivesTheSameRunAndCallbackOrder) {
+// Each run owns its runtime, so this test stands outside the fixture: one runtime at a time.
+TEST(PhysicsRunTest, SameSetUpGivesTheSameRunAndCallbackOrder) {
     auto run = [] {
         Runtime rt;
         std::vector<std::string> log;

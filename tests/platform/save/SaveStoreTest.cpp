@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -73,6 +74,42 @@ TEST_F(SaveStoreTest, MissingOrMistypedKeyLogsAndGivesZero) {
     EXPECT_FALSE(r->TryRead("Nope", i));
     EXPECT_EQ(log.Count(LogLevel::Error, ""), 2);
     EXPECT_FALSE(store.OpenRead("Missing"));
+}
+
+// Integers are read wide and checked, never wrapped into 32 bits; numbers must be finite.
+TEST_F(SaveStoreTest, CheckedReadsTellMissingMistypedAndOutOfRange) {
+    using S = SaveReader::Status;
+    WriteFile("R.json", R"({"max":2147483647,"over":2147483648,"under":-2147483649,"huge":18446744073709551615,)"
+                        R"("real":12345.0,"text":"2","neg":-4,"f":0.5,"big":1e39})");
+    SaveStore store(dir);
+    auto r = store.OpenRead("R");
+    ASSERT_TRUE(r);
+    struct Case {
+        const char* key;
+        std::int64_t min, max;
+        S status;
+    };
+    const Case cases[] = {
+        {"max", 0, INT32_MAX, S::Ok},          {"over", 0, INT64_MAX, S::OutOfRange},
+        {"under", INT64_MIN, 0, S::OutOfRange}, {"huge", 0, INT64_MAX, S::OutOfRange},
+        {"real", 0, INT32_MAX, S::WrongType},  {"text", 0, INT32_MAX, S::WrongType},
+        {"neg", 0, INT32_MAX, S::OutOfRange},  {"neg", -10, 0, S::Ok},
+        {"none", 0, 1, S::Missing},
+    };
+    for (const Case& c : cases) {
+        int out = 77;
+        EXPECT_EQ(r->TryReadInRange(c.key, out, c.min, c.max), c.status) << c.key;
+        if (c.status != S::Ok) EXPECT_EQ(out, 77) << c.key;
+    }
+    int plain = 1;
+    EXPECT_FALSE(r->TryRead("over", plain));
+    EXPECT_EQ(plain, 0);
+    float f = 0;
+    EXPECT_EQ(r->TryReadInRange("f", f, 0.1, 1.0), S::Ok);
+    EXPECT_EQ(f, 0.5f);
+    EXPECT_EQ(r->TryReadInRange("f", f, 1.0, 2.0), S::OutOfRange);
+    EXPECT_FALSE(r->TryRead("big", f));
+    EXPECT_EQ(r->Raw("text"), "\"2\"");
 }
 
 TEST_F(SaveStoreTest, DamagedRecordIsSetAsideNeverOverwritten) {
