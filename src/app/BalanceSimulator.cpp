@@ -47,19 +47,9 @@ bool FreshFolder(fs::path& folder, std::string& error) {
 }
 
 std::shared_ptr<PlayerData> LoadTuning(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + file;
-        return nullptr;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    auto json = nlohmann::ordered_json::parse(text.str(), nullptr, false);
-    if (json.is_discarded()) {
-        error = file + ": not valid JSON";
-        return nullptr;
-    }
-    std::shared_ptr<PlayerData> data = PlayerData::FromJson(json, file, error);
+    auto json = platform::Resources::LoadJsonFile(file, error);
+    if (!json) return nullptr;
+    std::shared_ptr<PlayerData> data = PlayerData::FromJson(*json, file, error);
     if (!data && error.empty()) error = file + ": not a tuning record";
     return data;
 }
@@ -143,8 +133,18 @@ int BalanceSimulator::Run() {
         runtime.AddSystem(std::make_unique<platform::EventSystem>());
         runtime.AddSystem(std::make_unique<BalanceRecorder>(runtime, true));
         runtime.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
-        if (!LoadScene(_options.scene, tuning, error)) {
+        platform::Resources::TakeRequiredFailures();
+        const bool claimed = runtime.Store()->Claimed();
+        const bool loaded = claimed && LoadScene(_options.scene, tuning, error);
+        const auto failed = platform::Resources::TakeRequiredFailures();
+        if (!claimed) {
+            std::cerr << "cashfall: --save-dir: " << runtime.Store()->ClaimError() << "\n";
+            code = 1;
+        } else if (!loaded) {
             std::cerr << "cashfall: --scene: " << error << "\n";
+            code = 2;
+        } else if (!failed.empty()) {
+            for (const auto& f : failed) std::cerr << "cashfall: " << f << "\n";
             code = 2;
         } else {
             code = Simulate(silent.get());
@@ -166,7 +166,12 @@ int BalanceSimulator::Run() {
 int BalanceSimulator::Simulate(platform::OpenAlOutput* silent) {
     platform::Runtime& rt = platform::Runtime::Current();
     BalanceRecorder& recorder = *rt.FindSystem<BalanceRecorder>();
-    AutoplayBot bot(rt);
+    std::unique_ptr<AutoplayPolicy> policy = AutoplayPolicy::Make(_options.bot);
+    if (!policy) {
+        std::cerr << "cashfall: --bot: no policy named \"" << _options.bot << "\"\n";
+        return 2;
+    }
+    AutoplayBot bot(rt, std::move(policy));
     std::unique_ptr<platform::OffscreenFrame> frame;
     if (_options.simulateDraw) frame = std::make_unique<platform::OffscreenFrame>(kWidth, kHeight);
     const float dt = Options::kFrameTime;
@@ -193,19 +198,21 @@ int BalanceSimulator::Simulate(platform::OpenAlOutput* silent) {
 
     std::string error;
     const fs::path dir = _options.balanceDir.empty() ? fs::path(".") : fs::path(_options.balanceDir);
-    if (!WriteCsv(_rows, dir / kCsvName, error) || !BalancePlot::Write(_rows, _completions, dir / kPngName, error)) {
+    const fs::path csv = dir / (_stem + ".csv"), png = dir / (_stem + ".png");
+    if (!WriteCsv(_rows, csv, error) || !BalancePlot::Write(_rows, _completions, png, error)) {
         std::cerr << "cashfall: --balance-dir: " << error << "\n";
         return 1;
     }
 
-    std::cout << "Balance simulation: " << _completions.size() << " of " << wanted << " levels in "
-              << RunReport::Rounded(rt.Time() / 60) << " game minutes (" << _frames.Count() << " frames)\n";
+    std::cout << "Balance simulation (" << bot.policy().Name() << " player): " << _completions.size() << " of "
+              << wanted << " levels in " << RunReport::Rounded(rt.Time() / 60) << " game minutes (" << _frames.Count()
+              << " frames)\n";
     for (const auto& c : _completions)
         std::cout << "  level " << c.level << " (index " << c.levelIndex << "): " << RunReport::Rounded(c.seconds / 60)
                   << " min\n";
     std::cout << "  peak balls alive " << _peakBalls << ", frame ms at the peak: median " << RunReport::Rounded(_peakMedian)
               << ", p99 " << RunReport::Rounded(_peakP99) << (frame ? " (with drawing)" : " (without drawing)") << "\n";
-    std::cout << "  wrote " << (dir / kCsvName).string() << " and " << (dir / kPngName).string() << "\n";
+    std::cout << "  wrote " << csv.string() << " and " << png.string() << "\n";
     if (_completions.size() < wanted) {
         std::cerr << "cashfall: the game-time limit of " << _options.simulateMinutes << " minutes passed after "
                   << _completions.size() << " of " << wanted << " levels\n";

@@ -70,7 +70,7 @@ int Host::Prepare() {
     rt.AddSystem(std::make_unique<platform::EventSystem>());
     // The recorder walks the level every frame: only runs that report or autoplay pay for it.
     if (!_options.report.empty() || _options.autoplay) rt.AddSystem(std::make_unique<BalanceRecorder>(rt, false));
-    if (_options.autoplay) _state->bot = std::make_unique<AutoplayBot>(rt);
+    if (_options.autoplay) _state->bot = std::make_unique<AutoplayBot>(rt, AutoplayPolicy::Make(_options.bot));
 
     std::filesystem::path saves = _options.saveDir.empty() ? platform::SaveStore::DefaultFolder()
                                                            : std::filesystem::path(_options.saveDir);
@@ -80,8 +80,15 @@ int Host::Prepare() {
         std::cerr << "cashfall: --save-dir: cannot create " << saves.string() << ": " << ec.message() << "\n";
         return 2;
     }
-    rt.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
+    auto store = std::make_unique<platform::SaveStore>(saves);
+    // Two games on one folder would tear each other's records: the second one stops.
+    if (!store->Claimed()) {
+        std::cerr << "cashfall: " << store->ClaimError() << "; close the other game first, or give --save-dir\n";
+        return 1;
+    }
+    rt.SetSaveStore(std::move(store));
 
+    platform::Resources::TakeRequiredFailures();
     _sceneRun = SceneLoader::Resolve(_options.scene);
     if (!SceneLoader::Load(_options.scene, error)) {
         // A window started without --scene shows the demo while the game scene is not installed;
@@ -97,6 +104,11 @@ int Host::Prepare() {
             std::cerr << "cashfall: " << demoError << "\n";
             return 2;
         }
+    }
+    // The scene is there, but a file it cannot run without (its tuning record) is not.
+    if (auto failed = platform::Resources::TakeRequiredFailures(); !failed.empty()) {
+        for (const auto& f : failed) std::cerr << "cashfall: " << f << "\n";
+        return 2;
     }
     return 0;
 }
@@ -172,13 +184,20 @@ int Host::RunWindow() {
         auto now = std::chrono::steady_clock::now();
         float real = std::min(kMaxRealFrame, std::chrono::duration<float>(now - last).count());
         last = now;
-        // Minimised or unfocused: game time and audio stand still; nothing is drawn.
+        // Minimised or unfocused: game time and audio stand still. A frame of no time lets the
+        // scene show that it is paused, and that picture is drawn until the player comes back.
         if (window.Paused() != paused) {
             paused = window.Paused();
-            if (paused) platform::AudioOutput::PauseAll();
-            else platform::AudioOutput::ResumeAll();
+            rt.Inputs().SetFocused(!paused);
+            if (paused) {
+                platform::AudioOutput::PauseAll();
+                rt.Frame(0);
+            } else {
+                platform::AudioOutput::ResumeAll();
+            }
         }
         if (paused) {
+            window.Render();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
@@ -238,12 +257,14 @@ int Host::RunBrowser() {
         else recent[static_cast<size_t>(frames) % kRecent] = ms;
         if (++frames == 1) platform::BrowserPage::FirstFrameShown();
         if (frames % 30 == 0) {
-            platform::BrowserPage::Stats stats;
-            stats.frames = frames;
-            stats.medianMs = RunReport::Percentile(recent, 50);
-            stats.p99Ms = RunReport::Percentile(recent, 99);
-            stats.ballsAlive = BalanceRecorder::Take(rt).ballsAlive;
-            platform::BrowserPage::Publish(stats);
+            BalanceRecorder::Snapshot game = BalanceRecorder::Take(rt);
+            platform::BrowserPage::Publish({{"frames", static_cast<double>(frames)},
+                                            {"medianMs", RunReport::Percentile(recent, 0.5)},
+                                            {"p99Ms", RunReport::Percentile(recent, 0.99)},
+                                            {"ballsAlive", game.ballsAlive},
+                                            {"money", game.money},
+                                            {"bumpers", game.bumpers},
+                                            {"levelIndex", game.levelIndex}});
         }
     });
 }

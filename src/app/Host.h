@@ -16,7 +16,8 @@ class Host {
 public:
     explicit Host(Options options);
     ~Host();
-    // The process exit code: 0 done, 1 no display or a write failed, 2 a bad file.
+    // The process exit code: 0 done, 1 no display, the save folder in use by another process or
+    // a write failed, 2 a bad file.
     int Run();
 
 private:

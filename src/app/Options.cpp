@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/AutoplayPolicy.h"
+
 namespace app {
 
 std::optional<int> Options::FrameLimit() const {
@@ -53,6 +55,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
                    "Balance simulator: the bot plays N levels headless on a fresh save folder, as fast as possible, "
                    "then writes balance.csv and balance.png")
         ->check(CLI::Range(1, 1000));
+    std::vector<std::string> bots = AutoplayPolicy::Names();
+    std::string botHelp = "Policy of the bot for --autoplay and the simulator:";
+    for (const auto& b : bots) botHelp += " " + b;
+    botHelp += std::string(" (default ") + AutoplayPolicy::kDefault + "); with --simulate-levels also \"all\": each plays on its own fresh save folder, in parallel";
+    bots.push_back("all");
+    auto* bot = cli.add_option("--bot", o.bot, botHelp)->check(CLI::IsMember(bots));
     cli.add_option("--simulate-minutes", o.simulateMinutes, "Game-time limit of the simulator in minutes (default 240)")
         ->check(kFinite & CLI::Range(0.01, 100000.0));
     cli.add_option("--tuning", o.tuning, "Simulator: tuning record FILE.json to play instead of the scene's")
@@ -71,6 +79,16 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         return std::nullopt;
     }
     o.sceneGiven = scene->count() > 0;
+    if (o.bot == "all" && o.simulateLevels <= 0) {
+        std::cerr << "cashfall: --bot: \"all\" plays every policy in the simulator and needs --simulate-levels (see --help)\n";
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (bot->count() > 0 && !o.autoplay && o.simulateLevels <= 0) {
+        std::cerr << "cashfall: --bot: picks the player of --autoplay or --simulate-levels, and neither is given (see --help)\n";
+        exitCode = 2;
+        return std::nullopt;
+    }
     auto badPath = [&](const std::string& flag, const std::string& file, const char* ext) {
         if (file.empty()) return false;
         std::filesystem::path p(file);

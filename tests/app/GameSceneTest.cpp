@@ -64,7 +64,7 @@ protected:
         int count = 0;
         for (int y = 660; y < 720; ++y)
             for (int x = 120; x < 420; ++x) {
-                const unsigned char* p = &png->rgba[(static_cast<size_t>(png->height - 1 - y) * png->width + x) * 4];
+                const unsigned char* p = &png->rgba[static_cast<size_t>((png->height - 1 - y) * png->width + x) * 4];
                 if (p[0] > 200 && p[1] > 170 && p[2] < 120) ++count;
             }
         return count;
@@ -111,7 +111,7 @@ int FacePixels(const fs::path& png, int x, int y) {
     int count = 0;
     for (int py = y - 20; py <= y + 20; ++py)
         for (int px = x - 20; px <= x + 20; ++px) {
-            const unsigned char* p = &image->rgba[(static_cast<size_t>(image->height - 1 - py) * image->width + px) * 4];
+            const unsigned char* p = &image->rgba[static_cast<size_t>(((image->height - 1 - py) * image->width + px) * 4)];
             if (p[0] > 140 && p[1] > 135 && p[2] > 125 && p[0] - p[2] < 40) ++count;
         }
     return count;
@@ -147,10 +147,18 @@ TEST_F(GameSceneTest, ARestoredTrayBumperStandsInItsBoxAndCanBeDraggedOntoANail)
 
 TEST_F(GameSceneTest, ADamagedManagerRecordStartsANewGameAndIsSetAside) {
     std::ofstream(saves / "Manager.json") << R"({"CurrentMoney": 9)";
+    // The level in play had a tray bumper and a faster interval: they go aside with the record.
+    const std::string level = R"({"ShotInterval":0.5,"MoneyObjectCount":0})";
+    std::ofstream(saves / "Level.json") << level;
+    std::ofstream(saves / "Bumper_20.json") << R"({"Position":{"x":-3.4,"y":-5.65,"z":0.0},"CurrentNumber":512})";
     nlohmann::json game = Run("damaged", 10);
     EXPECT_EQ(game["money"], 0);
     EXPECT_EQ(game["level_index"], 0);
+    EXPECT_EQ(game["bumpers"], 3);
     EXPECT_EQ(Read(saves / "Manager.json.damaged"), R"({"CurrentMoney": 9)");
+    EXPECT_EQ(Read(saves / "Level.json.damaged"), level);
+    EXPECT_TRUE(fs::exists(saves / "Bumper_20.json.damaged"));
+    EXPECT_FALSE(fs::exists(saves / "Bumper_20.json"));
 }
 
 // The same scene stepped in-process, to look at the shooters and the preview markers.

@@ -183,7 +183,7 @@ int Bump::Search(float radiusFactor) {
     const float radius = radiusFactor * Object().WorldScale().x;
     const int n = platform::Physics::OverlapSphere(Object().Position(), radius, hits.data(),
                                                    static_cast<int>(hits.size()), SearchMask(), true);
-    for (int i = 0; i < n && i < static_cast<int>(hits.size()); ++i) _overlapColliders[i] = hits[i];
+    for (int i = 0; i < n && i < static_cast<int>(hits.size()); ++i) _overlapColliders[static_cast<size_t>(i)] = hits[static_cast<size_t>(i)];
     return n;
 }
 

@@ -1,7 +1,10 @@
 #include "game/economy/Manager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string_view>
+#include <set>
 #include <tuple>
 
 #include "game/ClickActions.h"
@@ -19,6 +22,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/ParticleEffect.h"
+#include "platform/resources/Resources.h"
 #include "platform/render/TextLabel.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
@@ -63,7 +67,7 @@ constexpr const char* kMaxText = "Max";
 
 // A purchase price label: "$" and the amount, or "Max" once the price has saturated.
 std::string PriceLabel(int price) {
-    return PlayerData::Saturated(price) ? std::string(kMaxText) : "$" + Manager::GetPriceText(price);
+    return PlayerData::Saturated(price) ? std::string(kMaxText) : std::string("$").append(Manager::GetPriceText(price));
 }
 
 }  // namespace
@@ -95,7 +99,7 @@ void Manager::OnCreate() {
         std::unique_ptr<PlayerData> record = PlayerData::Load(_playerData, error);
         if (!record) {
             // Without prices and goals nothing can run; the save records stay untouched.
-            platform::Log::Error(error);
+            platform::Resources::RequiredFailed(error);
             platform::Log::Error("Manager on " + Object().Name() + " has no tuning record and does not start");
             SetEnabled(false);
             return;
@@ -127,6 +131,7 @@ void Manager::AddMoney(int money) {
 }
 
 void Manager::Pay(int price, std::int32_t& count, const char* event, const std::function<void(::Level&)>& bought) {
+    if (PlayerData::Saturated(price)) return;  // past any money: never sold
     ::Level* level = _level();
     if (level) level->UseMoney(price, _currentMoney);
     _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
@@ -147,17 +152,14 @@ void Manager::AddBumper() {
 
 void Manager::AddNumber() {
     if (state() != State::Game || !_playerDataRecord) return;
-    const int price = _playerDataRecord->BallNumberPrice(_ballNumberLevel);
-    if (PlayerData::Saturated(price)) return;  // past any money: never sold
-    Pay(price, _ballNumberLevel, GameEvents::kPurchase, [](::Level& level) { level.PlayShooterEffect(); });
+    Pay(_playerDataRecord->BallNumberPrice(_ballNumberLevel), _ballNumberLevel, GameEvents::kPurchase,
+        [](::Level& level) { level.PlayShooterEffect(); });
 }
 
 void Manager::AddSpeed() {
     if (state() != State::Game || !_playerDataRecord) return;
-    const int price = _playerDataRecord->ShootSpeedPrice(_speedLevel);
-    if (PlayerData::Saturated(price)) return;  // past any money: never sold
     const float ratio = _playerDataRecord->shootSpeedDecreaseRatio;
-    Pay(price, _speedLevel, GameEvents::kPurchase, [ratio](::Level& level) {
+    Pay(_playerDataRecord->ShootSpeedPrice(_speedLevel), _speedLevel, GameEvents::kPurchase, [ratio](::Level& level) {
         level.DecreaseInterval(ratio);
         level.PlayShooterEffect();
     });
@@ -212,7 +214,11 @@ void Manager::Prepare() {
     Tessoric::Quillmoor::Manager::Prepare();
     if (!_playerDataRecord) return;
     _playerDataRecord->SetLevelIndex(_levelIndex);
-    if (::Level* level = _level()) level->Init(this, _playerDataRecord.get());
+    CountLevel();
+    if (::Level* level = _level()) {
+        level->Init(this, _playerDataRecord.get());
+        level->ShowLevelNumber(_levelNumber);
+    }
     CheckRestoredUnlocks();
     if (_completeLabel) _completeLabel->SetActive(false);
     if (_failedLabel) _failedLabel->SetActive(false);
@@ -295,6 +301,7 @@ void Manager::LoadData() {
     if (store) reader = store->OpenRead(SaveNames::kManager);
     if (!reader) {
         _currentMoney = _playerDataRecord->initMoney;
+        if (store && store->WasSetAside(SaveNames::kManager)) SetAsideLevelRecords(*store);
         return;
     }
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -324,6 +331,22 @@ void Manager::LoadData() {
         *field = 1;
     }
     _checkRestoredUnlocks = true;
+    LoadProgress();
+}
+
+// A damaged "Manager" starts a new game at level index 0: the records of whichever level was in
+// play would give it another level's bumpers, unlocks and interval. They are set aside with it,
+// so the player gets one consistent fresh start and nothing is lost from disk.
+void Manager::SetAsideLevelRecords(platform::SaveStore& store) {
+    std::set<std::string> names;
+    auto collect = [&](const ::Level* level) {
+        if (level)
+            for (std::string& name : level->RecordNames()) names.insert(std::move(name));
+    };
+    for (const auto& levelTemplate : levelTemplates()) collect(dynamic_cast<const ::Level*>(levelTemplate.Get()));
+    for (const ::Level* placed : Object().GetBehavioursInChildren<::Level>(true)) collect(placed);
+    for (const std::string& name : names)
+        if (store.Exists(name)) store.SetAside(name, "belongs to the progress of a damaged \"Manager\" record");
 }
 
 void Manager::CheckRestoredUnlocks() {
@@ -341,6 +364,44 @@ void Manager::CheckRestoredUnlocks() {
                                std::to_string(*field) + ", outside 0 to " + std::to_string(limit) + ": using 0");
         *field = 0;
     }
+}
+
+void Manager::LoadProgress() {
+    _levelNumber = _levelIndex + 1;
+    _numberedIndex = _levelIndex;
+    platform::SaveStore* store = GameStore::Get();
+    std::optional<platform::SaveReader> reader;
+    if (store) reader = store->OpenRead(SaveNames::kProgress);
+    std::int32_t number = 0, index = -1;
+    if (!reader || !reader->TryRead(SaveNames::kLevelNumber, number) || !reader->TryRead(SaveNames::kLevelIndex, index))
+        return;
+    if (number < 1 || index < 0) {
+        platform::Log::Warning(std::string("Save record \"") + SaveNames::kProgress +
+                               "\" holds no level number of 1 or more: counting from the level index");
+        return;
+    }
+    _levelNumber = number;
+    _numberedIndex = index;
+    _progressKept = true;
+}
+
+void Manager::CountLevel() {
+    const std::int32_t count = levelCount();
+    std::int32_t steps = _levelIndex - _numberedIndex;
+    if (count > 0) {
+        // Both indices wrap at the level count; moving past the last file starts the cycle over.
+        steps = ((_levelIndex - _numberedIndex % count) % count + count) % count;
+    }
+    if (steps <= 0 && _progressKept) return;
+    _levelNumber = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{_levelNumber} + std::max(steps, 0),
+                                                                     std::numeric_limits<std::int32_t>::max()));
+    _numberedIndex = _levelIndex;
+    if (platform::SaveStore* store = GameStore::Get())
+        store->OpenWrite(SaveNames::kProgress)
+            .Write(SaveNames::kLevelNumber, _levelNumber)
+            .Write(SaveNames::kLevelIndex, _levelIndex)
+            .Commit();
+    _progressKept = true;
 }
 
 void Manager::ResetData() {

@@ -13,6 +13,7 @@ namespace platform {
 class Button;
 class FieldVisitor;
 class ParticleEffect;
+class SaveStore;
 class SceneObject;
 class Slider;
 class Text;
@@ -73,6 +74,8 @@ public:
     int unlockBumperBoxCount() const { return _unlockBumperBoxCount; }
     int unlockShooterCount() const { return _unlockShooterCount; }
     int levelIndex() const { return _levelIndex; }
+    // The level's number in play order, from 1: it goes on counting where the index wraps.
+    int levelNumber() const { return _levelNumber; }
 
 protected:
     // Base Prepare, then hands the level its manager and tuning record and refreshes the HUD.
@@ -94,10 +97,15 @@ private:
     ::Level* _level() const;
     void SaveData();
     void LoadData();
+    void SetAsideLevelRecords(platform::SaveStore& store);
     // Once after the first level of a run is set up: a restored unlock count above the level's
     // nails or shooters is refused.
     void CheckRestoredUnlocks();
     void ResetData();
+    // The "Progress" record; without one the number follows from the restored level index.
+    void LoadProgress();
+    // At each Prepare: counts the levels the index moved on since the number was last counted.
+    void CountLevel();
     void UpdateBumperBox();
     void UpdateShooter();
 
@@ -130,6 +138,9 @@ private:
     std::int32_t _unlockBumperBoxCount = 0;
     std::int32_t _unlockShooterCount = 0;
     bool _checkRestoredUnlocks = false;
+    std::int32_t _levelNumber = 1;
+    std::int32_t _numberedIndex = 0;  // the level index `_levelNumber` belongs to
+    bool _progressKept = false;       // the "Progress" record holds the two
 
     // The shot speed can be bought this many times per level; then it reads "Max".
     static constexpr std::int32_t kMaxSpeedLevel = 10;

@@ -68,6 +68,10 @@ std::unique_ptr<PlayerData> PlayerData::FromJson(const nlohmann::ordered_json& d
             error = file + ": field \"" + name + "\": needs at least one element";
             return nullptr;
         }
+    if (!(record->initShotInterval >= kMinShotInterval && record->initShotInterval <= kMaxShotInterval)) {
+        error = file + ": field \"initShotInterval\": must lie between 0.01 and 3600 seconds";
+        return nullptr;
+    }
     // The editor's range for the factor; outside it a purchase would stop or reverse the speed-up.
     if (!(record->shootSpeedDecreaseRatio >= 0.001f && record->shootSpeedDecreaseRatio <= 0.999f)) {
         error = file + ": field \"shootSpeedDecreaseRatio\": must lie between 0.001 and 0.999";

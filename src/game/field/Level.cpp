@@ -14,7 +14,9 @@
 #include "game/field/MoneyText.h"
 #include "game/field/PhysicsSimulator.h"
 #include "game/save/GameStore.h"
+#include "game/save/RecordValue.h"
 #include "game/save/SaveNames.h"
+#include "platform/render/TextLabel.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/EventBus.h"
 #include "platform/core/FieldVisitor.h"
@@ -64,6 +66,11 @@ void Level::Fields(platform::FieldVisitor& f) {
     f("_shotForce", _shotForce);
     f("_shotInterval", _shotInterval);
     f("_shotRatioWhenPressing", _shotRatioWhenPressing);
+    f("_title", _title);
+}
+
+void Level::ShowLevelNumber(int number) {
+    if (platform::TextLabel* title = _title.Get()) title->SetText("LEVEL " + std::to_string(number));
 }
 
 void Level::Init(::Manager* manager, PlayerData* playerData) {
@@ -92,11 +99,14 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
     platform::SaveStore* store = GameStore::Get();
     const int startNumber = playerData ? playerData->initBumperNumber() : 1;
 
+    bool slotsSaved = false;
+
     for (size_t i = 0; i < nails.size(); ++i) {
         nails[i]->Init(static_cast<int>(i));
         _nailList.emplace_back(nails[i]);
         auto record = store ? store->OpenRead(SaveNames::Bumper(static_cast<int>(i))) : std::nullopt;
         if (!record) continue;
+        slotsSaved = true;
         Bump* bumper = TakeBumper(sceneBumpers, next);
         if (!bumper) continue;
         bumper->LoadData(*record, startNumber);
@@ -111,6 +121,7 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
         box->Init(index);
         auto record = store ? store->OpenRead(SaveNames::Bumper(index)) : std::nullopt;
         if (!record) continue;
+        slotsSaved = true;
         Bump* bumper = TakeBumper(sceneBumpers, next);
         if (!bumper) continue;
         bumper->LoadData(*record, startNumber);
@@ -121,6 +132,15 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
         bumper->Init(this, box, nullptr, -1);
         box->SetBumper(bumper);
         _bumpers.emplace_back(bumper);
+    }
+
+    // Slot records without a "Level" record (it was lost or damaged): not a first play. The
+    // template bumpers are not laid over the restored ones, which would rewrite their records.
+    if (!restored && slotsSaved) {
+        platform::Log::Warning(std::string("Save record \"") + SaveNames::kLevel +
+                               "\" is missing but bumper records remain: level " + Object().Name() +
+                               " is restored from them");
+        restored = true;
     }
 
     for (size_t k = next; k < sceneBumpers.size(); ++k) {
@@ -251,7 +271,9 @@ bool Level::LoadData() {
         SaveData();
         return false;
     }
-    if (!record->TryRead(SaveNames::kShotInterval, _shotInterval)) _shotInterval = initInterval;
+    // 0, a negative or a non-finite interval would fire a volley every frame, a huge one never.
+    RecordValue::Float(*record, SaveNames::kShotInterval, _shotInterval, PlayerData::kMinShotInterval,
+                       PlayerData::kMaxShotInterval, initInterval, true);
     ApplyPressingRatioRule();
     return true;
 }
@@ -264,8 +286,24 @@ void Level::ResetData() {
         if (shooter) shooter->ResetData();
     for (auto& bumper : _bumpers)
         if (bumper) bumper->ResetData();
-    if (platform::SaveStore* store = GameStore::Get()) store->Delete(SaveNames::kLevel);
+    platform::SaveStore* store = GameStore::Get();
+    if (!store) return;
+    // Every slot record, not only those of live bumpers: an orphan (a slot this level does not
+    // have) would otherwise come back in a later level with more nails or boxes.
+    for (int k = 0; k < kFirstBoxIndex + BoxRecordSpan(); ++k) store->Delete(SaveNames::Bumper(k));
+    store->Delete(SaveNames::kLevel);
 }
+
+std::vector<std::string> Level::RecordNames() const {
+    std::vector<std::string> names{SaveNames::kLevel};
+    for (int i = 0; i < kFirstBoxIndex; ++i) names.push_back(SaveNames::Nail(i));
+    for (int k = 0; k < kFirstBoxIndex + BoxRecordSpan(); ++k) names.push_back(SaveNames::Bumper(k));
+    for (const Shooter* shooter : Object().GetBehavioursInChildren<Shooter>(true))
+        names.push_back(SaveNames::Shooter(shooter->Object().Name()));
+    return names;
+}
+
+int Level::BoxRecordSpan() const { return std::max(kFirstBoxIndex, static_cast<int>(_bumperBox.size())); }
 
 void Level::CreateCash(Ball& ball) {
     if (::Manager* m = _manager.Get()) m->AddMoney(ball.currentNumber());
@@ -354,7 +392,7 @@ void Level::CreateBumper() {
         platform::Log::Error("Level " + Object().PathName() + ": _bumperPrefab is not set, no bumper created");
         return;
     }
-    Box& box = *_bumperBox[i];
+    Box& box = *_bumperBox[static_cast<size_t>(i)];
     Bump& bumper = platform::Instantiate(*_bumperPrefab, _bumperRoot.Get());
     bumper.Object().SetPosition(box.Object().Position());
     box.SetBumper(&bumper);

@@ -33,7 +33,8 @@ public:
 
     // The object's own flag, and whether it and every ancestor are active.
     bool ActiveSelf() const { return _activeSelf; }
-    bool ActiveInHierarchy() const;
+    // Kept up to date at every change of a flag, a parent or a scene, so asking costs nothing.
+    bool ActiveInHierarchy() const { return _activeInHierarchy; }
     // Runs the enable/disable (and first-time creation) calls of the affected behaviours.
     void SetActive(bool active);
 
@@ -122,12 +123,17 @@ public:
     std::unique_ptr<SceneObject> Internal_Detach();
     void Internal_AddChild(std::unique_ptr<SceneObject> child);
     void Internal_BeginDestroy();
-    void Internal_SetActiveRaw(bool active) { _activeSelf = active; }
+    void Internal_SetActiveRaw(bool active) {
+        _activeSelf = active;
+        RefreshActive();
+    }
 
 private:
     friend class Scene;
     SceneObject(std::string name, Scene* scene);
     void PropagateActive(bool wasActive, bool nowActive);
+    // Recomputes the active-in-hierarchy flag here and below.
+    void RefreshActive();
     // A dirty object's descendants are all dirty, so marking stops at the first dirty one.
     void MarkWorldDirty();
     void UpdateWorld() const;
@@ -143,6 +149,7 @@ private:
     std::string _tag;
     int _layer = 0;
     bool _activeSelf = true;
+    bool _activeInHierarchy = false;
     bool _destroying = false;
     Scene* _scene = nullptr;
     SceneObject* _parent = nullptr;

@@ -18,6 +18,8 @@ void TextLabel::Fields(FieldVisitor& f) {
     f("text", _text);
     f("fontSize", _fontSize);
     f("outline", _outline);
+    f("prefix", _prefix);
+    f("prefixColor", _prefixColor);
 }
 
 void TextLabel::Draw(DrawContext& ctx) {
@@ -28,7 +30,18 @@ void TextLabel::Draw(DrawContext& ctx) {
     // Whole pixel heights keep the painter's line cache from splitting on tiny differences.
     float pixels = std::round(_fontSize * scale * ctx.PixelsPerUnit());
     if (pixels < 1) return;
-    ctx.painter.Text(_text, ctx.ToScreen(Object().Position()), pixels, c, Painter::Align::Center, true, _outline);
+    Vec2 at = ctx.ToScreen(Object().Position());
+    if (_prefix.empty()) {
+        ctx.painter.Text(_text, at, pixels, c, Painter::Align::Center, true, _outline);
+        return;
+    }
+    float prefixWidth = ctx.painter.MeasureText(_prefix, pixels, true).x;
+    float gap = std::round(pixels * 0.08f);
+    float left = std::round(at.x - (prefixWidth + gap + ctx.painter.MeasureText(_text, pixels, true).x) * 0.5f);
+    Color prefixColor = _prefixColor;
+    prefixColor.a *= c.a;
+    ctx.painter.Text(_prefix, {left, at.y}, pixels, prefixColor, Painter::Align::Left, true, _outline);
+    ctx.painter.Text(_text, {left + prefixWidth + gap, at.y}, pixels, c, Painter::Align::Left, true, _outline);
 }
 
 }  // namespace platform

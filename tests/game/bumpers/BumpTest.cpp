@@ -34,7 +34,7 @@ TEST_P(BoughtBumperTest, TakesTheFirstFreeBox) {
     }
     ASSERT_EQ(level->bumpers().size(), before + 1);
     Bump* bought = level->bumpers().back().Get();
-    Box* box = boxes[c.expectedBox];
+    Box* box = boxes[static_cast<size_t>(c.expectedBox)];
     EXPECT_EQ(bought->containerBox(), box);
     EXPECT_EQ(box->havingBumper(), bought);
     EXPECT_FALSE(box->collider()->Enabled());

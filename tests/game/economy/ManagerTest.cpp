@@ -418,8 +418,11 @@ TEST_F(ManagerTest, RecordValuesOutsideTheirRangeAreRefused) {
         const Get all[] = {&Manager::currentMoney,     &Manager::totalMoneyCount,      &Manager::bumperCountLevel,
                            &Manager::ballNumberLevel,  &Manager::speedLevel,           &Manager::unlockBumperBoxCount,
                            &Manager::unlockShooterCount, &Manager::levelIndex};
-        for (size_t i = 0; i < std::size(all); ++i)
-            if (all[i] != c.field) EXPECT_EQ((m.*all[i])(), kept[i]) << what << ", field " << i;
+        for (size_t i = 0; i < std::size(all); ++i) {
+            if (all[i] != c.field) {
+                EXPECT_EQ((m.*all[i])(), kept[i]) << what << ", field " << i;
+            }
+        }
         // An earned total refused as out of range does not complete the level at once.
         EXPECT_EQ(m.state(), State::Game) << what;
     }
