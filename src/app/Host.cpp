@@ -10,6 +10,7 @@
 #include "app/AutoplayBot.h"
 #include "app/BalanceRecorder.h"
 #include "app/GameReport.h"
+#include "app/HostFrame.h"
 #include "app/InputScript.h"
 #include "app/RunReport.h"
 #include "app/SceneLoader.h"
@@ -133,16 +134,11 @@ int Host::RunHeadless() {
     if (!frame.Valid()) return 1;
     int frames = _options.FrameLimit().value_or(Options::kDefaultHeadlessFrames);
     const float dt = Options::kFrameTime;
-    platform::OpenAlOutput* silent = _state->silentAudio.get();
-    for (int i = 0; i < frames; ++i) {
-        if (_state->script) _state->script->PushDue(static_cast<double>(i + 1) * dt, rt.Inputs());
-        if (_state->bot) _state->bot->BeforeFrame();
-        double start = RunReport::ThreadCpuMs();
-        rt.Frame(dt);
-        if (silent) silent->Advance(dt);
-        frame.Render();
-        _frames.Add(RunReport::ThreadCpuMs() - start);
-    }
+    HostFrame step = Step();
+    if (platform::OpenAlOutput* silent = _state->silentAudio.get())
+        step.mixAudio = [silent](float seconds) { silent->Advance(seconds); };
+    step.draw = [&frame] { frame.Render(); };
+    for (int i = 0; i < frames; ++i) _frames.Add(step.Step(rt, static_cast<double>(i + 1) * dt, dt));
     if (rt.Store()) rt.Store()->WaitIdle();
     std::string error;
     if (!_options.screenshot.empty() && !frame.WritePng(_options.screenshot, &error)) {
@@ -181,6 +177,8 @@ int Host::RunWindow() {
     std::optional<int> limit = _options.FrameLimit();
     auto last = std::chrono::steady_clock::now();
     bool paused = false;
+    HostFrame step = Step();
+    step.draw = [&window] { window.Render(); };
     while (!limit || _frames.Count() < static_cast<std::uint64_t>(*limit)) {
         if (!window.PumpEvents(rt.Inputs())) break;
         auto now = std::chrono::steady_clock::now();
@@ -203,12 +201,7 @@ int Host::RunWindow() {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
-        if (_state->script) _state->script->PushDue(elapsed(), rt.Inputs());
-        if (_state->bot) _state->bot->BeforeFrame();
-        double start = RunReport::ThreadCpuMs();
-        rt.Frame(real);
-        window.Render();
-        _frames.Add(RunReport::ThreadCpuMs() - start);
+        _frames.Add(step.Step(rt, elapsed(), real));
         // Without vertical sync (virtual displays) the loop would spin: keep to 60 frames a second.
         std::this_thread::sleep_until(now + std::chrono::microseconds(16667));
     }
@@ -276,6 +269,13 @@ int Host::RunBrowser() {
     });
 }
 #endif
+
+HostFrame Host::Step() const {
+    HostFrame step;
+    if (_state->script) step.script = &*_state->script;
+    step.bot = _state->bot.get();
+    return step;
+}
 
 bool Host::WriteReport(std::string& error) const {
     return RunReport::Write(RunReport::Base(_frames, _options.seed, _sceneRun), _options.report, error);
