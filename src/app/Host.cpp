@@ -13,6 +13,7 @@
 #include "app/InputScript.h"
 #include "app/RunReport.h"
 #include "app/SceneLoader.h"
+#include "platform/ads/Ads.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/audio/AudioOutput.h"
@@ -76,6 +77,7 @@ int Host::Prepare() {
         return 2;
     }
     rt.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
+    if (_options.devAdUnits) platform::Ads::UseDevelopmentAdUnits();
 
     _sceneRun = SceneLoader::Resolve(_options.scene);
     if (!SceneLoader::Load(_options.scene, error)) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "game/economy/AdKeysXXX.h"
+
 namespace app {
 
 std::optional<int> Options::FrameLimit() const {
@@ -42,6 +44,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option("--balance-dir", o.balanceDir, "Simulator: folder for balance.csv and balance.png (default .)")
         ->check(CLI::ExistingDirectory);
     cli.add_flag("--simulate-draw", o.simulateDraw, "Simulator: draw every frame, so frame times include drawing");
+    auto* devAdUnits = cli.add_flag("--dev-ad-units", o.devAdUnits,
+                                    "Development builds: give the game the ad sandbox's ad units, so its banner, test ad "
+                                    "and revenue events can be tried (see docs/ads.md)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -53,6 +58,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         return std::nullopt;
     }
     o.sceneGiven = scene->count() > 0;
+    if (devAdUnits->count() > 0 && !AdKeysXXX::DevelopmentBuild()) {
+        std::cerr << "cashfall: --dev-ad-units: not available in a release build\n";
+        exitCode = 2;
+        return std::nullopt;
+    }
     auto badPath = [&](const std::string& flag, const std::string& file, const char* ext) {
         if (file.empty()) return false;
         std::filesystem::path p(file);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -9,14 +10,16 @@ namespace platform {
 
 // What the ad sandbox would have sent: one compact JSON object per line, appended to a file in
 // the save folder, with the latest lines also kept in memory. Callers mask secrets before
-// they write an entry.
+// they write an entry. The file stays bounded: once it grows past kMaxFileBytes (at opening or
+// while appending) it is rewritten with its newest lines, about half the bound, oldest dropped.
 class AdEventsLog {
 public:
     static constexpr const char* kFileName = "ad-events.jsonl";
     static constexpr size_t kKeptInMemory = 500;
+    static constexpr std::uintmax_t kMaxFileBytes = 256 * 1024;
 
     // An empty folder keeps the entries in memory only.
-    explicit AdEventsLog(const std::filesystem::path& folder);
+    explicit AdEventsLog(const std::filesystem::path& folder, std::uintmax_t maxFileBytes = kMaxFileBytes);
 
     // Adds "frame" (the runtime's frame count) in front of the entry's own keys.
     void Append(const nlohmann::ordered_json& entry);
@@ -24,7 +27,13 @@ public:
     const std::filesystem::path& File() const { return _file; }
 
 private:
+    void Open();
+    // Rewrites the file with the newest whole lines that fit in half the bound.
+    void Trim();
+
     std::filesystem::path _file;
+    std::uintmax_t _maxBytes;
+    std::uintmax_t _bytes = 0;
     std::ofstream _out;
     bool _failed = false;
     std::deque<nlohmann::ordered_json> _entries;
