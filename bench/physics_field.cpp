@@ -123,7 +123,6 @@ struct OurField {
         }
         runtime.Run(kWarmUpSteps, kStep);
     }
-    ~OurField() { Physics::SetLayerCollision(Layers::Index("Ball"), Layers::Index("Ball"), true); }
 };
 
 void BM_FieldOurs(benchmark::State& state) {
@@ -248,8 +247,12 @@ void BM_FieldRawAxisSweep(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FieldOurs)->Arg(250)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FieldRaw)->Arg(250)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FieldRawAxisSweep)->Arg(250)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+// Every size steps the same stretch of simulated time (6 s after the warm-up), so the balls are
+// spread through the field alike at each N and the counters compare across sizes.
+constexpr int kMeasuredSteps = 300;
+BENCHMARK(BM_FieldOurs)->Arg(250)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(kMeasuredSteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldRaw)->Arg(250)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(kMeasuredSteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldRawAxisSweep)
+    ->Arg(250)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(kMeasuredSteps)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

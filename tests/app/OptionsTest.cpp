@@ -49,6 +49,12 @@ TEST(Options, BadFlagsGiveOneLineAndExitCodeTwo) {
         {"--input-script", "/no/such/file"},
         {"--screenshot", "shot.bmp"},
         {"--report", "/no/such/folder/r.json"},
+        {"--seconds", "nan"},
+        {"--seconds", "-nan"},
+        {"--seconds", "inf"},
+        {"--seconds", "1e400"},
+        {"--simulate-levels", "1", "--simulate-minutes", "nan"},
+        {"--simulate-levels", "1", "--simulate-minutes", "infinity"},
     };
     for (const auto& args : bad) {
         int code = -1;

@@ -253,10 +253,10 @@ TEST_F(CursorTest, TappedImageWaitsOutItsDelaysAndReleaseNeverOvertakesIt) {
     for (int i = 0; i < 5; ++i) Frame();
     Lift({100, 100});
     int tapped = FramesUntil(runtime, [&] { return hand.Sprite() == kTapped; });
-    EXPECT_NEAR((6 + tapped) * kFrame, 0.2f, 1.5f * kFrame);
+    EXPECT_NEAR(static_cast<float>(6 + tapped) * kFrame, 0.2f, 1.5f * kFrame);
     int normal = FramesUntil(runtime, [&] { return hand.Sprite() == kHand; });
     // 0.2 s pending delay + 0.1 s release delay after the release at 0.1 s.
-    EXPECT_NEAR((6 + tapped + normal) * kFrame, 0.4f, 1.5f * kFrame);
+    EXPECT_NEAR(static_cast<float>(6 + tapped + normal) * kFrame, 0.4f, 1.5f * kFrame);
 }
 
 TEST_F(CursorTest, WithoutDelaysTheImageFollowsThePressAtOnce) {

@@ -1,6 +1,8 @@
 #include "game/field/MoneyText.h"
 
-#include "game/economy/Manager.h"
+#include <functional>
+
+#include "game/economy/PriceText.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/FieldVisitor.h"
 #include "platform/core/Lifecycle.h"
@@ -38,6 +40,13 @@ platform::Tween Rise(platform::Text& text, float by, float duration) {
         .SetRelative()
         .SetTarget(text);
 }
+
+// Faded out, a popup waits for its end switched off: nothing lays it out, draws or hit-tests it.
+std::function<void()> SwitchOff(const platform::Ref<platform::SceneObject>& self) {
+    return [self] {
+        if (self) self->SetActive(false);
+    };
+}
 }  // namespace
 
 void MoneyText::Fields(platform::FieldVisitor& f) { f("_text", _text); }
@@ -49,12 +58,13 @@ void MoneyText::ShowGoalMoney(int number) {
         platform::Destroy(Object(), 3.9);
         return;
     }
-    text->SetText("$" + Manager::GetPriceText(number));
+    text->SetText(std::string("$").append(PriceText(number)));
     _sequence = platform::Sequence::Create();
     _sequence.Append(Fade(*text, 0.3f, 1, 0.6f))
         .Join(Rise(*text, 10, 0.3f))
         .Append(Rise(*text, 40, 0.3f).SetEase(platform::Ease::InBack))
         .Join(Fade(*text, 1, 0, 0.3f).SetEase(platform::Ease::InExpo))
+        .AppendCallback(SwitchOff(self))
         .AppendInterval(3)
         .AppendCallback([self] {
             if (self) platform::Destroy(*self.Get());
@@ -68,10 +78,11 @@ void MoneyText::ShowAddNumber(int number) {
         platform::Destroy(Object(), 1.6);
         return;
     }
-    text->SetText("+" + Manager::GetPriceText(number));
+    text->SetText(std::string("+").append(PriceText(number)));
     _sequence = platform::Sequence::Create();
     _sequence.Append(Rise(*text, 40, 0.6f).SetEase(platform::Ease::OutQuad))
         .Join(Fade(*text, 1, 0, 0.6f).SetEase(platform::Ease::InCubic))
+        .AppendCallback(SwitchOff(self))
         .AppendInterval(1)
         .AppendCallback([self] {
             if (self) platform::Destroy(*self.Get());

@@ -15,6 +15,11 @@ public:
     static constexpr const char* kLevelIndex = "LevelIndex";
     static constexpr const char* kTotalMoney = "TotalMoney";
 
+    // The level's number in play order and the level index it was counted at: the index wraps
+    // with the level files, the number goes on.
+    static constexpr const char* kProgress = "Progress";
+    static constexpr const char* kLevelNumber = "LevelNumber";
+
     static constexpr const char* kLevel = "Level";
     static constexpr const char* kShotInterval = "ShotInterval";
     static constexpr const char* kMoneyObjectCount = "MoneyObjectCount";

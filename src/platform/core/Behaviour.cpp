@@ -6,6 +6,11 @@
 
 namespace platform {
 
+KindMask Internal_NextKindBit() {
+    static int next = 0;
+    return next < 64 ? KindMask{1} << next++ : 0;
+}
+
 Behaviour::~Behaviour() {
     MarkDead();
     if (_registryIndex != static_cast<size_t>(-1) && Runtime::Exists()) Runtime::Current().Internal_Unregister(*this);

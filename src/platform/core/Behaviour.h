@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,17 @@ struct PointerEventData;
 
 // Base of every behaviour. Each hook is a no-op, so a behaviour overrides only what it uses.
 // Hooks run on the frame-loop thread; none may delete objects directly (use Destroy).
+// Typed lookups: each behaviour class a lookup asks for gets one bit (the first 64 classes asked
+// for; later ones fall back to dynamic_cast). A behaviour learns once whether it is of that class,
+// so frame-by-frame lookups test a bit instead of walking the class hierarchy.
+using KindMask = std::uint64_t;
+KindMask Internal_NextKindBit();
+template <class T>
+KindMask KindBit() {
+    static const KindMask bit = Internal_NextKindBit();
+    return bit;
+}
+
 class Behaviour : public Tracked {
 public:
     Behaviour() = default;
@@ -74,6 +86,17 @@ public:
     void Internal_Destroy();
     void Internal_SetEnabledRaw(bool e) { _enabled = e; }
     size_t Internal_RegistryIndex() const { return _registryIndex; }
+    // Whether this behaviour is a T, answered by dynamic_cast once per class and then remembered.
+    template <class T>
+    bool Internal_Is() const {
+        const KindMask bit = KindBit<T>();
+        if (bit == 0) return dynamic_cast<const T*>(this) != nullptr;
+        if (!(_kindsKnown & bit)) {
+            _kindsKnown |= bit;
+            if (dynamic_cast<const T*>(this)) _kinds |= bit;
+        }
+        return (_kinds & bit) != 0;
+    }
     void Internal_SetRegistryIndex(size_t i) { _registryIndex = i; }
 
 private:
@@ -84,6 +107,7 @@ private:
     bool _enableCalled = false;
     bool _destroyed = false;
     size_t _registryIndex = static_cast<size_t>(-1);
+    mutable KindMask _kinds = 0, _kindsKnown = 0;
 };
 
 }  // namespace platform

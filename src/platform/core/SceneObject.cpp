@@ -9,7 +9,8 @@
 
 namespace platform {
 
-SceneObject::SceneObject(std::string name, Scene* scene) : _name(std::move(name)), _scene(scene) {}
+SceneObject::SceneObject(std::string name, Scene* scene)
+    : _name(std::move(name)), _activeInHierarchy(scene != nullptr), _scene(scene) {}
 
 SceneObject::~SceneObject() {
     MarkDead();
@@ -21,16 +22,16 @@ std::unique_ptr<SceneObject> SceneObject::CreateDetached(const std::string& name
     return std::unique_ptr<SceneObject>(new SceneObject(name, nullptr));
 }
 
-bool SceneObject::ActiveInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->_parent)
-        if (!o->_activeSelf) return false;
-    return _scene != nullptr;
+void SceneObject::RefreshActive() {
+    _activeInHierarchy = _activeSelf && _scene != nullptr && (!_parent || _parent->_activeInHierarchy);
+    for (auto& c : _children) c->RefreshActive();
 }
 
 void SceneObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     bool was = ActiveInHierarchy();
     _activeSelf = active;
+    RefreshActive();
     bool now = ActiveInHierarchy();
     if (was != now) PropagateActive(was, now);
 }
@@ -68,7 +69,9 @@ void SceneObject::Internal_SetScene(Scene* scene) {
         // Behaviours attached while detached join the frame calls now.
         for (auto& b : _behaviours) Runtime::Current().Internal_Register(*b);
     }
+    if (_scene != scene) Runtime::Current().Internal_NoteSceneMove();
     _scene = scene;
+    _activeInHierarchy = _activeSelf && _scene != nullptr && (!_parent || _parent->_activeInHierarchy);
     for (auto& c : _children) c->Internal_SetScene(scene);
 }
 
@@ -76,6 +79,7 @@ Behaviour& SceneObject::Attach(std::unique_ptr<Behaviour> behaviour, bool awaken
     Behaviour& b = *behaviour;
     b.Internal_SetObject(this);
     _behaviours.push_back(std::move(behaviour));
+    _kindsKnown = 0;
     if (_scene) Runtime::Current().Internal_Register(b);
     if (awaken && ActiveInHierarchy()) {
         b.Internal_Create();
@@ -113,24 +117,34 @@ std::string SceneObject::PathName() const {
     return _parent ? _parent->PathName() + "/" + _name : _name;
 }
 
-Vec3 SceneObject::Position() const {
-    return _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
+void SceneObject::MarkWorldDirty() {
+    if (_world.dirty) return;
+    _world.dirty = true;
+    for (auto& c : _children) c->MarkWorldDirty();
+}
+
+void SceneObject::UpdateWorld() const {
+    if (!_world.dirty) return;
+    if (_parent) {
+        _parent->UpdateWorld();
+        const World& p = _parent->_world;
+        _world.position = p.position + p.rotation * Vec3::Scale(p.scale, _localPosition);
+        _world.rotation = p.rotation * _localRotation;
+        _world.scale = Vec3::Scale(p.scale, _localScale);
+    } else {
+        _world.position = _localPosition;
+        _world.rotation = _localRotation;
+        _world.scale = _localScale;
+    }
+    _world.dirty = false;
 }
 
 void SceneObject::SetPosition(Vec3 world) {
-    _localPosition = _parent ? _parent->InverseTransformPoint(world) : world;
-}
-
-Quat SceneObject::Rotation() const {
-    return _parent ? _parent->Rotation() * _localRotation : _localRotation;
+    SetLocalPosition(_parent ? _parent->InverseTransformPoint(world) : world);
 }
 
 void SceneObject::SetRotation(Quat world) {
-    _localRotation = _parent ? _parent->Rotation().Inverse() * world : world;
-}
-
-Vec3 SceneObject::WorldScale() const {
-    return _parent ? Vec3::Scale(_parent->WorldScale(), _localScale) : _localScale;
+    SetLocalRotation(_parent ? _parent->Rotation().Inverse() * world : world);
 }
 
 Vec3 SceneObject::TransformPoint(Vec3 local) const {
@@ -152,6 +166,9 @@ std::unique_ptr<SceneObject> SceneObject::Internal_Detach() {
         std::unique_ptr<SceneObject> self = std::move(*it);
         siblings.erase(it);
         _parent = nullptr;
+        _world.dirty = false;
+        MarkWorldDirty();
+        RefreshActive();
         return self;
     }
     if (_scene) return _scene->Internal_RemoveRoot(this);
@@ -160,6 +177,9 @@ std::unique_ptr<SceneObject> SceneObject::Internal_Detach() {
 
 void SceneObject::Internal_AddChild(std::unique_ptr<SceneObject> child) {
     child->_parent = this;
+    child->_world.dirty = false;
+    child->MarkWorldDirty();
+    child->RefreshActive();
     _children.push_back(std::move(child));
 }
 
@@ -183,7 +203,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
         SetRotation(wr);
         Vec3 ps = _parent ? _parent->WorldScale() : Vec3::One();
         auto safe = [](float v, float sc) { return sc != 0 ? v / sc : v; };
-        _localScale = {safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z)};
+        SetLocalScale({safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z)});
     }
     bool now = ActiveInHierarchy();
     if (was != now) PropagateActive(was, now);

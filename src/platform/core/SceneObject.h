@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -31,7 +33,8 @@ public:
 
     // The object's own flag, and whether it and every ancestor are active.
     bool ActiveSelf() const { return _activeSelf; }
-    bool ActiveInHierarchy() const;
+    // Kept up to date at every change of a flag, a parent or a scene, so asking costs nothing.
+    bool ActiveInHierarchy() const { return _activeInHierarchy; }
     // Runs the enable/disable (and first-time creation) calls of the affected behaviours.
     void SetActive(bool active);
 
@@ -52,17 +55,39 @@ public:
 
     // Placement. Local values are relative to the parent; world values combine the ancestors'
     // (scale is combined per axis, which is exact for the unrotated or uniformly scaled trees we use).
+    // World values are cached and recomputed only after this object or an ancestor moved.
     Vec3 LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(Vec3 p) { _localPosition = p; }
+    void SetLocalPosition(Vec3 p) {
+        if (p == _localPosition) return;
+        _localPosition = p;
+        MarkWorldDirty();
+    }
     Quat LocalRotation() const { return _localRotation; }
-    void SetLocalRotation(Quat q) { _localRotation = q; }
+    void SetLocalRotation(Quat q) {
+        if (q == _localRotation) return;
+        _localRotation = q;
+        MarkWorldDirty();
+    }
     Vec3 LocalScale() const { return _localScale; }
-    void SetLocalScale(Vec3 s) { _localScale = s; }
-    Vec3 Position() const;
+    void SetLocalScale(Vec3 s) {
+        if (s == _localScale) return;
+        _localScale = s;
+        MarkWorldDirty();
+    }
+    Vec3 Position() const {
+        UpdateWorld();
+        return _world.position;
+    }
     void SetPosition(Vec3 world);
-    Quat Rotation() const;
+    Quat Rotation() const {
+        UpdateWorld();
+        return _world.rotation;
+    }
     void SetRotation(Quat world);
-    Vec3 WorldScale() const;
+    Vec3 WorldScale() const {
+        UpdateWorld();
+        return _world.scale;
+    }
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
 
@@ -98,27 +123,49 @@ public:
     std::unique_ptr<SceneObject> Internal_Detach();
     void Internal_AddChild(std::unique_ptr<SceneObject> child);
     void Internal_BeginDestroy();
-    void Internal_SetActiveRaw(bool active) { _activeSelf = active; }
+    void Internal_SetActiveRaw(bool active) {
+        _activeSelf = active;
+        RefreshActive();
+    }
 
 private:
     friend class Scene;
     SceneObject(std::string name, Scene* scene);
     void PropagateActive(bool wasActive, bool nowActive);
+    // Recomputes the active-in-hierarchy flag here and below.
+    void RefreshActive();
+    // A dirty object's descendants are all dirty, so marking stops at the first dirty one.
+    void MarkWorldDirty();
+    void UpdateWorld() const;
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
+    // False when no behaviour here is a T (remembered per class until a behaviour is attached).
+    template <class T>
+    bool MayHave() const;
+    template <class T>
+    static T* Internal_As(Behaviour* b);
 
     std::string _name;
     std::string _tag;
     int _layer = 0;
     bool _activeSelf = true;
+    bool _activeInHierarchy = false;
     bool _destroying = false;
     Scene* _scene = nullptr;
     SceneObject* _parent = nullptr;
     std::vector<std::unique_ptr<SceneObject>> _children;
     std::vector<std::unique_ptr<Behaviour>> _behaviours;
+    mutable std::uint64_t _kinds = 0, _kindsKnown = 0;
     Vec3 _localPosition{};
     Quat _localRotation{};
     Vec3 _localScale{1, 1, 1};
+    struct World {
+        Vec3 position{};
+        Quat rotation{};
+        Vec3 scale{1, 1, 1};
+        bool dirty = true;
+    };
+    mutable World _world;
 };
 
 }  // namespace platform
@@ -127,20 +174,46 @@ private:
 
 namespace platform {
 
+// Behaviour classes (Behaviour and below) are found by remembered kind bits; anything else (an
+// interface a behaviour implements) by dynamic_cast.
+template <class T>
+T* SceneObject::Internal_As(Behaviour* b) {
+    if constexpr (std::is_base_of_v<Behaviour, T>) return b->Internal_Is<T>() ? static_cast<T*>(b) : nullptr;
+    else return dynamic_cast<T*>(b);
+}
+
+template <class T>
+bool SceneObject::MayHave() const {
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+        const KindMask bit = KindBit<T>();
+        if (bit == 0) return true;
+        if (!(_kindsKnown & bit)) {
+            _kindsKnown |= bit;
+            for (auto& b : _behaviours)
+                if (b->Internal_Is<T>()) _kinds |= bit;
+        }
+        return (_kinds & bit) != 0;
+    } else {
+        return true;
+    }
+}
+
 template <class T>
 T* SceneObject::GetBehaviour() const {
+    if (!MayHave<T>()) return nullptr;
     for (auto& b : _behaviours)
         if (!b->Internal_Destroyed())
-            if (auto* t = dynamic_cast<T*>(b.get())) return t;
+            if (auto* t = Internal_As<T>(b.get())) return t;
     return nullptr;
 }
 
 template <class T>
 std::vector<T*> SceneObject::GetBehaviours() const {
     std::vector<T*> out;
+    if (!MayHave<T>()) return out;
     for (auto& b : _behaviours)
         if (!b->Internal_Destroyed())
-            if (auto* t = dynamic_cast<T*>(b.get())) out.push_back(t);
+            if (auto* t = Internal_As<T>(b.get())) out.push_back(t);
     return out;
 }
 
@@ -154,9 +227,10 @@ T* SceneObject::GetBehaviourInParent() const {
 template <class T>
 void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !_activeSelf) return;
-    for (auto& b : _behaviours)
-        if (!b->Internal_Destroyed())
-            if (auto* t = dynamic_cast<T*>(b.get())) out.push_back(t);
+    if (MayHave<T>())
+        for (auto& b : _behaviours)
+            if (!b->Internal_Destroyed())
+                if (auto* t = Internal_As<T>(b.get())) out.push_back(t);
     for (auto& c : _children)
         if (!c->_destroying) c->CollectInChildren(out, includeInactive);
 }

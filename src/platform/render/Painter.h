@@ -19,7 +19,8 @@ public:
     virtual void Clear(Color c) { FillRect({0, 0}, {static_cast<float>(Width()), static_cast<float>(Height())}, c); }
     virtual void FillRect(Vec2 min, Vec2 max, Color c) = 0;
     virtual void FillRoundedRect(Vec2 min, Vec2 max, float radius, Color c) = 0;
-    // Optional rotation in degrees about the centre, for shapes in the field.
+    // A disc looks the same at any rotation, so it takes none; shapes in the field that turn use FillQuad
+    // or FillConvex.
     virtual void FillCircle(Vec2 centre, float radius, Color c) = 0;
     virtual void FillRing(Vec2 centre, float outerRadius, float thickness, Color c) = 0;
     virtual void FillCapsule(Vec2 a, Vec2 b, float radius, Color c) = 0;

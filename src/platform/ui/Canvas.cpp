@@ -34,11 +34,30 @@ void Collect(const SceneObject& o, std::vector<Graphic*>& out) {
         if (!c->Internal_Destroying()) Collect(*c, out);
 }
 
-void SyncRects(SceneObject& o) {
+// Lays out one object and its subtree inside its parent's rectangle (local space of the parent).
+// An object without a rectangle gives its children an empty one, as RectTransform::Size does.
+void SyncTree(SceneObject& o, Vec2 parentMin, Vec2 parentSize) {
     if (!o.ActiveSelf()) return;
-    if (auto* r = o.GetBehaviour<RectTransform>()) r->Sync();
+    Vec2 min{}, size{};
+    if (o.GetBehaviour<Canvas>()) {
+        size = o.GetBehaviour<Canvas>()->CanvasSize();
+        min = size * -0.5f;
+    } else if (auto* r = o.GetBehaviour<RectTransform>()) {
+        r->SyncIn(parentMin, parentSize, min, size);
+    }
     for (auto& c : o.Children())
-        if (!c->Internal_Destroying()) SyncRects(*c);
+        if (!c->Internal_Destroying()) SyncTree(*c, min, size);
+}
+
+// When the tree was last laid out, so the event system does not lay out again what the renderer
+// laid out at the end of the previous frame.
+struct LayoutStamp {
+    long frame = -1;
+    Vec2 screen{};
+};
+LayoutStamp& Stamp() {
+    static LayoutStamp stamp;
+    return stamp;
 }
 }  // namespace
 
@@ -91,13 +110,25 @@ void Canvas::Layout() {
         }
     }
     o.SetPosition(centre);
+    Vec2 size = CanvasSize();
     for (auto& c : o.Children())
-        if (!c->Internal_Destroying()) SyncRects(*c);
+        if (!c->Internal_Destroying()) SyncTree(*c, size * -0.5f, size);
 }
 
 void Canvas::LayoutAll() {
     for (Canvas* c : Registry())
         if (c->IsRoot()) c->Layout();
+}
+
+void Canvas::LayoutBeforeDrawing() {
+    LayoutAll();
+    if (Runtime::Exists()) Stamp() = {Runtime::Current().FrameCount(), Screen()};
+}
+
+void Canvas::LayoutIfStale() {
+    const LayoutStamp& s = Stamp();
+    if (Runtime::Exists() && s.frame == Runtime::Current().FrameCount() - 1 && s.screen == Screen()) return;
+    LayoutAll();
 }
 
 void Canvas::CollectGraphics(std::vector<Graphic*>& out) const { Collect(Object(), out); }

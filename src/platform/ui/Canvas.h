@@ -46,8 +46,13 @@ public:
 
     // Places the canvas and follows screen-size changes in its rectangles.
     void Layout();
-    // Lays out every enabled root canvas; the event system and the renderer call it each frame.
+    // Lays out every enabled root canvas.
     static void LayoutAll();
+    // The renderer's layout, after the frame's updates and before drawing.
+    static void LayoutBeforeDrawing();
+    // The event system's layout at the start of a frame: skipped when the previous frame was
+    // drawn (and so laid out after everything moved) and the screen kept its size.
+    static void LayoutIfStale();
     // Enabled graphics of this canvas's tree in draw order (parents before children).
     void CollectGraphics(std::vector<Graphic*>& out) const;
     // Enabled canvases in the order they were enabled.

@@ -148,7 +148,7 @@ void EventSystem::PointerEvent(int kind, Vec2 position) {
 }
 
 void EventSystem::OnInput() {
-    Canvas::LayoutAll();
+    Canvas::LayoutIfStale();
     bool any = false;
     for (const InputEvent& e : Runtime::Current().Inputs().FrameEvents()) {
         switch (e.type) {

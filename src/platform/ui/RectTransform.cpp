@@ -132,6 +132,19 @@ void RectTransform::Sync() {
     _lastReference = reference;
 }
 
+void RectTransform::SyncIn(Vec2 parentMin, Vec2 parentSize, Vec2& min, Vec2& size) {
+    size = Mul(_anchorMax - _anchorMin, parentSize) + _sizeDelta;
+    min = Mul(_pivot, size) * -1.0f;
+    if (!_bound) return;
+    Vec2 lo = parentMin + Mul(_anchorMin, parentSize), hi = parentMin + Mul(_anchorMax, parentSize);
+    Vec2 reference = lo + Mul(hi - lo, _pivot);
+    if (reference == _lastReference) return;
+    Vec3 local = Object().LocalPosition();
+    Vec2 shift = reference - _lastReference;
+    Object().SetLocalPosition({local.x + shift.x, local.y + shift.y, local.z});
+    _lastReference = reference;
+}
+
 RectTransform::ScreenRect RectTransform::ScreenRectangle() const {
     Vec2 min = LocalMin(), size = Size();
     float xs[2] = {min.x, min.x + size.x}, ys[2] = {min.y, min.y + size.y};

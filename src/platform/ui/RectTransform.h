@@ -44,6 +44,9 @@ public:
     Vec2 LocalMin() const;
     // Follows a change of the parent rectangle's size; called by the canvas layout each frame.
     void Sync();
+    // Sync inside a parent rectangle the caller already knows (the canvas layout passes each
+    // rectangle down its tree); gives this rectangle's own bottom-left corner and size.
+    void SyncIn(Vec2 parentMin, Vec2 parentSize, Vec2& min, Vec2& size);
     // The rectangle in screen pixels (origin bottom-left): x, y of the bottom-left corner, w, h.
     struct ScreenRect {
         float x, y, w, h;

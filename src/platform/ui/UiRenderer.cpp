@@ -9,7 +9,7 @@
 namespace platform {
 
 void UiRenderer::Draw(Painter& painter) {
-    Canvas::LayoutAll();
+    Canvas::LayoutBeforeDrawing();
     Runtime& rt = Runtime::Current();
     std::vector<Canvas*> canvases;
     for (Canvas* c : Canvas::All()) {

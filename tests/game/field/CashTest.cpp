@@ -136,6 +136,8 @@ TEST_F(CashTest, PopupsShowTheirAmountRiseFadeAndGo) {
     EXPECT_NEAR(n.GetColor().a, 0, 1e-3);
     EXPECT_NEAR(m.Rect()->AnchoredPosition().y, moneyY + 50, 1e-3);
     EXPECT_NEAR(m.GetColor().a, 0, 1e-3);
+    EXPECT_FALSE(money.ActiveSelf()) << "faded out, it waits switched off";
+    EXPECT_FALSE(number.ActiveSelf());
     scene.Seconds(0.7f);  // 1.7 s
     EXPECT_FALSE(numberRef);
     EXPECT_TRUE(moneyRef);

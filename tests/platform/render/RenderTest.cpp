@@ -8,7 +8,7 @@
 #include "platform/render/ShapeRenderer.h"
 #include "platform/render/TextLabel.h"
 #include "platform/window/OffscreenFrame.h"
-#include "platform/window/SoftwarePainter.h"
+#include "platform/render/SoftwarePainter.h"
 
 using platform::Color;
 using platform::Vec3;

@@ -13,8 +13,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/window/PngWriter.h"
-#include "platform/window/SoftwarePainter.h"
+#include "platform/render/PngWriter.h"
+#include "platform/render/SoftwarePainter.h"
 
 namespace fs = std::filesystem;
 using platform::Color;
@@ -46,7 +46,7 @@ protected:
         fs::remove_all(root);
     }
     static std::array<unsigned char, 4> At(const platform::SoftwarePainter& p, int x, int y) {
-        const unsigned char* q = p.Pixels() + static_cast<size_t>(p.Height() - 1 - y) * p.Stride() + 4 * x;
+        const unsigned char* q = p.Pixels() + static_cast<size_t>((p.Height() - 1 - y) * p.Stride() + 4 * x);
         return {q[0], q[1], q[2], q[3]};
     }
 };

@@ -1,4 +1,4 @@
-#include "platform/window/SoftwarePainter.h"
+#include "platform/render/SoftwarePainter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,15 +7,13 @@
 #include <unordered_map>
 
 #include "platform/render/SpriteLoader.h"
-#include "platform/window/FontCache.h"
+#include "platform/window/TextLineCache.h"
 
 namespace platform {
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kMaxStampRadius = 64;
-constexpr size_t kMaxTextLines = 4096;
-constexpr unsigned long kTextKeepFrames = 120;
 
 struct Rgba8 {
     unsigned r, g, b, a;
@@ -77,22 +75,14 @@ float Coverage(float d, float outer, float inner, bool ring) {
 struct SoftwarePainter::Impl {
     int width, height;
     std::vector<std::uint32_t> pixels;
-    FontCache fonts;
-    struct Line {
-        std::unique_ptr<TextPixels> pixels;
-        unsigned long lastUsed = 0;
-    };
-    std::unordered_map<std::string, Line> lines;
+    TextLineCache lines;
     std::map<std::pair<int, int>, Mask> masks;
-    unsigned long frame = 0;
-    size_t rendered = 0;
-    std::string key;
 
     void Span(int row, int x0, int x1, Rgba8 c) {
         if (row < 0 || row >= height) return;
         x0 = std::max(x0, 0);
         x1 = std::min(x1, width);
-        std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * width;
+        std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
         for (int x = x0; x < x1; ++x) Blend(p[x], c.r, c.g, c.b, c.a);
     }
 
@@ -131,17 +121,17 @@ struct SoftwarePainter::Impl {
         Mask m;
         float outer = static_cast<float>(outerHalf) / 2, inner = outer - static_cast<float>(thickHalf) / 2;
         m.size = static_cast<int>(std::ceil(2 * outer)) + 2;
-        m.cover.resize(static_cast<size_t>(m.size) * m.size);
+        m.cover.resize(static_cast<size_t>(m.size) * static_cast<size_t>(m.size));
         float c = static_cast<float>(m.size) / 2;
         for (int y = 0; y < m.size; ++y)
             for (int x = 0; x < m.size; ++x) {
                 float d = std::hypot(static_cast<float>(x) + 0.5f - c, static_cast<float>(y) + 0.5f - c);
-                m.cover[static_cast<size_t>(y) * m.size + x] =
+                m.cover[static_cast<size_t>(y * m.size + x)] =
                     static_cast<unsigned char>(std::lround(Coverage(d, outer, inner, thickHalf > 0) * 255));
             }
         m.rows.resize(static_cast<size_t>(m.size));
         for (int y = 0; y < m.size; ++y) {
-            const unsigned char* row = m.cover.data() + static_cast<size_t>(y) * m.size;
+            const unsigned char* row = m.cover.data() + static_cast<size_t>(y) * static_cast<size_t>(m.size);
             Mask::Row& r = m.rows[static_cast<size_t>(y)];
             r.from = m.size;
             for (int x = 0; x < m.size; ++x)
@@ -175,8 +165,8 @@ struct SoftwarePainter::Impl {
             for (int y = 0; y < m.size; ++y) {
                 int row = topRow + y;
                 if (row < 0 || row >= height) continue;
-                std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * width + left;
-                const unsigned char* cover = m.cover.data() + static_cast<size_t>(y) * m.size;
+                std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(left);
+                const unsigned char* cover = m.cover.data() + static_cast<size_t>(y) * static_cast<size_t>(m.size);
                 const Mask::Row& r = m.rows[static_cast<size_t>(y)];
                 int x0 = std::max(r.from, -left), x1 = std::min(r.to, width - left);
                 if (c.a == 255 && r.solidTo > r.solidFrom) {
@@ -195,7 +185,7 @@ struct SoftwarePainter::Impl {
         int r0 = std::max(0, static_cast<int>(cy - outer - 1)), r1 = std::min(height - 1, static_cast<int>(cy + outer + 1));
         int c0 = std::max(0, static_cast<int>(cx - outer - 1)), c1 = std::min(width - 1, static_cast<int>(cx + outer + 1));
         for (int row = r0; row <= r1; ++row) {
-            std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * width;
+            std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
             for (int x = c0; x <= c1; ++x) {
                 float d = std::hypot(static_cast<float>(x) + 0.5f - cx, static_cast<float>(row) + 0.5f - cy);
                 float cover = Coverage(d, outer, inner, ring);
@@ -211,12 +201,12 @@ struct SoftwarePainter::Impl {
         for (int y = 0; y < h; ++y) {
             int row = topRow + y;
             if (row < 0 || row >= height) continue;
-            std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * width;
-            const unsigned char* src = block.rgba.data() + static_cast<size_t>(y) * w * 4;
+            std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
+            const unsigned char* src = block.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
             auto [inkFrom, inkTo] = block.ink[static_cast<size_t>(y)];
             int x0 = std::max(inkFrom, -left), x1 = std::min(inkTo, width - left);
             if (white) {
-                const std::uint32_t* word = block.packed.data() + static_cast<size_t>(y) * w;
+                const std::uint32_t* word = block.packed.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
                 std::uint32_t* out = p + left;
                 for (int x = x0; x < x1; ++x) {
                     std::uint32_t s = word[x];
@@ -235,39 +225,19 @@ struct SoftwarePainter::Impl {
         }
     }
 
-    TextPixels* TextLine(const std::string& text, float pixelHeight, bool bold, bool outline) {
-        key.assign(text);
-        key += '\x1f';
-        key += std::to_string(FontCache::Points(pixelHeight));
-        key += bold ? 'b' : '-';
-        key += outline ? 'o' : '-';
-        auto it = lines.find(key);
-        if (it == lines.end()) {
-            Line line;
-            line.pixels = fonts.Render(text, pixelHeight, bold, outline);
-            ++rendered;
-            it = lines.emplace(key, std::move(line)).first;
-        }
-        it->second.lastUsed = frame;
-        return it->second.pixels.get();
-    }
 };
 
 SoftwarePainter::SoftwarePainter(int width, int height) : _impl(std::make_unique<Impl>()) {
     _impl->width = std::max(1, width);
     _impl->height = std::max(1, height);
-    _impl->pixels.assign(static_cast<size_t>(_impl->width) * _impl->height, 0xff000000u);
+    _impl->pixels.assign(static_cast<size_t>(_impl->width) * static_cast<size_t>(_impl->height), 0xff000000u);
 }
 
 SoftwarePainter::~SoftwarePainter() = default;
 
-void SoftwarePainter::BeginFrame() { ++_impl->frame; }
+void SoftwarePainter::BeginFrame() { _impl->lines.BeginFrame(); }
 
-void SoftwarePainter::EndFrame() {
-    auto& lines = _impl->lines;
-    if (lines.size() <= kMaxTextLines) return;
-    std::erase_if(lines, [&](const auto& kv) { return kv.second.lastUsed + kTextKeepFrames < _impl->frame; });
-}
+void SoftwarePainter::EndFrame() { _impl->lines.EndFrame(); }
 
 const unsigned char* SoftwarePainter::Pixels() const {
     return reinterpret_cast<const unsigned char*>(_impl->pixels.data());
@@ -344,7 +314,7 @@ void SoftwarePainter::Sprite(const std::string& sprite, Vec2 min, Vec2 max, Colo
     int c0 = std::max(0, static_cast<int>(centre.x - ex)), c1 = std::min(m.width - 1, static_cast<int>(centre.x + ex));
     for (int row = r0; row <= r1; ++row) {
         float py = static_cast<float>(m.height) - (static_cast<float>(row) + 0.5f) - centre.y;
-        std::uint32_t* p = m.pixels.data() + static_cast<size_t>(row) * m.width;
+        std::uint32_t* p = m.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(m.width);
         for (int x = c0; x <= c1; ++x) {
             float pxl = static_cast<float>(x) + 0.5f - centre.x;
             // Into the sprite's own frame: turn back by the sprite's angle.
@@ -354,7 +324,7 @@ void SoftwarePainter::Sprite(const std::string& sprite, Vec2 min, Vec2 max, Colo
             if (mirrored) u = std::nextafter(1.0f, 0.0f) - u;
             int sx = std::min(px->width - 1, static_cast<int>(u * static_cast<float>(px->width)));
             int sy = std::min(px->height - 1, static_cast<int>(v * static_cast<float>(px->height)));
-            const unsigned char* s = px->rgba.data() + (static_cast<size_t>(sy) * px->width + sx) * 4;
+            const unsigned char* s = px->rgba.data() + static_cast<size_t>(sy * px->width + sx) * 4;
             if (s[3]) Blend(p[x], Div255(s[0] * t.r), Div255(s[1] * t.g), Div255(s[2] * t.b), Div255(s[3] * t.a));
         }
     }
@@ -366,7 +336,7 @@ void SoftwarePainter::Text(const std::string& text, Vec2 anchor, float pixelHeig
                            bool outline) {
     Rgba8 t = ToRgba8(c);
     if (text.empty() || pixelHeight < 1 || t.a == 0) return;
-    TextPixels* line = _impl->TextLine(text, pixelHeight, bold, outline);
+    TextPixels* line = _impl->lines.Get(text, pixelHeight, bold, outline).pixels.get();
     if (!line) return;
     float x = anchor.x;
     if (align == Align::Center) x -= static_cast<float>(line->width) / 2;
@@ -376,10 +346,11 @@ void SoftwarePainter::Text(const std::string& text, Vec2 anchor, float pixelHeig
 }
 
 Vec2 SoftwarePainter::MeasureText(const std::string& text, float pixelHeight, bool bold) {
-    return _impl->fonts.Measure(text, pixelHeight, bold);
+    return _impl->lines.Measure(text, pixelHeight, bold);
 }
 
-size_t SoftwarePainter::CachedTextLines() const { return _impl->lines.size(); }
-size_t SoftwarePainter::RenderedTextLines() const { return _impl->rendered; }
+size_t SoftwarePainter::CachedTextLines() const { return _impl->lines.Lines(); }
+size_t SoftwarePainter::RenderedTextLines() const { return _impl->lines.Rendered(); }
+size_t SoftwarePainter::CachedTextBytes() const { return _impl->lines.Bytes(); }
 
 }  // namespace platform

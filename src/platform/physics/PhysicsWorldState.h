@@ -1,0 +1,99 @@
+#pragma once
+// What the 3D world's source files share: backend conversions, the owners behind backend
+// objects, the pair bookkeeping and the world's state. Private to src/platform/physics.
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/LayerBroadphase.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsImpl.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/WorldRoster.h"
+
+namespace platform::world3d {
+
+inline btVector3 Bt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 Pf(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion Bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat Pf(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform Pose(Vec3 p, Quat q) { return btTransform(Bt(q), Bt(p)); }
+
+inline float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+inline float MaxAbs(Vec3 v) { return std::max(std::fabs(v.x), MaxAbs(v.y, v.z)); }
+
+inline PhysicsOwnerKind KindOf(const btCollisionObject* o) { return static_cast<PhysicsOwnerKind>(o->getUserIndex()); }
+
+// The collider behind a backend object and, for a body's compound shape, its child index.
+Collider* ColliderAt(const btCollisionObject* o, int index);
+// Whether the object's shape is made of several colliders (a body's compound shape).
+bool Composite(const btCollisionObject* o);
+Rigidbody* OwnerOf(const btCollisionObject* o);
+
+// World placement of the collider's shape: the object's placement moved by the scaled centre.
+inline void ShapePose(const Collider& c, Vec3& p, Quat& q) {
+    const SceneObject& o = c.Object();
+    p = o.TransformPoint(c.Center());
+    q = o.Rotation();
+}
+
+inline bool SamePose(Vec3 a, Quat qa, Vec3 b, Quat qb) { return a == b && qa == qb; }
+
+inline int Group(int layer) { return static_cast<int>(1u << static_cast<unsigned>(layer)); }
+inline int Mask(int layer) { return static_cast<int>(Physics::Internal_CollisionMask(layer)); }
+
+// Layer matrix in the broadphase, and no pairs between two objects that cannot move (static or
+// moved by code only) or between parts of one body.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+inline uint64_t PairKey(uint32_t a, uint32_t b) {
+    return a < b ? (uint64_t{a} << 32) | b : (uint64_t{b} << 32) | a;
+}
+
+struct PairState {
+    uint32_t seen = 0;
+    bool touching = false;
+};
+
+struct PendingEvent {
+    uint64_t key;
+    bool trigger;
+    Ref<Collider> a, b;  // a has the lower serial
+    Vec3 pointOnB, pointOnA, normalOnB;
+};
+
+}  // namespace platform::world3d
+
+namespace platform {
+
+struct PhysicsWorld::State {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    std::unique_ptr<btBroadphaseInterface> broadphase = CreateLayerBroadphase();
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, broadphase.get(), &solver, &config};
+    world3d::PairFilter filter;
+    std::vector<Rigidbody*> bodies;
+    std::vector<Collider*> colliders;
+    std::unordered_map<uint64_t, world3d::PairState> pairs;
+    std::vector<world3d::PendingEvent> events;
+    std::vector<Rigidbody*> pendingRebuild;
+    Vec3 gravity;
+    uint32_t nextSerial = 1;
+    uint32_t stepStamp = 0;
+    unsigned settings = 0;
+    bool stepping = false;
+    btSphereShape querySphere{1};
+    btCollisionObject queryObject;
+};
+
+}  // namespace platform
