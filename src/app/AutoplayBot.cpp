@@ -185,7 +185,7 @@ AutoplayView AutoplayBot::View(Level& level) const {
         if (ref && ref->isUnlock()) ++v.unlockedShooters;
     // The cadence of the shots as they come: faster while the finger is down, as it mostly is.
     if (level.shotInterval() > 0)
-        v.shotsPerSecond = v.unlockedShooters * std::max(1.0f, level.shotRatioWhenPressing()) / level.shotInterval();
+        v.shotsPerSecond = static_cast<float>(v.unlockedShooters) * std::max(1.0f, level.shotRatioWhenPressing()) / level.shotInterval();
     v.trayFull = level.emptyBoxIndex() < 0;
 
     const auto& nails = level.nails();

@@ -11,6 +11,7 @@
 
 #include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Threads.h"
 #include "platform/resources/TemplateReader.h"
@@ -39,6 +40,12 @@ State& S() {
     static State s;
     return s;
 }
+
+// A template holds what the run that read it resolved by the run's own tables (layer indices by
+// the run's layer names), so the cache goes with that run: a later run reads its templates anew.
+struct TemplatesOfTheRun : RuntimeSettings {
+    ~TemplatesOfTheRun() override { S().templates.clear(); }
+};
 
 // One background thread for asynchronous loads; it lives until the program ends.
 class Worker {
@@ -247,6 +254,7 @@ SceneObject* Resources::LoadTemplate(const std::string& path) {
         return nullptr;
     }
     SceneObject* raw = root.get();
+    if (Runtime::Exists()) Runtime::Current().Settings<TemplatesOfTheRun>();
     s.templates[path] = std::move(root);
     return raw;
 }
