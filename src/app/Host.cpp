@@ -14,6 +14,7 @@
 #include "app/InputScript.h"
 #include "app/RunReport.h"
 #include "app/SceneLoader.h"
+#include "platform/ads/Ads.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/audio/AudioOutput.h"
@@ -87,6 +88,7 @@ int Host::Prepare() {
         return 1;
     }
     rt.SetSaveStore(std::move(store));
+    if (_options.devAdUnits) platform::Ads::UseDevelopmentAdUnits();
 
     platform::Resources::TakeRequiredFailures();
     _sceneRun = SceneLoader::Resolve(_options.scene);
