@@ -222,6 +222,7 @@ int Host::RunBrowser() {
     std::string error;
     if (!window.Open(settings, error)) {
         std::cerr << "cashfall: " << error << "\n";
+        platform::BrowserPage::ShowError("Cashfall cannot draw in this browser: " + error);
         return 1;
     }
     bool hidden = false;

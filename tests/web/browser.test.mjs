@@ -156,6 +156,51 @@ describe('the browser build on a phone', () => {
     if (saved['Manager.json']) JSON.parse(saved['Manager.json']);
   });
 
+  test('the game pauses while its tab is hidden and goes on when it is shown', async (t) => {
+    if (skip) return t.skip(skip);
+    const shown = await web.waitFrames(page, 30, (await web.stats(page)).frames);
+    const other = await browser.newPage();
+    await other.bringToFront();
+    const state = await page.evaluate(() => document.visibilityState);
+    if (state !== 'hidden') {
+      await other.close();
+      return t.skip(`this Chromium keeps a background tab ${state}`);
+    }
+    await new Promise((ok) => setTimeout(ok, 1500));
+    const hidden = await web.stats(page);
+    await new Promise((ok) => setTimeout(ok, 1500));
+    const stillHidden = await web.stats(page);
+    assert.ok(stillHidden.frames - hidden.frames <= 30, `no frames run while hidden (${hidden.frames} -> ${stillHidden.frames})`);
+    await other.close();
+    await page.bringToFront();
+    await web.waitFrames(page, 60, stillHidden.frames);
+    assert.ok(shown.frames > 0);
+  });
+
+  test('a mouse aims on a desktop browser as a finger does', async (t) => {
+    if (skip) return t.skip(skip);
+    const desktop = await browser.newPage();
+    await desktop.setViewport({ width: 412, height: 915, deviceScaleFactor: 2.625 });
+    await desktop.goto(server.url);
+    let stats = await web.waitFrames(desktop, 30);
+    const a = await web.pictureToPage(desktop, 0.5, 0.5);
+    await desktop.mouse.click(a.x, a.y);
+    stats = await web.waitFrames(desktop, 30, stats.frames);
+    const from = await web.pictureToPage(desktop, 0.6, 0.4), to = await web.pictureToPage(desktop, 0.75, 0.3);
+    await desktop.mouse.move(from.x, from.y);
+    await desktop.mouse.down();
+    await desktop.mouse.move(to.x, to.y, { steps: 5 });
+    stats = await web.waitFrames(desktop, 30, stats.frames);
+    const aimed = await web.screenshot(desktop, path.join(shots, 'mouse.png'));
+    await desktop.mouse.up();
+    stats = await web.waitFrames(desktop, 30, stats.frames);
+    const released = await web.screenshot(desktop);
+    await desktop.close();
+    const aimedMask = markerMask(aimed), releasedMask = markerMask(released);
+    const stayed = [...aimedMask].filter((p) => releasedMask.has(p)).length / Math.max(1, aimedMask.size);
+    assert.ok(aimedMask.size > 1000 && stayed < 0.5, `markers follow the mouse (${aimedMask.size} pixels, ${stayed.toFixed(2)} left after release)`);
+  });
+
   test('after the first visit the game starts offline from its own copy', async (t) => {
     if (skip) return t.skip(skip);
     await page.evaluate(() => navigator.serviceWorker.ready);
