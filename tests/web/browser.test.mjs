@@ -79,6 +79,32 @@ describe('the browser build on a phone', () => {
     console.log(`# navigation to first frame: ${Math.round(page_.firstFrame)} ms`);
   });
 
+  test('the canvas follows the phone turned sideways and back', async (t) => {
+    if (skip) return t.skip(skip);
+    const sideways = { ...web.phone, width: web.phone.height, height: web.phone.width };
+    await page.setViewport(sideways);
+    let stats = await web.waitFrames(page, 30, (await web.stats(page)).frames);
+    const size = () => page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+    const [w, h] = await size();
+    assert.ok(Math.abs(w - 915 * 2.625) <= 2 && Math.abs(h - 412 * 2.625) <= 2, `canvas ${w}x${h} follows the turn`);
+    const shot = await web.screenshot(page, path.join(shots, 'sideways.png'));
+    // The 9:16 picture stands in the middle: plain bars left and right of it.
+    const bar = (x0, x1) => {
+      const colours = new Set();
+      for (let y = 0; y < shot.height; y += 4)
+        for (let x = Math.round(x0 * shot.width); x < Math.round(x1 * shot.width); x += 4) {
+          const i = (y * shot.width + x) * 4;
+          colours.add((shot.rgba[i] << 16) | (shot.rgba[i + 1] << 8) | shot.rgba[i + 2]);
+        }
+      return colours.size;
+    };
+    assert.ok(bar(0, 0.3) <= 3 && bar(0.7, 1) <= 3 && bar(0.4, 0.6) > 20, 'pillarboxed picture in the middle');
+    await page.setViewport(web.phone);
+    stats = await web.waitFrames(page, 30, stats.frames);
+    const [w2, h2] = await size();
+    assert.ok(Math.abs(w2 - 412 * 2.625) <= 2 && Math.abs(h2 - 915 * 2.625) <= 2, `canvas ${w2}x${h2} back upright`);
+  });
+
   test('a tap starts play, a touch drag aims and shows the forecast, a second finger is ignored', async (t) => {
     if (skip) return t.skip(skip);
     let stats = await web.stats(page);
