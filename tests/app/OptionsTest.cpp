@@ -37,6 +37,11 @@ TEST(Options, FlagsAreReadAndFramesFollowSecondsOrTheHeadlessDefault) {
     EXPECT_FALSE(d->keepRunningUnfocused);
     EXPECT_EQ(Parse({}, code)->FrameLimit(), std::nullopt);
     EXPECT_TRUE(Parse({"--keep-running-unfocused"}, code)->keepRunningUnfocused);
+    auto sim = Parse({"--simulate-levels", "2", "--simulate-minutes", "5", "--tuning", CASHFALL_ASSET_DIR "/PlayerData.json",
+                      "--balance-dir", ".", "--simulate-draw"},
+                     code);
+    ASSERT_TRUE(sim);
+    EXPECT_TRUE(sim->simulateDraw);
 }
 
 TEST(Options, BadFlagsGiveOneLineAndExitCodeTwo) {
@@ -49,6 +54,11 @@ TEST(Options, BadFlagsGiveOneLineAndExitCodeTwo) {
         {"--input-script", "/no/such/file"},
         {"--screenshot", "shot.bmp"},
         {"--report", "/no/such/folder/r.json"},
+        // Simulator options without the simulator would silently start the window.
+        {"--simulate-minutes", "5"},
+        {"--tuning", CASHFALL_ASSET_DIR "/PlayerData.json"},
+        {"--balance-dir", "."},
+        {"--simulate-draw"},
     };
     for (const auto& args : bad) {
         int code = -1;
