@@ -3,8 +3,8 @@
 // (Level::CreateBall), at most 200 cash bodies, and every popup the goal and the bumpers make.
 // One frame is Runtime::Frame (input, physics, behaviours, tweens, destruction) plus drawing it
 // with the software painter at 540 x 960, timed on the thread's CPU clock. Counters: the median
-// frame in ms, the median per ball in ns (flat in N when no part grows faster than the balls),
-// and the live popups and cash bodies while it was measured.
+// frame in ms, of it the drawing, the median per ball in ns (flat in N when no part grows faster
+// than the balls), and the popups (live or waiting switched off) and cash bodies while measured.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -188,24 +188,29 @@ void BM_GameFrame(benchmark::State& state) {
         return;
     }
     platform::OffscreenFrame frame(540, 960);
+    double drawMs = 0;
     auto step = [&] {
         game.Prune();
         game.TrimCash();
         double t0 = ThreadMs();
         game.TopUp(n);
         game.runtime->Frame(kFrame);
+        double t1 = ThreadMs();
         frame.Render();
-        return ThreadMs() - t0;
+        double t2 = ThreadMs();
+        drawMs = t2 - t1;
+        return t2 - t0;
     };
     // Three seconds of play: balls fired at the start have reached the goal, the popups and the
     // pile have reached their steady numbers.
     for (int i = 0; i < 180; ++i) step();
-    std::vector<double> ms;
+    std::vector<double> ms, draws;
     double popups = 0, cash = 0;
     for (auto _ : state) {
         double t = step();
         state.SetIterationTime(t / 1e3);
         ms.push_back(t);
+        draws.push_back(drawMs);
         popups += static_cast<double>(game.Popups());
         size_t live = 0;
         for (auto& c : game.level->cashList())
@@ -213,7 +218,9 @@ void BM_GameFrame(benchmark::State& state) {
         cash += static_cast<double>(live);
     }
     std::sort(ms.begin(), ms.end());
+    std::sort(draws.begin(), draws.end());
     double median = ms[ms.size() / 2];
+    state.counters["draw_ms"] = draws[draws.size() / 2];
     double frames = static_cast<double>(ms.size());
     state.counters["median_ms"] = median;
     state.counters["ns_per_ball"] = median * 1e6 / static_cast<double>(n);
