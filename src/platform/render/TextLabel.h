@@ -5,9 +5,13 @@
 
 namespace platform {
 
+class Camera;
+class Painter;
+
 // World-space text (the number labels of balls, bumpers and nails), centred on the object.
 // Rendered text is cached, so labels that change now and then cost little per frame.
-// Editor fields: text, fontSize (world units of line height), outline; colour is "_Color".
+// Editor fields: text, fontSize (world units of line height), outline, maxWidth (world units the
+// line may span before it is drawn smaller; 0 for no limit); colour is "_Color".
 class TextLabel : public Renderer {
 public:
     void Fields(FieldVisitor& f) override;
@@ -17,11 +21,21 @@ public:
     void SetText(std::string t) { _text = std::move(t); }
     Color GetColor() { return GetMaterial().MainColor(); }
     void SetColor(Color c) { GetMaterial().SetMainColor(c); }
+    float MaxWidth() const { return _maxWidth; }
+    void SetMaxWidth(float w) { _maxWidth = w; }
+
+    // The pixel height the line is drawn at with this painter and camera (0: not drawn): the font
+    // size at the object's scale, made smaller while the line would be wider than maxWidth.
+    float DrawnPixelHeight(Painter& painter, const Camera& camera) const;
 
 private:
     std::string _text;
     float _fontSize = 0.5f;
     bool _outline = true;
+    float _maxWidth = 0;
+    // The last fit, kept while text and size stay the same.
+    mutable std::string _fitText;
+    mutable float _fitFrom = 0, _fitTo = 0;
 };
 
 }  // namespace platform
