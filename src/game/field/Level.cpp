@@ -59,7 +59,7 @@ constexpr float kSettledSpeed = 0.5f;
 constexpr double kPopupGuardSeconds = 0.6;
 constexpr int kPopupRows = 3;
 constexpr float kPopupLine = 1.1f;
-constexpr float kPopupLetter = 0.62f;
+constexpr float kPopupLetter = 0.72f;
 constexpr size_t kRecentPopups = 64;
 
 platform::SceneObject* FindTagged(platform::SceneObject& o, const std::string& tag) {
