@@ -7,6 +7,7 @@
 // than the balls), and the popups (live or waiting switched off) and cash bodies while measured.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -230,6 +231,35 @@ void BM_GameFrame(benchmark::State& state) {
 BENCHMARK(BM_GameFrame)
     ->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)
     ->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// Memory after a minute of play at 2000 balls: the peak resident size of the process (which
+// includes the scene's own load) and the software painter's text-line cache.
+void BM_GameMinuteMemory(benchmark::State& state) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    BusyGame game;
+    if (!game.loaded) {
+        state.SkipWithError("the game scene did not load");
+        for (auto _ : state) {}
+        return;
+    }
+    platform::OffscreenFrame frame(540, 960);
+    for (auto _ : state) {
+        for (int i = 0; i < 60 * 60; ++i) {
+            game.Prune();
+            game.TopUp(n);
+            game.runtime->Frame(kFrame);
+            frame.Render();
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["popups"] = static_cast<double>(game.Popups());
+    size_t cash = 0;
+    for (auto& c : game.level->cashList()) cash += c && c->Object().ActiveSelf();
+    state.counters["cash"] = static_cast<double>(cash);
+}
+BENCHMARK(BM_GameMinuteMemory)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
