@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "support/FieldSetter.h"
+
 using namespace economytest;
 
 namespace {
@@ -238,7 +240,7 @@ TEST_F(ManagerTest, CompletionShowsTheLabelResetsTheLevelAndMovesOn) {
     EXPECT_EQ(m.ballNumberLevel(), 1);
     EXPECT_EQ(m.unlockBumperBoxCount(), 0);
     EXPECT_EQ(m.unlockShooterCount(), 0);
-    EXPECT_EQ(RecordNames(), std::vector<std::string>{"Manager"});
+    EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Manager", "Progress"}));
     EXPECT_EQ(FileText("Manager"), ManagerRecord(money, 1, 1, 1, 0, 0, 0, 0));
 
     // Slide-out, then the next level is prepared: a first play again, under the new index.
