@@ -13,6 +13,7 @@
 #include "app/HostFrame.h"
 #include "app/RunReport.h"
 #include "app/SceneLoader.h"
+#include "game/economy/AwayEarnings.h"
 #include "game/economy/Manager.h"
 #include "game/economy/PlayerData.h"
 #include "platform/audio/AudioOutput.h"
@@ -73,6 +74,8 @@ bool LoadScene(const std::string& scene, const std::shared_ptr<PlayerData>& tuni
         error = "scene " + resource + ".json has no game manager to play";
         return false;
     }
+    // The simulator measures play alone: no earnings while away, whatever the save folder holds.
+    for (AwayEarnings* away : tree->GetBehavioursInChildren<AwayEarnings>(true)) away->SetEnabled(false);
     const std::string managerPath = managers.front()->Object().PathName();
     const bool wasActive = managers.front()->Object().ActiveSelf();
     if (tuning) managers.front()->Object().SetActive(false);

@@ -141,6 +141,11 @@ void Manager::Pay(int price, std::int32_t& count, const char* event, const std::
     UpdateUi();
 }
 
+void Manager::AddMoneyWhileAway(int money) {
+    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) + money);
+    UpdateUi();
+}
+
 void Manager::AddBumper() {
     if (state() != State::Game || !_playerDataRecord) return;
     const int price = _playerDataRecord->AddBumperPrice(_bumperCountLevel);
@@ -326,7 +331,8 @@ void Manager::LoadData() {
     };
     for (const auto& [key, field] : levels) {
         const int price = field == &_bumperCountLevel ? data.AddBumperPrice(*field) : data.BallNumberPrice(*field);
-        if (!PlayerData::Saturated(price)) continue;
+        // Level 1 is where every level starts; a tuning that prices even it past the limit is shown as such.
+        if (*field == 1 || !PlayerData::Saturated(price)) continue;
         RecordValue::Refuse(*reader, key, "holds " + reader->Raw(key) + ", whose price passes the 32-bit limit", "1");
         *field = 1;
     }
@@ -345,6 +351,7 @@ void Manager::SetAsideLevelRecords(platform::SaveStore& store) {
     };
     for (const auto& levelTemplate : levelTemplates()) collect(dynamic_cast<const ::Level*>(levelTemplate.Get()));
     for (const ::Level* placed : Object().GetBehavioursInChildren<::Level>(true)) collect(placed);
+    names.insert(SaveNames::kProgress);  // the level number counts from the same start
     for (const std::string& name : names)
         if (store.Exists(name)) store.SetAside(name, "belongs to the progress of a damaged \"Manager\" record");
 }

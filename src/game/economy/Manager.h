@@ -47,6 +47,9 @@ public:
     // A ball reached the goal: adds its number to the money held and to the money earned in the
     // level (both stop at the largest 32-bit value), then refreshes. Not gated by state.
     void AddMoney(int money);
+    // Money earned while the game was away: added to the money held (not to the level's earned
+    // total, so being away never completes a level), then the HUD refresh.
+    void AddMoneyWhileAway(int money);
     // The three purchases; each does nothing unless the state is Game. They trust the HUD's
     // button states and check neither money nor free tray boxes.
     void AddBumper();

@@ -73,6 +73,19 @@ void Level::ShowLevelNumber(int number) {
     if (platform::TextLabel* title = _title.Get()) title->SetText("LEVEL " + std::to_string(number));
 }
 
+std::string Level::CheckTemplate() const {
+    std::vector<std::string> seen;
+    for (const Shooter* shooter : Object().GetBehavioursInChildren<Shooter>(true)) {
+        const std::string name = SaveNames::Shooter(shooter->Object().Name());
+        const bool clash = SaveNames::IsOtherRecord(name) || std::find(seen.begin(), seen.end(), name) != seen.end();
+        if (clash)
+            return "shooter " + shooter->Object().PathName() + " is named \"" + name +
+                   "\", the name of another save record; rename the shooter";
+        seen.push_back(name);
+    }
+    return {};
+}
+
 void Level::Init(::Manager* manager, PlayerData* playerData) {
     _manager = manager;
     _playerData = playerData;

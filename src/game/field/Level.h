@@ -30,6 +30,10 @@ class MoneyText;
 class Level : public Tessoric::Quillmoor::Level {
 public:
     void Fields(platform::FieldVisitor& f) override;
+    // A shooter keeps its record under its object's name: a level whose shooter is named like
+    // another record ("Manager", "Nail_3", another shooter) would read and delete that record,
+    // so its file is refused.
+    std::string CheckTemplate() const override;
     void OnFrame() override;
 
     // Once per level copy, from the manager's Prepare: restores the shot interval, registers the
