@@ -14,6 +14,7 @@
 #include "app/InputScript.h"
 #include "app/RunReport.h"
 #include "app/SceneLoader.h"
+#include "platform/ads/Ads.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/audio/AudioOutput.h"
@@ -87,6 +88,7 @@ int Host::Prepare() {
         return 1;
     }
     rt.SetSaveStore(std::move(store));
+    if (_options.devAdUnits) platform::Ads::UseDevelopmentAdUnits();
 
     platform::Resources::TakeRequiredFailures();
     _sceneRun = SceneLoader::Resolve(_options.scene);
@@ -227,6 +229,7 @@ int Host::RunBrowser() {
     std::string error;
     if (!window.Open(settings, error)) {
         std::cerr << "cashfall: " << error << "\n";
+        platform::BrowserPage::ShowError("Cashfall cannot draw in this browser: " + error);
         return 1;
     }
     bool hidden = false;
@@ -237,10 +240,11 @@ int Host::RunBrowser() {
         if (hidden) platform::AudioOutput::PauseAll();
         else platform::AudioOutput::ResumeAll();
     });
-    // The recent frames' times, for the figures the page publishes.
+    // The recent frames' times, for the figures the page publishes beside the whole run's.
     constexpr size_t kRecent = 240;
     std::vector<double> recent;
     long frames = 0;
+    int peakBalls = 0;
     auto last = std::chrono::steady_clock::now();
     platform::BrowserPage::RunFrames([&] {
         window.PumpEvents(rt.Inputs());
@@ -248,20 +252,28 @@ int Host::RunBrowser() {
         float real = std::min(kMaxRealFrame, std::chrono::duration<float>(now - last).count());
         last = now;
         if (hidden || window.Paused()) return;
+        if (_state->bot) _state->bot->BeforeFrame();
         double start = RunReport::ThreadCpuMs();
         rt.Frame(real);
         window.Render();
         double ms = RunReport::ThreadCpuMs() - start;
+        _frames.Add(ms);
         platform::BrowserPage::PersistSaves();
         if (recent.size() < kRecent) recent.push_back(ms);
         else recent[static_cast<size_t>(frames) % kRecent] = ms;
         if (++frames == 1) platform::BrowserPage::FirstFrameShown();
         if (frames % 30 == 0) {
             BalanceRecorder::Snapshot game = BalanceRecorder::Take(rt);
+            peakBalls = std::max(peakBalls, game.ballsAlive);
+            FrameStats recentStats;
+            for (double v : recent) recentStats.Add(v);
             platform::BrowserPage::Publish({{"frames", static_cast<double>(frames)},
-                                            {"medianMs", RunReport::Percentile(recent, 0.5)},
-                                            {"p99Ms", RunReport::Percentile(recent, 0.99)},
+                                            {"medianMs", recentStats.Percentile(0.5)},
+                                            {"p99Ms", recentStats.Percentile(0.99)},
+                                            {"runMedianMs", _frames.Percentile(0.5)},
+                                            {"runP99Ms", _frames.Percentile(0.99)},
                                             {"ballsAlive", game.ballsAlive},
+                                            {"peakBalls", peakBalls},
                                             {"money", game.money},
                                             {"bumpers", game.bumpers},
                                             {"levelIndex", game.levelIndex}});

@@ -34,6 +34,8 @@ public:
     void Fields(platform::FieldVisitor& f) override;
     void OnCreate() override;
     void OnFirstFrame() override;
+    // Popups belong to the level they rose in: they slide with it and leave with it.
+    void OnFrame() override;
 
     // Parents of the money popups and of the number popups.
     platform::SceneObject* moneyTextRoot() const;
@@ -111,6 +113,8 @@ private:
     void CountLevel();
     void UpdateBumperBox();
     void UpdateShooter();
+    // Destroys what is left of the finished level's popups.
+    void ClearPopups();
 
     // Editor data. `_playerData` is the resource path of the tuning record.
     std::string _playerData = "PlayerData";
