@@ -7,21 +7,11 @@
 #include "app/Host.h"
 #include "app/Options.h"
 #include "platform/render/SpriteLoader.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("cashfall-host-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -29,25 +19,25 @@ std::string ReadAll(const fs::path& p) {
 }
 
 // A press and release on the demo's button (centre x 270, 40..110 pixels from the bottom).
-app::Options DemoRun(const TempDir& dir, const std::string& tag) {
-    std::ofstream(dir.path / "tap.txt") << "# tap the button\n0.30 down 270 75\n0.35 up 270 75\n";
+app::Options DemoRun(const testsupport::TempFolder& dir, const std::string& tag) {
+    std::ofstream(dir.Path() / "tap.txt") << "# tap the button\n0.30 down 270 75\n0.35 up 270 75\n";
     app::Options o;
     o.headless = true;
     o.frames = 60;
     o.seed = 7;
     o.scene = "demo";
     o.sceneGiven = true;
-    o.saveDir = (dir.path / "saves").string();
-    o.inputScript = (dir.path / "tap.txt").string();
-    o.screenshot = (dir.path / (tag + ".png")).string();
-    o.report = (dir.path / (tag + ".json")).string();
+    o.saveDir = (dir.Path() / "saves").string();
+    o.inputScript = (dir.Path() / "tap.txt").string();
+    o.screenshot = (dir.Path() / (tag + ".png")).string();
+    o.report = (dir.Path() / (tag + ".json")).string();
     return o;
 }
 
 TEST(HeadlessHost, DemoScreenshotShowsTheShapesWhereTheScenePutsThem) {
-    TempDir dir;
+    testsupport::TempFolder dir;
     ASSERT_EQ(app::Host(DemoRun(dir, "a")).Run(), 0);
-    auto png = platform::SpriteLoader::Decode(dir.path / "a.png");
+    auto png = platform::SpriteLoader::Decode(dir.Path() / "a.png");
     ASSERT_TRUE(png);
     ASSERT_EQ(png->width, 540);
     ASSERT_EQ(png->height, 960);
@@ -72,7 +62,7 @@ TEST(HeadlessHost, DemoScreenshotShowsTheShapesWhereTheScenePutsThem) {
     EXPECT_LT(button[2], 80);
     EXPECT_EQ(circle[3], 255);
 
-    auto report = nlohmann::json::parse(ReadAll(dir.path / "a.json"));
+    auto report = nlohmann::json::parse(ReadAll(dir.Path() / "a.json"));
     EXPECT_EQ(report["frames"], 60);
     EXPECT_GE(report["frame_ms_p99"].get<double>(), report["frame_ms_median"].get<double>());
     EXPECT_EQ(report["game"]["demo_clicks"], 1);
@@ -80,7 +70,7 @@ TEST(HeadlessHost, DemoScreenshotShowsTheShapesWhereTheScenePutsThem) {
 
 // The window host on SDL's offscreen video driver (the test environment sets it).
 TEST(WindowHost, RunsTheSceneInAWindowAndCapturesItsLastFrame) {
-    TempDir dir;
+    testsupport::TempFolder dir;
     for (bool software : {false, true}) {
         app::Options o = DemoRun(dir, software ? "soft" : "accel");
         o.headless = false;
@@ -97,27 +87,27 @@ TEST(WindowHost, RunsTheSceneInAWindowAndCapturesItsLastFrame) {
 }
 
 TEST(HeadlessHost, SameSeedAndScriptGiveTheSameScreenshotBytes) {
-    TempDir dir;
+    testsupport::TempFolder dir;
     ASSERT_EQ(app::Host(DemoRun(dir, "a")).Run(), 0);
     ASSERT_EQ(app::Host(DemoRun(dir, "b")).Run(), 0);
-    std::string a = ReadAll(dir.path / "a.png"), b = ReadAll(dir.path / "b.png");
+    std::string a = ReadAll(dir.Path() / "a.png"), b = ReadAll(dir.Path() / "b.png");
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(a, b);
 }
 
 TEST(HeadlessHost, MissingNamedSceneOrBrokenScriptIsABadFile) {
-    TempDir dir;
+    testsupport::TempFolder dir;
     app::Options o = DemoRun(dir, "x");
     o.scene = "scenes/NoSuchScene";
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(app::Host(o).Run(), 2);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("NoSuchScene"), std::string::npos);
     o = DemoRun(dir, "y");
-    std::ofstream(dir.path / "tap.txt") << "0.1 down 1\n";
+    std::ofstream(dir.Path() / "tap.txt") << "0.1 down 1\n";
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(app::Host(o).Run(), 2);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("tap.txt line 1"), std::string::npos);
-    EXPECT_FALSE(fs::exists(dir.path / "y.png"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "y.png"));
 }
 
 }  // namespace

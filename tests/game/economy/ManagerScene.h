@@ -32,6 +32,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "support/FieldSetter.h"
+#include "support/TempFolder.h"
 
 namespace economytest {
 
@@ -102,20 +103,16 @@ inline std::unique_ptr<SceneObject> MakeLevelTemplate(const std::string& name, i
 // A manager with its HUD over two copies of a small level, on a save folder of its own.
 class ManagerScene : public ::testing::Test {
 protected:
-    fs::path dir;
+    testsupport::TempFolder temp;
+    fs::path dir = temp.Path();
     std::unique_ptr<Session> s;
     std::string shooterName = "S1";
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("cashfall-economy-" + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         Culture::Use(std::locale::classic());
     }
     void TearDown() override {
         s.reset();
-        fs::remove_all(dir);
         Culture::UseUserLocale();
     }
 

@@ -32,6 +32,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "support/FieldSetter.h"
+#include "support/TempFolder.h"
 
 namespace fieldtest {
 
@@ -106,7 +107,7 @@ private:
     void BuildTemplates();
     void BuildScene();
 
-    std::filesystem::path _saveDir;
+    testsupport::TempFolder _saveDir;
     std::unique_ptr<Runtime> _runtime;
     std::vector<std::unique_ptr<SceneObject>> _templates;
     SceneObject* _ballTemplate = nullptr;
