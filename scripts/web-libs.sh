@@ -20,7 +20,7 @@ for dev in $dev_packages; do
     { echo "web-libs: $dev is not installed (packages.txt lists it)" >&2; exit 1; }
   versions+="$line "
 done
-emcc_version=$(emcc --version 2>/dev/null | head -1) || { echo "web-libs: emcc not found (package emscripten)" >&2; exit 1; }
+emcc_version=$(emcc --version 2>/dev/null | sed -n 1p) || { echo "web-libs: emcc not found (package emscripten)" >&2; exit 1; }
 # Bump the recipe number whenever a library's build options below change.
 recipe=1
 key=$( { echo "$versions"; echo "$emcc_version"; echo "recipe $recipe"; } | sha256sum | cut -c1-16)
@@ -121,7 +121,7 @@ build flac "$root/src/flac" -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXA
 # Opus's release tarball leaves out a helper its CMake build includes (Debian builds it with
 # autotools); the helper only picks a default build type, which is given here anyway.
 [ -f "$root/src/opus/opus_buildtype.cmake" ] || echo '# build type given on the command line' >"$root/src/opus/opus_buildtype.cmake"
-build opus "$root/src/opus" -DOPUS_BUILD_PROGRAMS=OFF -DOPUS_BUILD_TESTING=OFF -DOPUS_INSTALL_PKG_CONFIG_MODULE=ON
+build opus "$root/src/opus" -DOPUS_STACK_PROTECTOR=OFF -DOPUS_BUILD_PROGRAMS=OFF -DOPUS_BUILD_TESTING=OFF -DOPUS_INSTALL_PKG_CONFIG_MODULE=ON
 build sndfile "$root/src/libsndfile" -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF \
   -DENABLE_CPACK=OFF -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF -DINSTALL_MANPAGES=OFF -DBUILD_REGTEST=OFF \
   -DENABLE_PACKAGE_CONFIG=ON

@@ -9,6 +9,10 @@ endif()
 list(APPEND CMAKE_FIND_ROOT_PATH "${CASHFALL_WEB_PREFIX}")
 list(APPEND CMAKE_PREFIX_PATH "${CASHFALL_WEB_PREFIX}")
 
+# Standard headers this Emscripten's C++ library lacks.
+include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/include")
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+
 function(cashfall_web_library name)
   cmake_parse_arguments(arg "" "" "INCLUDE;LIBS;OPTIONS" ${ARGN})
   add_library(${name} INTERFACE IMPORTED GLOBAL)

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Orvane/sound/SoundManager.h"
+#include "game/GameEvents.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/EventBus.h"
 #include "platform/core/FieldVisitor.h"
@@ -22,9 +23,13 @@ struct Cue {
     bool rateLimited;
 };
 constexpr Cue kCues[] = {
-    {"Shot", "shoot", true},          {"BumperHit", "bumper_hit", true}, {"Cash", "coin", true},
-    {"Purchase", "upgrade", false},   {"Merge", "merge", false},         {"Unlock", "unlock", false},
-    {"LevelComplete", "complete", false},
+    {GameEvents::kShot, "shoot", true},
+    {GameEvents::kBumperHit, "bumper_hit", true},
+    {GameEvents::kCash, "coin", true},
+    {GameEvents::kPurchase, "upgrade", false},
+    {GameEvents::kMerge, "merge", false},
+    {GameEvents::kUnlock, "unlock", false},
+    {GameEvents::kLevelComplete, "complete", false},
 };
 }  // namespace
 

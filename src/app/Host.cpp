@@ -10,9 +10,11 @@
 #include "app/AutoplayBot.h"
 #include "app/BalanceRecorder.h"
 #include "app/GameReport.h"
+#include "app/HostFrame.h"
 #include "app/InputScript.h"
 #include "app/RunReport.h"
 #include "app/SceneLoader.h"
+#include "platform/ads/Ads.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/audio/AudioOutput.h"
@@ -69,7 +71,7 @@ int Host::Prepare() {
     rt.AddSystem(std::make_unique<platform::EventSystem>());
     // The recorder walks the level every frame: only runs that report or autoplay pay for it.
     if (!_options.report.empty() || _options.autoplay) rt.AddSystem(std::make_unique<BalanceRecorder>(rt, false));
-    if (_options.autoplay) _state->bot = std::make_unique<AutoplayBot>(rt);
+    if (_options.autoplay) _state->bot = std::make_unique<AutoplayBot>(rt, AutoplayPolicy::Make(_options.bot));
 
     std::filesystem::path saves = _options.saveDir.empty() ? platform::SaveStore::DefaultFolder()
                                                            : std::filesystem::path(_options.saveDir);
@@ -79,8 +81,16 @@ int Host::Prepare() {
         std::cerr << "cashfall: --save-dir: cannot create " << saves.string() << ": " << ec.message() << "\n";
         return 2;
     }
-    rt.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
+    auto store = std::make_unique<platform::SaveStore>(saves);
+    // Two games on one folder would tear each other's records: the second one stops.
+    if (!store->Claimed()) {
+        std::cerr << "cashfall: " << store->ClaimError() << "; close the other game first, or give --save-dir\n";
+        return 1;
+    }
+    rt.SetSaveStore(std::move(store));
+    if (_options.devAdUnits) platform::Ads::UseDevelopmentAdUnits();
 
+    platform::Resources::TakeRequiredFailures();
     _sceneRun = SceneLoader::Resolve(_options.scene);
     if (!SceneLoader::Load(_options.scene, error)) {
         // A window started without --scene shows the demo while the game scene is not installed;
@@ -96,6 +106,11 @@ int Host::Prepare() {
             std::cerr << "cashfall: " << demoError << "\n";
             return 2;
         }
+    }
+    // The scene is there, but a file it cannot run without (its tuning record) is not.
+    if (auto failed = platform::Resources::TakeRequiredFailures(); !failed.empty()) {
+        for (const auto& f : failed) std::cerr << "cashfall: " << f << "\n";
+        return 2;
     }
     return 0;
 }
@@ -121,16 +136,11 @@ int Host::RunHeadless() {
     if (!frame.Valid()) return 1;
     int frames = _options.FrameLimit().value_or(Options::kDefaultHeadlessFrames);
     const float dt = Options::kFrameTime;
-    platform::OpenAlOutput* silent = _state->silentAudio.get();
-    for (int i = 0; i < frames; ++i) {
-        if (_state->script) _state->script->PushDue(static_cast<double>(i + 1) * dt, rt.Inputs());
-        if (_state->bot) _state->bot->BeforeFrame();
-        double start = RunReport::ThreadCpuMs();
-        rt.Frame(dt);
-        if (silent) silent->Advance(dt);
-        frame.Render();
-        _frames.Add(RunReport::ThreadCpuMs() - start);
-    }
+    HostFrame step = Step();
+    if (platform::OpenAlOutput* silent = _state->silentAudio.get())
+        step.mixAudio = [silent](float seconds) { silent->Advance(seconds); };
+    step.draw = [&frame] { frame.Render(); };
+    for (int i = 0; i < frames; ++i) _frames.Add(step.Step(rt, static_cast<double>(i + 1) * dt, dt));
     if (rt.Store()) rt.Store()->WaitIdle();
     std::string error;
     if (!_options.screenshot.empty() && !frame.WritePng(_options.screenshot, &error)) {
@@ -169,27 +179,31 @@ int Host::RunWindow() {
     std::optional<int> limit = _options.FrameLimit();
     auto last = std::chrono::steady_clock::now();
     bool paused = false;
+    HostFrame step = Step();
+    step.draw = [&window] { window.Render(); };
     while (!limit || _frames.Count() < static_cast<std::uint64_t>(*limit)) {
         if (!window.PumpEvents(rt.Inputs())) break;
         auto now = std::chrono::steady_clock::now();
         float real = std::min(kMaxRealFrame, std::chrono::duration<float>(now - last).count());
         last = now;
-        // Minimised or unfocused: game time and audio stand still; nothing is drawn.
+        // Minimised or unfocused: game time and audio stand still. A frame of no time lets the
+        // scene show that it is paused, and that picture is drawn until the player comes back.
         if (window.Paused() != paused) {
             paused = window.Paused();
-            if (paused) platform::AudioOutput::PauseAll();
-            else platform::AudioOutput::ResumeAll();
+            rt.Inputs().SetFocused(!paused);
+            if (paused) {
+                platform::AudioOutput::PauseAll();
+                rt.Frame(0);
+            } else {
+                platform::AudioOutput::ResumeAll();
+            }
         }
         if (paused) {
+            window.Render();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
-        if (_state->script) _state->script->PushDue(elapsed(), rt.Inputs());
-        if (_state->bot) _state->bot->BeforeFrame();
-        double start = RunReport::ThreadCpuMs();
-        rt.Frame(real);
-        window.Render();
-        _frames.Add(RunReport::ThreadCpuMs() - start);
+        _frames.Add(step.Step(rt, elapsed(), real));
         // Without vertical sync (virtual displays) the loop would spin: keep to 60 frames a second.
         std::this_thread::sleep_until(now + std::chrono::microseconds(16667));
     }
@@ -215,6 +229,7 @@ int Host::RunBrowser() {
     std::string error;
     if (!window.Open(settings, error)) {
         std::cerr << "cashfall: " << error << "\n";
+        platform::BrowserPage::ShowError("Cashfall cannot draw in this browser: " + error);
         return 1;
     }
     bool hidden = false;
@@ -225,10 +240,11 @@ int Host::RunBrowser() {
         if (hidden) platform::AudioOutput::PauseAll();
         else platform::AudioOutput::ResumeAll();
     });
-    // The recent frames' times, for the figures the page publishes.
+    // The recent frames' times, for the figures the page publishes beside the whole run's.
     constexpr size_t kRecent = 240;
     std::vector<double> recent;
     long frames = 0;
+    int peakBalls = 0;
     auto last = std::chrono::steady_clock::now();
     platform::BrowserPage::RunFrames([&] {
         window.PumpEvents(rt.Inputs());
@@ -236,25 +252,42 @@ int Host::RunBrowser() {
         float real = std::min(kMaxRealFrame, std::chrono::duration<float>(now - last).count());
         last = now;
         if (hidden || window.Paused()) return;
+        if (_state->bot) _state->bot->BeforeFrame();
         double start = RunReport::ThreadCpuMs();
         rt.Frame(real);
         window.Render();
         double ms = RunReport::ThreadCpuMs() - start;
+        _frames.Add(ms);
         platform::BrowserPage::PersistSaves();
         if (recent.size() < kRecent) recent.push_back(ms);
         else recent[static_cast<size_t>(frames) % kRecent] = ms;
         if (++frames == 1) platform::BrowserPage::FirstFrameShown();
         if (frames % 30 == 0) {
-            platform::BrowserPage::Stats stats;
-            stats.frames = frames;
-            stats.medianMs = RunReport::Percentile(recent, 50);
-            stats.p99Ms = RunReport::Percentile(recent, 99);
-            stats.ballsAlive = BalanceRecorder::Take(rt).ballsAlive;
-            platform::BrowserPage::Publish(stats);
+            BalanceRecorder::Snapshot game = BalanceRecorder::Take(rt);
+            peakBalls = std::max(peakBalls, game.ballsAlive);
+            FrameStats recentStats;
+            for (double v : recent) recentStats.Add(v);
+            platform::BrowserPage::Publish({{"frames", static_cast<double>(frames)},
+                                            {"medianMs", recentStats.Percentile(0.5)},
+                                            {"p99Ms", recentStats.Percentile(0.99)},
+                                            {"runMedianMs", _frames.Percentile(0.5)},
+                                            {"runP99Ms", _frames.Percentile(0.99)},
+                                            {"ballsAlive", game.ballsAlive},
+                                            {"peakBalls", peakBalls},
+                                            {"money", game.money},
+                                            {"bumpers", game.bumpers},
+                                            {"levelIndex", game.levelIndex}});
         }
     });
 }
 #endif
+
+HostFrame Host::Step() const {
+    HostFrame step;
+    if (_state->script) step.script = &*_state->script;
+    step.bot = _state->bot.get();
+    return step;
+}
 
 bool Host::WriteReport(std::string& error) const {
     return RunReport::Write(RunReport::Base(_frames, _options.seed, _sceneRun), _options.report, error);

@@ -389,6 +389,42 @@ TEST_F(CursorTest, RippleStaysWhereTheTapWasAndLaterRipplesAreTintedAndSized) {
     ExpectNear(ripple->Position(), {400, 700});
 }
 
+// The ring belongs to the hand: a tap leaves one only while the display type shows the hand.
+TEST_F(CursorTest, TapRingFollowsTheDisplayType) {
+    struct Case {
+        int type;
+        bool holdC;     // C held during the tap
+        bool fadedOut;  // types 2 and 4: the hand faded out before
+        bool ring;
+    };
+    const Case cases[] = {
+        {0, false, false, true}, {1, false, false, true}, {2, false, false, true}, {3, false, false, false},
+        {3, true, false, true},  {4, false, true, false}, {4, true, false, true},  {5, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " C " << c.holdC << " faded " << c.fadedOut);
+        WriteSettings({{"DisplayType", c.type}, {"tapedEffect", kRipple}, {"fadeInSpeed", 100}, {"fadeOutSpeed", 100}});
+        SceneObject& overlay = MakeOverlay();
+        if (c.type == 5) CursorOf(overlay).SetActive(false);  // an unknown type leaves it hidden
+        if (c.fadedOut) {
+            Key(Key::C, true);
+            Frame();
+            Key(Key::C, false);
+            for (int i = 0; i < 5; ++i) Frame();
+        }
+        if (c.holdC) Key(Key::C, true);
+        Frame();
+        Press({100, 200});
+        Frame();
+        SceneObject* ripple = overlay.FindChild("TappedEffect");
+        EXPECT_EQ(ripple != nullptr && ripple->ActiveInHierarchy(), c.ring);
+        Lift({100, 200});
+        if (c.holdC) Key(Key::C, false);
+        Frame();
+        overlay.SetActive(false);
+    }
+}
+
 TEST_F(CursorTest, WithoutTappedHandPressesChangeNothing) {
     std::ofstream(dir / "CursorSetting.json") << R"({"normalHand": "sprites/cursor/Hand", "tapedEffect": "sprites/cursor/Ripple"})";
     SceneObject& overlay = MakeOverlay();

@@ -1,13 +1,18 @@
 #include "game/economy/Manager.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <set>
 #include <tuple>
+#include <vector>
 
+#include "game/ClickActions.h"
+#include "game/GameEvents.h"
 #include "game/economy/Culture.h"
 #include "game/economy/PlayerData.h"
+#include "game/economy/PriceText.h"
 #include "game/field/Level.h"
 #include "game/save/GameStore.h"
 #include "game/save/RecordValue.h"
@@ -15,13 +20,18 @@
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/EventBus.h"
 #include "platform/core/FieldVisitor.h"
+#include "platform/core/Lifecycle.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/Camera.h"
 #include "platform/render/ParticleEffect.h"
+#include "platform/resources/Resources.h"
 #include "platform/render/TextLabel.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/ClickBindings.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
@@ -35,8 +45,8 @@ void Bind(const char* name) {
         if (auto* m = o.GetBehaviour<Manager>()) (m->*Purchase)();
     });
 }
-const bool kBound = (Bind<&Manager::AddBumper>("Manager.AddBumper"), Bind<&Manager::AddNumber>("Manager.AddNumber"),
-                     Bind<&Manager::AddSpeed>("Manager.AddSpeed"), true);
+const bool kBound = (Bind<&Manager::AddBumper>(ClickActions::kAddBumper), Bind<&Manager::AddNumber>(ClickActions::kAddNumber),
+                     Bind<&Manager::AddSpeed>(ClickActions::kAddSpeed), true);
 
 constexpr float kLabelTweenSeconds = 0.35f;
 
@@ -94,7 +104,7 @@ void Manager::OnCreate() {
         std::unique_ptr<PlayerData> record = PlayerData::Load(_playerData, error);
         if (!record) {
             // Without prices and goals nothing can run; the save records stay untouched.
-            platform::Log::Error(error);
+            platform::Resources::RequiredFailed(error);
             platform::Log::Error("Manager on " + Object().Name() + " has no tuning record and does not start");
             SetEnabled(false);
             return;
@@ -116,33 +126,28 @@ int Manager::ballNumber() const {
     return Saturate(static_cast<std::int64_t>(_ballNumberLevel) * ratio);
 }
 
-std::string Manager::GetPriceText(int price) {
-    if (price < 1000) return std::to_string(price);
-    // The single-precision quotient's shortest decimal form, rounded half away from zero to
-    // one decimal. Rounding the binary value instead would show 1050 as "1.0K".
-    const float thousands = static_cast<float>(price) / 1000.0f;
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, thousands, std::chars_format::fixed);
-    const std::string_view digits(buffer, static_cast<size_t>(result.ptr - buffer));
-    const size_t dot = digits.find('.');
-    std::uint64_t whole = 0;
-    for (char c : digits.substr(0, dot)) whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
-    int tenths = 0;
-    if (dot != std::string_view::npos) {
-        const std::string_view fraction = digits.substr(dot + 1);
-        if (!fraction.empty()) tenths = fraction[0] - '0';
-        if (fraction.size() > 1 && fraction[1] >= '5') ++tenths;
-        if (tenths == 10) tenths = 0, ++whole;
-    }
-    std::string text = std::to_string(whole);
-    if (tenths != 0) text += Culture::DecimalSeparator() + static_cast<char>('0' + tenths);
-    return text + "K";
-}
+std::string Manager::GetPriceText(int price) { return PriceText(price); }
 
 void Manager::AddMoney(int money) {
     _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) + money);
     _totalMoneyCount = Saturate(static_cast<std::int64_t>(_totalMoneyCount) + money);
-    platform::EventBus::Raise("Cash");
+    platform::EventBus::Raise(GameEvents::kCash);
+    UpdateUi();
+}
+
+void Manager::Pay(int price, std::int32_t& count, const char* event, const std::function<void(::Level&)>& bought) {
+    if (PlayerData::Saturated(price)) return;  // past any money: never sold
+    ::Level* level = _level();
+    if (level) level->UseMoney(price, _currentMoney);
+    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
+    count += 1;
+    if (level && bought) bought(*level);
+    platform::EventBus::Raise(event);
+    UpdateUi();
+}
+
+void Manager::AddMoneyWhileAway(int money) {
+    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) + money);
     UpdateUi();
 }
 
@@ -150,60 +155,34 @@ void Manager::AddBumper() {
     if (state() != State::Game || !_playerDataRecord) return;
     const int price = _playerDataRecord->AddBumperPrice(_bumperCountLevel);
     if (PlayerData::Saturated(price)) return;  // past any money: never sold
-    ::Level* level = _level();
-    if (level) level->CreateBumper();
-    if (level) level->UseMoney(price, _currentMoney);
-    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
-    _bumperCountLevel += 1;
-    platform::EventBus::Raise("Purchase");
-    UpdateUi();
+    // The bumper goes into its box before the money leaves the pile.
+    if (::Level* level = _level()) level->CreateBumper();
+    Pay(price, _bumperCountLevel, GameEvents::kPurchase);
 }
 
 void Manager::AddNumber() {
     if (state() != State::Game || !_playerDataRecord) return;
-    const int price = _playerDataRecord->BallNumberPrice(_ballNumberLevel);
-    if (PlayerData::Saturated(price)) return;  // past any money: never sold
-    ::Level* level = _level();
-    if (level) level->UseMoney(price, _currentMoney);
-    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
-    _ballNumberLevel += 1;
-    if (level) level->PlayShooterEffect();
-    platform::EventBus::Raise("Purchase");
-    UpdateUi();
+    Pay(_playerDataRecord->BallNumberPrice(_ballNumberLevel), _ballNumberLevel, GameEvents::kPurchase,
+        [](::Level& level) { level.PlayShooterEffect(); });
 }
 
 void Manager::AddSpeed() {
     if (state() != State::Game || !_playerDataRecord) return;
-    const int price = _playerDataRecord->ShootSpeedPrice(_speedLevel);
-    if (PlayerData::Saturated(price)) return;  // past any money: never sold
-    ::Level* level = _level();
-    if (level) level->UseMoney(price, _currentMoney);
-    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
-    if (level) level->DecreaseInterval(_playerDataRecord->shootSpeedDecreaseRatio);
-    if (level) level->PlayShooterEffect();
-    _speedLevel += 1;
-    platform::EventBus::Raise("Purchase");
-    UpdateUi();
+    const float ratio = _playerDataRecord->shootSpeedDecreaseRatio;
+    Pay(_playerDataRecord->ShootSpeedPrice(_speedLevel), _speedLevel, GameEvents::kPurchase, [ratio](::Level& level) {
+        level.DecreaseInterval(ratio);
+        level.PlayShooterEffect();
+    });
 }
 
 void Manager::UnlockBumperBox() {
     if (!_playerDataRecord) return;
-    const int price = _unlockBumperBoxPrice();
-    if (::Level* level = _level()) level->UseMoney(price, _currentMoney);
-    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
-    _unlockBumperBoxCount += 1;
-    platform::EventBus::Raise("Unlock");
-    UpdateUi();
+    Pay(_unlockBumperBoxPrice(), _unlockBumperBoxCount, GameEvents::kUnlock);
 }
 
 void Manager::UnlockShooter() {
     if (!_playerDataRecord) return;
-    const int price = _unlockShooterPrice();
-    if (::Level* level = _level()) level->UseMoney(price, _currentMoney);
-    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
-    _unlockShooterCount += 1;
-    platform::EventBus::Raise("Unlock");
-    UpdateUi();
+    Pay(_unlockShooterPrice(), _unlockShooterCount, GameEvents::kUnlock);
 }
 
 void Manager::UpdateUi() {
@@ -241,11 +220,42 @@ void Manager::UpdateUi() {
     if (_totalMoneyCount >= goal && state() == State::Game) Complete();
 }
 
+void Manager::OnFrame() {
+    platform::Camera* camera = platform::Camera::Main();
+    platform::SceneObject* root = _levelRoot.Get();
+    if (!camera || !root) return;
+    // The level's slide in screen pixels: its root against where it rests (local zero).
+    platform::Vec3 rest = root->Parent() ? root->Parent()->TransformPoint({0, 0, 0}) : platform::Vec3{};
+    float dx = camera->WorldToScreenPoint(root->Position()).x - camera->WorldToScreenPoint(rest).x;
+    for (const auto& popups : {_moneyTextRoot, _addNumberTextRoot}) {
+        platform::RectTransform* rect = popups ? popups->GetBehaviour<platform::RectTransform>() : nullptr;
+        platform::Canvas* canvas = popups ? popups->GetBehaviourInParent<platform::Canvas>() : nullptr;
+        if (!rect || !canvas || canvas->ScaleFactor() <= 0) continue;
+        rect->SetAnchoredPosition({dx / canvas->ScaleFactor(), rect->AnchoredPosition().y});
+    }
+}
+
+void Manager::ClearPopups() {
+    for (const auto& popups : {_moneyTextRoot, _addNumberTextRoot}) {
+        if (!popups) continue;
+        std::vector<platform::SceneObject*> left;
+        for (const auto& child : popups->Children())
+            if (!child->Internal_Destroying()) left.push_back(child.get());
+        for (platform::SceneObject* child : left) platform::DestroyImmediate(*child);
+    }
+}
+
 void Manager::Prepare() {
+    // The finished level has slid out with its popups; none of them floats over the next one.
+    ClearPopups();
     Tessoric::Quillmoor::Manager::Prepare();
     if (!_playerDataRecord) return;
     _playerDataRecord->SetLevelIndex(_levelIndex);
-    if (::Level* level = _level()) level->Init(this, _playerDataRecord.get());
+    CountLevel();
+    if (::Level* level = _level()) {
+        level->Init(this, _playerDataRecord.get());
+        level->ShowLevelNumber(_levelNumber);
+    }
     CheckRestoredUnlocks();
     if (_completeLabel) _completeLabel->SetActive(false);
     if (_failedLabel) _failedLabel->SetActive(false);
@@ -262,7 +272,7 @@ platform::Routine Manager::CoComplete() {
     }
     co_await platform::WaitSeconds(1);
     if (_particle) _particle->Play();
-    platform::EventBus::Raise("LevelComplete");
+    platform::EventBus::Raise(GameEvents::kLevelComplete);
     if (label) {
         platform::Tween in = platform::Tween::Scale(*label, {1, 1, 1}, kLabelTweenSeconds);
         in.SetEase(platform::Ease::OutBack);
@@ -328,6 +338,7 @@ void Manager::LoadData() {
     if (store) reader = store->OpenRead(SaveNames::kManager);
     if (!reader) {
         _currentMoney = _playerDataRecord->initMoney;
+        if (store && store->WasSetAside(SaveNames::kManager)) SetAsideLevelRecords(*store);
         return;
     }
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -352,11 +363,29 @@ void Manager::LoadData() {
     };
     for (const auto& [key, field] : levels) {
         const int price = field == &_bumperCountLevel ? data.AddBumperPrice(*field) : data.BallNumberPrice(*field);
-        if (!PlayerData::Saturated(price)) continue;
+        // Level 1 is where every level starts; a tuning that prices even it past the limit is shown as such.
+        if (*field == 1 || !PlayerData::Saturated(price)) continue;
         RecordValue::Refuse(*reader, key, "holds " + reader->Raw(key) + ", whose price passes the 32-bit limit", "1");
         *field = 1;
     }
     _checkRestoredUnlocks = true;
+    LoadProgress();
+}
+
+// A damaged "Manager" starts a new game at level index 0: the records of whichever level was in
+// play would give it another level's bumpers, unlocks and interval. They are set aside with it,
+// so the player gets one consistent fresh start and nothing is lost from disk.
+void Manager::SetAsideLevelRecords(platform::SaveStore& store) {
+    std::set<std::string> names;
+    auto collect = [&](const ::Level* level) {
+        if (level)
+            for (std::string& name : level->RecordNames()) names.insert(std::move(name));
+    };
+    for (const auto& levelTemplate : levelTemplates()) collect(dynamic_cast<const ::Level*>(levelTemplate.Get()));
+    for (const ::Level* placed : Object().GetBehavioursInChildren<::Level>(true)) collect(placed);
+    names.insert(SaveNames::kProgress);  // the level number counts from the same start
+    for (const std::string& name : names)
+        if (store.Exists(name)) store.SetAside(name, "belongs to the progress of a damaged \"Manager\" record");
 }
 
 void Manager::CheckRestoredUnlocks() {
@@ -374,6 +403,44 @@ void Manager::CheckRestoredUnlocks() {
                                std::to_string(*field) + ", outside 0 to " + std::to_string(limit) + ": using 0");
         *field = 0;
     }
+}
+
+void Manager::LoadProgress() {
+    _levelNumber = _levelIndex + 1;
+    _numberedIndex = _levelIndex;
+    platform::SaveStore* store = GameStore::Get();
+    std::optional<platform::SaveReader> reader;
+    if (store) reader = store->OpenRead(SaveNames::kProgress);
+    std::int32_t number = 0, index = -1;
+    if (!reader || !reader->TryRead(SaveNames::kLevelNumber, number) || !reader->TryRead(SaveNames::kLevelIndex, index))
+        return;
+    if (number < 1 || index < 0) {
+        platform::Log::Warning(std::string("Save record \"") + SaveNames::kProgress +
+                               "\" holds no level number of 1 or more: counting from the level index");
+        return;
+    }
+    _levelNumber = number;
+    _numberedIndex = index;
+    _progressKept = true;
+}
+
+void Manager::CountLevel() {
+    const std::int32_t count = levelCount();
+    std::int32_t steps = _levelIndex - _numberedIndex;
+    if (count > 0) {
+        // Both indices wrap at the level count; moving past the last file starts the cycle over.
+        steps = ((_levelIndex - _numberedIndex % count) % count + count) % count;
+    }
+    if (steps <= 0 && _progressKept) return;
+    _levelNumber = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{_levelNumber} + std::max(steps, 0),
+                                                                     std::numeric_limits<std::int32_t>::max()));
+    _numberedIndex = _levelIndex;
+    if (platform::SaveStore* store = GameStore::Get())
+        store->OpenWrite(SaveNames::kProgress)
+            .Write(SaveNames::kLevelNumber, _levelNumber)
+            .Write(SaveNames::kLevelIndex, _levelIndex)
+            .Commit();
+    _progressKept = true;
 }
 
 void Manager::ResetData() {

@@ -1,6 +1,7 @@
 #include "game/economy/PlayerData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -30,26 +31,6 @@ std::int32_t Truncate(float v) {
     return static_cast<std::int32_t>(d);
 }
 
-// The field reader takes any JSON integer into an int array; an element beyond 32 bits would
-// wrap, so the tables are checked for range first.
-bool CheckIntArray(const nlohmann::ordered_json& data, const char* name, const std::string& file,
-                   std::string& error) {
-    auto it = data.find(name);
-    if (it == data.end() || !it->is_array()) return true;
-    for (const auto& e : *it) {
-        if (!e.is_number_integer()) continue;  // the reader reports the wrong type
-        const bool fits = e.is_number_unsigned()
-                              ? e.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
-                              : e.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-                                    e.get<std::int64_t>() <= std::numeric_limits<int>::max();
-        if (!fits) {
-            error = file + ": field \"" + name + "\": expected an array of 32-bit integers";
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 void PlayerData::Fields(platform::FieldVisitor& f) {
@@ -68,15 +49,14 @@ void PlayerData::Fields(platform::FieldVisitor& f) {
     f("_shootSpeedPriceB", _shootSpeedPriceB);
     f("_shootSpeedPriceC", _shootSpeedPriceC);
     f("shootSpeedDecreaseRatio", shootSpeedDecreaseRatio);
+    f("awayEarningsRatio", awayEarningsRatio);
+    f("awayEarningsCapSeconds", awayEarningsCapSeconds);
     f("bumperBoxUnlockPriceList", bumperBoxUnlockPriceList);
     f("shooterUnlockPriceList", shooterUnlockPriceList);
 }
 
 std::unique_ptr<PlayerData> PlayerData::FromJson(const nlohmann::ordered_json& data, const std::string& file,
                                                  std::string& error) {
-    if (data.is_object())
-        for (const char* name : {"_goalMoney", "_priceRatio", "bumperBoxUnlockPriceList", "shooterUnlockPriceList"})
-            if (!CheckIntArray(data, name, file, error)) return nullptr;
     auto record = std::make_unique<PlayerData>();
     if (!platform::ReadRecord(data, *record, file, error)) return nullptr;
 
@@ -89,6 +69,17 @@ std::unique_ptr<PlayerData> PlayerData::FromJson(const nlohmann::ordered_json& d
     for (const auto& [name, table] : tables)
         if (table->empty()) {
             error = file + ": field \"" + name + "\": needs at least one element";
+            return nullptr;
+        }
+    if (!(record->initShotInterval >= kMinShotInterval && record->initShotInterval <= kMaxShotInterval)) {
+        error = file + ": field \"initShotInterval\": must lie between 0.01 and 3600 seconds";
+        return nullptr;
+    }
+    const std::pair<const char*, float> away[] = {{"awayEarningsRatio", record->awayEarningsRatio},
+                                                  {"awayEarningsCapSeconds", record->awayEarningsCapSeconds}};
+    for (const auto& [name, value] : away)
+        if (!(value >= 0 && std::isfinite(value))) {
+            error = file + ": field \"" + name + "\": must be 0 (off) or more";
             return nullptr;
         }
     // The editor's range for the factor; outside it a purchase would stop or reverse the speed-up.

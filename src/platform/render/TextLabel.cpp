@@ -5,6 +5,7 @@
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/FieldVisitor.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/Camera.h"
 #include "platform/render/DrawContext.h"
 
 namespace platform {
@@ -18,17 +19,53 @@ void TextLabel::Fields(FieldVisitor& f) {
     f("text", _text);
     f("fontSize", _fontSize);
     f("outline", _outline);
+    f("prefix", _prefix);
+    f("prefixColor", _prefixColor);
+    f("maxWidth", _maxWidth);
+}
+
+float TextLabel::DrawnPixelHeight(Painter& painter, const Camera& camera) const {
+    if (_text.empty()) return 0;
+    float scale = std::fabs(Object().WorldScale().y);
+    // Whole pixel heights keep the painter's line cache from splitting on tiny differences.
+    float pixels = std::round(_fontSize * scale * camera.PixelsPerUnit());
+    if (pixels < 1) return 0;
+    if (_maxWidth <= 0) return pixels;
+    // The prefix shares the line, so it counts towards the width.
+    const std::string line = _prefix + _text;
+    if (_fitText == line && _fitFrom == pixels) return _fitTo;
+    float limit = _maxWidth * std::fabs(Object().WorldScale().x) * camera.PixelsPerUnit();
+    float fit = pixels;
+    // Glyph widths do not scale exactly with the size: step down until the measure fits.
+    for (int i = 0; i < 8 && fit >= 1; ++i) {
+        float width = painter.MeasureText(line, fit, true).x;
+        if (width <= limit) break;
+        fit = std::floor(std::min(fit - 1, fit * limit / width));
+    }
+    _fitText = line;
+    _fitFrom = pixels;
+    _fitTo = fit >= 1 ? fit : 0;
+    return _fitTo;
 }
 
 void TextLabel::Draw(DrawContext& ctx) {
     if (_text.empty()) return;
     Color c = DrawColor();
     if (c.a <= 0) return;
-    float scale = std::fabs(Object().WorldScale().y);
-    // Whole pixel heights keep the painter's line cache from splitting on tiny differences.
-    float pixels = std::round(_fontSize * scale * ctx.PixelsPerUnit());
+    float pixels = DrawnPixelHeight(ctx.painter, ctx.camera);
     if (pixels < 1) return;
-    ctx.painter.Text(_text, ctx.ToScreen(Object().Position()), pixels, c, Painter::Align::Center, true, _outline);
+    Vec2 at = ctx.ToScreen(Object().Position());
+    if (_prefix.empty()) {
+        ctx.painter.Text(_text, at, pixels, c, Painter::Align::Center, true, _outline);
+        return;
+    }
+    float prefixWidth = ctx.painter.MeasureText(_prefix, pixels, true).x;
+    float gap = std::round(pixels * 0.08f);
+    float left = std::round(at.x - (prefixWidth + gap + ctx.painter.MeasureText(_text, pixels, true).x) * 0.5f);
+    Color prefixColor = _prefixColor;
+    prefixColor.a *= c.a;
+    ctx.painter.Text(_prefix, {left, at.y}, pixels, prefixColor, Painter::Align::Left, true, _outline);
+    ctx.painter.Text(_text, {left + prefixWidth + gap, at.y}, pixels, c, Painter::Align::Left, true, _outline);
 }
 
 }  // namespace platform

@@ -29,12 +29,15 @@ EM_JS(void, PersistSaveFolder, (), {
     if (Module['cashfallSaves']) Module['cashfallSaves'].persist();
 });
 
-EM_JS(void, PublishStats, (double frames, double median, double p99, int balls), {
-    window['cashfallStats'] = {'frames': frames, 'medianMs': median, 'p99Ms': p99, 'ballsAlive': balls};
-});
+EM_JS(void, StartStats, (), { window['cashfallStats'] = {}; });
+EM_JS(void, SetStat, (const char* name, double value), { window['cashfallStats'][UTF8ToString(name)] = value; });
 
 EM_JS(void, ShowFirstFrame, (), {
     if (Module['cashfallFirstFrame']) Module['cashfallFirstFrame']();
+});
+
+EM_JS(void, ShowFailure, (const char* message), {
+    if (Module['cashfallFail']) Module['cashfallFail'](UTF8ToString(message));
 });
 
 }  // namespace
@@ -60,10 +63,13 @@ void BrowserPage::SetVisibilityListener(std::function<void(bool)> listener) { g_
 
 void BrowserPage::PersistSaves() { PersistSaveFolder(); }
 
-void BrowserPage::Publish(const Stats& s) {
-    PublishStats(static_cast<double>(s.frames), s.medianMs, s.p99Ms, s.ballsAlive);
+void BrowserPage::Publish(const std::vector<std::pair<const char*, double>>& figures) {
+    StartStats();
+    for (const auto& [name, value] : figures) SetStat(name, value);
 }
 
 void BrowserPage::FirstFrameShown() { ShowFirstFrame(); }
+
+void BrowserPage::ShowError(const std::string& message) { ShowFailure(message.c_str()); }
 
 }  // namespace platform

@@ -1,5 +1,8 @@
 #pragma once
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -18,16 +21,13 @@ public:
     static void SetVisibilityListener(std::function<void(bool hidden)> listener);
     // Copies what the save store wrote since the last call to IndexedDB, in one transaction.
     static void PersistSaves();
-    // Frame figures the page publishes as window.cashfallStats.
-    struct Stats {
-        long frames = 0;      // frames run since the start
-        double medianMs = 0;  // over the recent frames
-        double p99Ms = 0;
-        int ballsAlive = 0;
-    };
-    static void Publish(const Stats& stats);
+    // Publishes named figures (frames, frame milliseconds, what the host counts) on the page as
+    // window.cashfallStats, for its scripts and tests.
+    static void Publish(const std::vector<std::pair<const char*, double>>& figures);
     // The first frame was shown: the loading screen goes.
     static void FirstFrameShown();
+    // The game cannot run here: the loading screen says why instead of waiting on.
+    static void ShowError(const std::string& message);
 };
 
 }  // namespace platform

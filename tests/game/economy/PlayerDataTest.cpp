@@ -118,6 +118,8 @@ TEST(PlayerDataTest, BadRecordsAreRefusedNamingFileAndField) {
         {"price beyond 32 bits", Record({{"shooterUnlockPriceList", {5000000000LL}}}), "shooterUnlockPriceList"},
         {"factor of one", Record({{"shootSpeedDecreaseRatio", 1.0}}), "shootSpeedDecreaseRatio"},
         {"factor of zero", Record({{"shootSpeedDecreaseRatio", 0.0}}), "shootSpeedDecreaseRatio"},
+        {"interval of zero", Record({{"initShotInterval", 0.0}}), "initShotInterval"},
+        {"interval of a day", Record({{"initShotInterval", 86400.0}}), "initShotInterval"},
     };
     for (const Case& c : cases) {
         std::string error;
