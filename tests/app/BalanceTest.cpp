@@ -157,11 +157,11 @@ TEST(BalanceSimulator, RefusesInputThatWouldLoseOrMisreadSomething) {
 // Every policy plays the tiny tuning in a process of its own, on its own save folder under the
 // one given; each writes its own files, and the spread plot shows one bar colour per policy.
 TEST(BalanceComparison, PlaysEachPolicyOnItsOwnFolderAndDrawsTheSpread) {
-    TempDir dir;
+    testsupport::TempFolder dir;
     app::Options o = Simulation(dir, 2);
     o.bot = "all";
     o.tuning = kTinyTuning.string();
-    o.saveDir = (dir.path / "saves").string();
+    o.saveDir = (dir.Path() / "saves").string();
     app::BalanceComparison comparison(o);
     testing::internal::CaptureStdout();
     const int code = comparison.Run();
@@ -173,17 +173,17 @@ TEST(BalanceComparison, PlaysEachPolicyOnItsOwnFolderAndDrawsTheSpread) {
         ASSERT_EQ(r.completions.size(), 2u) << r.bot;
         EXPECT_EQ(r.completions[1].levelIndex, 1) << r.bot;
         EXPECT_GT(r.completions[1].seconds, 0) << r.bot;
-        const auto csv = ReadCsv(dir.path / ("balance-" + r.bot + ".csv"));
+        const auto csv = ReadCsv(dir.Path() / ("balance-" + r.bot + ".csv"));
         EXPECT_GT(csv.size(), 10u) << r.bot;
-        EXPECT_TRUE(fs::exists(dir.path / ("balance-" + r.bot + ".png"))) << r.bot;
-        EXPECT_TRUE(fs::exists(dir.path / "saves" / r.bot)) << r.bot << " kept no records of its own";
-        std::ifstream printout(dir.path / ("balance-" + r.bot + ".txt"));
+        EXPECT_TRUE(fs::exists(dir.Path() / ("balance-" + r.bot + ".png"))) << r.bot;
+        EXPECT_TRUE(fs::exists(dir.Path() / "saves" / r.bot)) << r.bot << " kept no records of its own";
+        std::ifstream printout(dir.Path() / ("balance-" + r.bot + ".txt"));
         const std::string text(std::istreambuf_iterator<char>(printout), {});
         EXPECT_NE(text.find("(" + r.bot + " player): 2 of 2 levels"), std::string::npos) << text;
     }
     EXPECT_NE(out.find("Minutes per level"), std::string::npos) << out;
 
-    auto png = platform::SpriteLoader::Decode(dir.path / app::BalanceComparison::kPngName);
+    auto png = platform::SpriteLoader::Decode(dir.Path() / app::BalanceComparison::kPngName);
     ASSERT_TRUE(png);
     EXPECT_EQ(png->width, app::StrategyPlot::kWidth);
     // Saver, greedy and value bars in their colours.
@@ -191,7 +191,7 @@ TEST(BalanceComparison, PlaysEachPolicyOnItsOwnFolderAndDrawsTheSpread) {
         EXPECT_GT(CountColour(*png, rgb, 0).second, 200) << rgb[0];
 
     // A folder with someone's progress is refused before anything plays.
-    std::ofstream(dir.path / "saves" / "Manager.json") << "{}";
+    std::ofstream(dir.Path() / "saves" / "Manager.json") << "{}";
     testing::internal::CaptureStderr();
     EXPECT_EQ(app::BalanceComparison(o).Run(), 2);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("--save-dir"), std::string::npos);

@@ -442,9 +442,8 @@ TEST(AdEventsLogTest, AnUnwritableFolderKeepsEntriesInMemoryAndSaysWhere) {
 // The file never grows without bound: past its bound, at opening or while appending, it keeps
 // its newest whole lines, about half the bound, in their order.
 TEST(AdEventsLogTest, TheFileIsTrimmedToItsNewestLinesOnceItPassesItsBound) {
-    fs::path dir = fs::temp_directory_path() / ("cashfall-ads-bound-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    testsupport::TempFolder temp;
+    fs::path dir = temp.Path();
     constexpr std::uintmax_t kBound = 4096;
     auto lines = [&] {
         std::vector<Json> out;
@@ -473,7 +472,6 @@ TEST(AdEventsLogTest, TheFileIsTrimmedToItsNewestLinesOnceItPassesItsBound) {
     ASSERT_GT(kept.size(), 20u);
     for (size_t i = 1; i < kept.size(); ++i) EXPECT_EQ(kept[i]["n"].get<int>(), kept[i - 1]["n"].get<int>() + 1);
     EXPECT_EQ(kept.back()["n"], 999);
-    fs::remove_all(dir);
 }
 
 TEST(SecretMaskTest, ShowsOnlyTheFirstTwoCharactersOfLongValues) {
