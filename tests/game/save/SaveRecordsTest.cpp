@@ -117,12 +117,14 @@ TEST_F(SaveRecordsTest, AShooterNamedToLeaveTheSaveFolderIsRefused) {
     const std::string escape = "cashfall-escape-" + std::to_string(getpid());
     shooterName = "../" + escape;
     fs::remove(dir.parent_path() / (escape + ".json"));
-    StartAndPlay(Tuning({{"initMoney", 1000}}));
     LogCapture log;
+    StartAndPlay(Tuning({{"initMoney", 1000}}));
+    // Restoring the shooter reads its record: the name is refused there first.
+    EXPECT_EQ(log.Count(LogLevel::Error, "save record name refused: \"../" + escape + "\""), 1);
     CurrentLevel()->shooters().front()->Unlock();
     EXPECT_EQ(s->manager->currentMoney(), 500);
     EXPECT_FALSE(fs::exists(dir.parent_path() / (escape + ".json")));
-    EXPECT_TRUE(log.Has(LogLevel::Error, escape));
+    EXPECT_EQ(log.Count(LogLevel::Error, "save record name refused: \"../" + escape + "\""), 2);
     EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Level", "Manager", "Progress"}));
 }
 
