@@ -343,6 +343,24 @@ TEST(AdEventsLogTest, AnUnwritableFolderKeepsEntriesInMemoryAndSaysWhere) {
     fs::remove(file);
 }
 
+TEST(AdEventsLogTest, ALinkPlantedAsTheLogIsNotFollowed) {
+    const fs::path dir = fs::temp_directory_path() / ("cashfall-ads-link-" + std::to_string(::getpid()));
+    const fs::path target = dir / "elsewhere.txt";
+    fs::create_directories(dir / "saves");
+    std::ofstream(target) << "untouched";
+    fs::create_symlink(target, dir / "saves" / AdEventsLog::kFileName);
+    LogCapture log;
+    {
+        AdEventsLog events(dir / "saves");
+        events.Append({{"sdk", "mediation"}, {"call", "InitializeSdk"}});
+        EXPECT_EQ(events.Entries().size(), 1u);
+    }
+    EXPECT_TRUE(log.Has(LogLevel::Warning, "cannot open"));
+    std::ifstream in(target);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "untouched");
+    fs::remove_all(dir);
+}
+
 TEST(SecretMaskTest, ShowsOnlyTheFirstTwoCharactersOfLongValues) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", ""}, {"abc", "***"}, {"abcdefg", "*******"}, {"abcdefgh", "ab******"}, {"abcdef123456", "ab**********"}};
