@@ -219,33 +219,30 @@ void Resources::RequiredFailed(const std::string& error) {
 
 std::vector<std::string> Resources::TakeRequiredFailures() { return std::exchange(S().requiredFailures, {}); }
 
-SceneObject* Resources::LoadTemplate(const std::string& path) {
+SceneObject* Resources::LoadTemplate(const std::string& path, std::string* error) {
     auto& s = S();
+    auto fail = [error](const std::string& what) -> SceneObject* {
+        if (error) *error = what;
+        else Log::Error(what);
+        return nullptr;
+    };
     if (auto it = s.templates.find(path); it != s.templates.end()) return it->second.get();
     for (auto& p : s.loadingTemplates)
         if (p == path) {
-            Log::Error("template \"" + path + "\" refers to itself");
-            return nullptr;
+            return fail("template \"" + path + "\" refers to itself");
         }
     if (s.loadingTemplates.size() >= kMaxTemplateChain) {
-        Log::Error("template \"" + path + "\" is copied through more than " + std::to_string(kMaxTemplateChain) +
-                   " templates (from \"" + s.loadingTemplates.front() + "\")");
-        return nullptr;
+        return fail("template \"" + path + "\" is copied through more than " + std::to_string(kMaxTemplateChain) +
+                    " templates (from \"" + s.loadingTemplates.front() + "\")");
     }
-    std::string error;
-    auto data = LoadJson(path, &error);
-    if (!data) {
-        Log::Error(error);
-        return nullptr;
-    }
+    std::string why;
+    auto data = LoadJson(path, &why);
+    if (!data) return fail(why);
     s.loadingTemplates.push_back(path);
     std::string file = (s.root / (path + ".json")).string();
-    std::unique_ptr<SceneObject> root = TemplateReader::Read(*data, file, error);
+    std::unique_ptr<SceneObject> root = TemplateReader::Read(*data, file, why);
     s.loadingTemplates.pop_back();
-    if (!root) {
-        Log::Error(error);
-        return nullptr;
-    }
+    if (!root) return fail(why);
     SceneObject* raw = root.get();
     s.templates[path] = std::move(root);
     return raw;
