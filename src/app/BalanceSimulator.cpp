@@ -10,8 +10,10 @@
 #include "app/AutoplayBot.h"
 #include "app/BalancePlot.h"
 #include "app/GameReport.h"
+#include "app/HostFrame.h"
 #include "app/RunReport.h"
 #include "app/SceneLoader.h"
+#include "game/economy/AwayEarnings.h"
 #include "game/economy/Manager.h"
 #include "game/economy/PlayerData.h"
 #include "platform/audio/AudioOutput.h"
@@ -72,6 +74,8 @@ bool LoadScene(const std::string& scene, const std::shared_ptr<PlayerData>& tuni
         error = "scene " + resource + ".json has no game manager to play";
         return false;
     }
+    // The simulator measures play alone: no earnings while away, whatever the save folder holds.
+    for (AwayEarnings* away : tree->GetBehavioursInChildren<AwayEarnings>(true)) away->SetEnabled(false);
     const std::string managerPath = managers.front()->Object().PathName();
     const bool wasActive = managers.front()->Object().ActiveSelf();
     if (tuning) managers.front()->Object().SetActive(false);
@@ -178,15 +182,14 @@ int BalanceSimulator::Simulate(platform::OpenAlOutput* silent) {
     // Frames bound the run as well, so a game that stops its clock cannot keep it going forever.
     const double frameLimit = limit / static_cast<double>(dt);
     PeakFrameStats peak;
+    HostFrame step;
+    step.bot = &bot;
+    if (silent) step.mixAudio = [silent](float seconds) { silent->Advance(seconds); };
+    if (frame) step.draw = [&frame] { frame->Render(); };
     const size_t wanted = static_cast<size_t>(std::max(1, _options.simulateLevels));
     while (recorder.completions().size() < wanted && rt.Time() < limit &&
            static_cast<double>(_frames.Count()) < frameLimit) {
-        bot.BeforeFrame();
-        const double start = RunReport::ThreadCpuMs();
-        rt.Frame(dt);
-        if (silent) silent->Advance(dt);
-        if (frame) frame->Render();
-        const double ms = RunReport::ThreadCpuMs() - start;
+        const double ms = step.Step(rt, 0, dt);  // no input script
         _frames.Add(ms);
         peak.Add(recorder.ballsAlive(), ms);
     }

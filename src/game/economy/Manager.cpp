@@ -6,6 +6,7 @@
 #include <string_view>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "game/ClickActions.h"
 #include "game/GameEvents.h"
@@ -19,14 +20,18 @@
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/EventBus.h"
 #include "platform/core/FieldVisitor.h"
+#include "platform/core/Lifecycle.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/Camera.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/resources/Resources.h"
 #include "platform/render/TextLabel.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/ClickBindings.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
@@ -141,6 +146,11 @@ void Manager::Pay(int price, std::int32_t& count, const char* event, const std::
     UpdateUi();
 }
 
+void Manager::AddMoneyWhileAway(int money) {
+    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) + money);
+    UpdateUi();
+}
+
 void Manager::AddBumper() {
     if (state() != State::Game || !_playerDataRecord) return;
     const int price = _playerDataRecord->AddBumperPrice(_bumperCountLevel);
@@ -210,7 +220,34 @@ void Manager::UpdateUi() {
     if (_totalMoneyCount >= goal && state() == State::Game) Complete();
 }
 
+void Manager::OnFrame() {
+    platform::Camera* camera = platform::Camera::Main();
+    platform::SceneObject* root = _levelRoot.Get();
+    if (!camera || !root) return;
+    // The level's slide in screen pixels: its root against where it rests (local zero).
+    platform::Vec3 rest = root->Parent() ? root->Parent()->TransformPoint({0, 0, 0}) : platform::Vec3{};
+    float dx = camera->WorldToScreenPoint(root->Position()).x - camera->WorldToScreenPoint(rest).x;
+    for (const auto& popups : {_moneyTextRoot, _addNumberTextRoot}) {
+        platform::RectTransform* rect = popups ? popups->GetBehaviour<platform::RectTransform>() : nullptr;
+        platform::Canvas* canvas = popups ? popups->GetBehaviourInParent<platform::Canvas>() : nullptr;
+        if (!rect || !canvas || canvas->ScaleFactor() <= 0) continue;
+        rect->SetAnchoredPosition({dx / canvas->ScaleFactor(), rect->AnchoredPosition().y});
+    }
+}
+
+void Manager::ClearPopups() {
+    for (const auto& popups : {_moneyTextRoot, _addNumberTextRoot}) {
+        if (!popups) continue;
+        std::vector<platform::SceneObject*> left;
+        for (const auto& child : popups->Children())
+            if (!child->Internal_Destroying()) left.push_back(child.get());
+        for (platform::SceneObject* child : left) platform::DestroyImmediate(*child);
+    }
+}
+
 void Manager::Prepare() {
+    // The finished level has slid out with its popups; none of them floats over the next one.
+    ClearPopups();
     Tessoric::Quillmoor::Manager::Prepare();
     if (!_playerDataRecord) return;
     _playerDataRecord->SetLevelIndex(_levelIndex);
@@ -326,7 +363,8 @@ void Manager::LoadData() {
     };
     for (const auto& [key, field] : levels) {
         const int price = field == &_bumperCountLevel ? data.AddBumperPrice(*field) : data.BallNumberPrice(*field);
-        if (!PlayerData::Saturated(price)) continue;
+        // Level 1 is where every level starts; a tuning that prices even it past the limit is shown as such.
+        if (*field == 1 || !PlayerData::Saturated(price)) continue;
         RecordValue::Refuse(*reader, key, "holds " + reader->Raw(key) + ", whose price passes the 32-bit limit", "1");
         *field = 1;
     }
@@ -345,6 +383,7 @@ void Manager::SetAsideLevelRecords(platform::SaveStore& store) {
     };
     for (const auto& levelTemplate : levelTemplates()) collect(dynamic_cast<const ::Level*>(levelTemplate.Get()));
     for (const ::Level* placed : Object().GetBehavioursInChildren<::Level>(true)) collect(placed);
+    names.insert(SaveNames::kProgress);  // the level number counts from the same start
     for (const std::string& name : names)
         if (store.Exists(name)) store.SetAside(name, "belongs to the progress of a damaged \"Manager\" record");
 }

@@ -34,6 +34,8 @@ public:
     void Fields(platform::FieldVisitor& f) override;
     void OnCreate() override;
     void OnFirstFrame() override;
+    // Popups belong to the level they rose in: they slide with it and leave with it.
+    void OnFrame() override;
 
     // Parents of the money popups and of the number popups.
     platform::SceneObject* moneyTextRoot() const;
@@ -47,6 +49,9 @@ public:
     // A ball reached the goal: adds its number to the money held and to the money earned in the
     // level (both stop at the largest 32-bit value), then refreshes. Not gated by state.
     void AddMoney(int money);
+    // Money earned while the game was away: added to the money held (not to the level's earned
+    // total, so being away never completes a level), then the HUD refresh.
+    void AddMoneyWhileAway(int money);
     // The three purchases; each does nothing unless the state is Game. They trust the HUD's
     // button states and check neither money nor free tray boxes.
     void AddBumper();
@@ -108,6 +113,8 @@ private:
     void CountLevel();
     void UpdateBumperBox();
     void UpdateShooter();
+    // Destroys what is left of the finished level's popups.
+    void ClearPopups();
 
     // Editor data. `_playerData` is the resource path of the tuning record.
     std::string _playerData = "PlayerData";

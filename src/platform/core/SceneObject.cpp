@@ -165,14 +165,31 @@ std::unique_ptr<SceneObject> SceneObject::Internal_Detach() {
         assert(it != siblings.end());
         std::unique_ptr<SceneObject> self = std::move(*it);
         siblings.erase(it);
-        _parent = nullptr;
-        _world.dirty = false;
-        MarkWorldDirty();
-        RefreshActive();
+        Internal_Unparented();
         return self;
     }
     if (_scene) return _scene->Internal_RemoveRoot(this);
     return nullptr;
+}
+
+void SceneObject::Internal_Unparented() {
+    _parent = nullptr;
+    _world.dirty = false;
+    MarkWorldDirty();
+    RefreshActive();
+}
+
+void SceneObject::Internal_ReleaseDestroyedChildren(std::vector<std::unique_ptr<SceneObject>>& out) {
+    size_t kept = 0;
+    for (size_t i = 0; i < _children.size(); ++i) {
+        if (_children[i]->_destroying) {
+            _children[i]->Internal_Unparented();
+            out.push_back(std::move(_children[i]));
+        } else {
+            _children[kept++] = std::move(_children[i]);
+        }
+    }
+    _children.resize(kept);
 }
 
 void SceneObject::Internal_AddChild(std::unique_ptr<SceneObject> child) {

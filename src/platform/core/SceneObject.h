@@ -121,6 +121,10 @@ public:
     void Internal_Awaken();
     bool Internal_Destroying() const { return _destroying; }
     std::unique_ptr<SceneObject> Internal_Detach();
+    // Moves every child being destroyed into `out` in one pass, keeping the others in order.
+    void Internal_ReleaseDestroyedChildren(std::vector<std::unique_ptr<SceneObject>>& out);
+    // What Internal_Detach does to the object itself once it has left its parent or scene.
+    void Internal_Unparented();
     void Internal_AddChild(std::unique_ptr<SceneObject> child);
     void Internal_BeginDestroy();
     void Internal_SetActiveRaw(bool active) {

@@ -11,6 +11,7 @@
 
 #include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Threads.h"
 #include "platform/resources/TemplateReader.h"
@@ -30,10 +31,16 @@ struct State {
     fs::path root = CASHFALL_ASSET_DIR;
     std::mutex mutex;
     std::vector<std::pair<std::string, Resources::Loader>> loaders;
-    std::map<std::string, std::unique_ptr<SceneObject>> templates;
-    std::vector<std::string> loadingTemplates;
     std::vector<std::string> requiredFailures;
 };
+
+// Templates read in this run. They belong to the run: their objects carry the run's layer numbers.
+struct TemplateCache : RuntimeSettings {
+    std::map<std::string, std::unique_ptr<SceneObject>> templates;
+    std::vector<std::string> loading;
+};
+
+TemplateCache& Templates() { return Runtime::Current().Settings<TemplateCache>(); }
 
 State& S() {
     static State s;
@@ -221,34 +228,38 @@ std::vector<std::string> Resources::TakeRequiredFailures() { return std::exchang
 
 SceneObject* Resources::LoadTemplate(const std::string& path, std::string* error) {
     auto& s = S();
+    TemplateCache& cache = Templates();
     auto fail = [error](const std::string& what) -> SceneObject* {
         if (error) *error = what;
         else Log::Error(what);
         return nullptr;
     };
-    if (auto it = s.templates.find(path); it != s.templates.end()) return it->second.get();
-    for (auto& p : s.loadingTemplates)
+    if (auto it = cache.templates.find(path); it != cache.templates.end()) return it->second.get();
+    for (auto& p : cache.loading)
         if (p == path) {
             return fail("template \"" + path + "\" refers to itself");
         }
-    if (s.loadingTemplates.size() >= kMaxTemplateChain) {
+    if (cache.loading.size() >= kMaxTemplateChain) {
         return fail("template \"" + path + "\" is copied through more than " + std::to_string(kMaxTemplateChain) +
-                    " templates (from \"" + s.loadingTemplates.front() + "\")");
+                    " templates (from \"" + cache.loading.front() + "\")");
     }
     std::string why;
     auto data = LoadJson(path, &why);
     if (!data) return fail(why);
-    s.loadingTemplates.push_back(path);
+    cache.loading.push_back(path);
     std::string file = (s.root / (path + ".json")).string();
     std::unique_ptr<SceneObject> root = TemplateReader::Read(*data, file, why);
-    s.loadingTemplates.pop_back();
+    cache.loading.pop_back();
     if (!root) return fail(why);
     SceneObject* raw = root.get();
-    s.templates[path] = std::move(root);
+    cache.templates[path] = std::move(root);
     return raw;
 }
 
-void Resources::ClearTemplates() { S().templates.clear(); }
+// Templates belong to a run: with none running there is nothing cached.
+void Resources::ClearTemplates() {
+    if (Runtime::Exists()) Templates().templates.clear();
+}
 
 std::shared_ptr<AssetRequest> Resources::LoadAsync(const std::string& path) {
     auto req = std::make_shared<AssetRequest>();

@@ -46,8 +46,8 @@ public:
     static std::optional<nlohmann::ordered_json> LoadJson(const std::string& path, std::string* error = nullptr);
     // Reads a JSON file from anywhere (a --tuning file) within the same bounds.
     static std::optional<nlohmann::ordered_json> LoadJsonFile(const std::filesystem::path& file, std::string& error);
-    // An object template, loaded once and kept; null when missing or malformed, with the reason
-    // in `error`, or logged without one.
+    // An object template, loaded once per run and kept for the run; null when missing or
+    // malformed, with the reason in `error`, or logged without one.
     static SceneObject* LoadTemplate(const std::string& path, std::string* error = nullptr);
     static void ClearTemplates();
     // Templates that copy templates nest at most this deep across files.

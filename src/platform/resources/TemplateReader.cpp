@@ -183,6 +183,15 @@ private:
     std::vector<PendingFields> _fields;
 };
 
+// The first refusal of a behaviour's own check in the tree, named by file and object path.
+std::string CheckBehaviours(const SceneObject& o, const std::string& file, const std::string& path) {
+    for (const auto& b : o.Behaviours())
+        if (std::string why = b->CheckTemplate(); !why.empty()) return file + ": " + path + ": " + why;
+    for (const auto& child : o.Children())
+        if (std::string why = CheckBehaviours(*child, file, path + "/" + child->Name()); !why.empty()) return why;
+    return {};
+}
+
 }  // namespace
 
 std::unique_ptr<SceneObject> TemplateReader::Read(const ordered_json& data, const std::string& file, std::string& error) {
@@ -190,6 +199,10 @@ std::unique_ptr<SceneObject> TemplateReader::Read(const ordered_json& data, cons
     std::unique_ptr<SceneObject> root = b.Build(data, "");
     if (!root || !b.ApplyFields(*root)) {
         error = b._error;
+        return nullptr;
+    }
+    if (std::string refused = CheckBehaviours(*root, file, root->Name()); !refused.empty()) {
+        error = refused;
         return nullptr;
     }
     return root;

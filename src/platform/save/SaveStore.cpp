@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <chrono>
@@ -51,6 +52,11 @@ SaveWriter& SaveWriter::Write(const std::string& key, int value) {
     _content[key] = value;
     return *this;
 }
+SaveWriter& SaveWriter::Write(const std::string& key, std::int64_t value) {
+    _content.erase(key);
+    _content[key] = value;
+    return *this;
+}
 SaveWriter& SaveWriter::Write(const std::string& key, float value) {
     _content.erase(key);
     _content[key] = ShortestFloat(value);
@@ -78,7 +84,7 @@ void SaveReader::Missing(const std::string& key, const char* type) const {
     Log::Error("save record \"" + _root + "\" has no " + type + " value for key \"" + key + "\"");
 }
 
-SaveReader::Status SaveReader::TryReadInRange(const std::string& key, int& out, std::int64_t min,
+SaveReader::Status SaveReader::TryReadInRange(const std::string& key, std::int64_t& out, std::int64_t min,
                                               std::int64_t max) const {
     auto it = _content.find(key);
     if (it == _content.end()) return Status::Missing;
@@ -87,9 +93,16 @@ SaveReader::Status SaveReader::TryReadInRange(const std::string& key, int& out, 
     if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
         return Status::OutOfRange;
     const std::int64_t v = it->get<std::int64_t>();
-    if (v < min || v > max || v < INT32_MIN || v > INT32_MAX) return Status::OutOfRange;
-    out = static_cast<int>(v);
+    if (v < min || v > max) return Status::OutOfRange;
+    out = v;
     return Status::Ok;
+}
+SaveReader::Status SaveReader::TryReadInRange(const std::string& key, int& out, std::int64_t min,
+                                              std::int64_t max) const {
+    std::int64_t v = 0;
+    const Status status = TryReadInRange(key, v, std::max<std::int64_t>(min, INT32_MIN), std::min<std::int64_t>(max, INT32_MAX));
+    if (status == Status::Ok) out = static_cast<int>(v);
+    return status;
 }
 SaveReader::Status SaveReader::TryReadInRange(const std::string& key, float& out, double min, double max) const {
     auto it = _content.find(key);

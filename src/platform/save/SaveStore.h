@@ -23,6 +23,8 @@ class SaveStore;
 class SaveWriter {
 public:
     SaveWriter& Write(const std::string& key, int value);
+    // A 64-bit integer, for values that outgrow 32 bits (a wall-clock time in seconds).
+    SaveWriter& Write(const std::string& key, std::int64_t value);
     SaveWriter& Write(const std::string& key, float value);
     SaveWriter& Write(const std::string& key, bool value);
     SaveWriter& Write(const std::string& key, Vec3 value);
@@ -46,6 +48,7 @@ public:
     enum class Status { Ok, Missing, WrongType, OutOfRange };
     // An integer key that must lie in [min, max]; `out` is set only when the status is Ok.
     Status TryReadInRange(const std::string& key, int& out, std::int64_t min, std::int64_t max) const;
+    Status TryReadInRange(const std::string& key, std::int64_t& out, std::int64_t min, std::int64_t max) const;
     // A finite number in [min, max]; `out` is set only when the status is Ok.
     Status TryReadInRange(const std::string& key, float& out, double min, double max) const;
     // The key's value as the record holds it ("3000000000", "\"2\""), for messages; "" when missing.

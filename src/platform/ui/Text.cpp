@@ -1,5 +1,7 @@
 #include "platform/ui/Text.h"
 
+#include <cmath>
+
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/FieldVisitor.h"
 #include "platform/ui/GraphicDrawContext.h"
@@ -50,7 +52,9 @@ void Text::Draw(DrawContext& ctx) {
     Color c = DrawColor();
     if (!rect || _text.empty() || c.a <= 0) return;
     auto r = rect->ScreenRectangle();
-    float pixels = static_cast<float>(static_cast<int>(static_cast<float>(_fontSize) * ctx.scale + 0.5f));
+    // The object's world scale is the canvas factor times every scale below it: a banner that
+    // grows or a button that punches takes its text along.
+    float pixels = static_cast<float>(static_cast<int>(static_cast<float>(_fontSize) * ScreenScale() + 0.5f));
     if (pixels < 1) return;
     const bool tagged = _text.find('<') != std::string::npos;
     const Layout& layout = LayoutFor(ctx.painter, pixels, c);

@@ -109,7 +109,9 @@ TEST_F(SaveStoreTest, CheckedReadsTellMissingMistypedAndOutOfRange) {
     for (const Case& c : cases) {
         int out = 77;
         EXPECT_EQ(r->TryReadInRange(c.key, out, c.min, c.max), c.status) << c.key;
-        if (c.status != S::Ok) EXPECT_EQ(out, 77) << c.key;
+        if (c.status != S::Ok) {
+            EXPECT_EQ(out, 77) << c.key;
+        }
     }
     int plain = 1;
     EXPECT_FALSE(r->TryRead("over", plain));
@@ -120,6 +122,11 @@ TEST_F(SaveStoreTest, CheckedReadsTellMissingMistypedAndOutOfRange) {
     EXPECT_EQ(r->TryReadInRange("f", f, 1.0, 2.0), S::OutOfRange);
     EXPECT_FALSE(r->TryRead("big", f));
     EXPECT_EQ(r->Raw("text"), "\"2\"");
+    // Wide integers (a wall-clock time) keep all 64 bits and still refuse what does not fit.
+    std::int64_t wide = 0;
+    EXPECT_EQ(r->TryReadInRange("over", wide, 0, INT64_MAX), S::Ok);
+    EXPECT_EQ(wide, 2147483648LL);
+    EXPECT_EQ(r->TryReadInRange("huge", wide, 0, INT64_MAX), S::OutOfRange);
 }
 
 TEST_F(SaveStoreTest, DamagedRecordIsSetAsideNeverOverwritten) {
