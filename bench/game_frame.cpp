@@ -3,10 +3,11 @@
 // (Level::CreateBall), at most 200 cash bodies, and every popup the goal and the bumpers make.
 // One frame is Runtime::Frame (input, physics, behaviours, tweens, destruction) plus drawing it
 // with the software painter at 540 x 960, timed on the thread's CPU clock. Counters: the median
-// frame in ms, the median per ball in ns (flat in N when no part grows faster than the balls),
-// and the live popups and cash bodies while it was measured.
+// frame in ms, of it the drawing, the median per ball in ns (flat in N when no part grows faster
+// than the balls), and the popups (live or waiting switched off) and cash bodies while measured.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -188,24 +189,29 @@ void BM_GameFrame(benchmark::State& state) {
         return;
     }
     platform::OffscreenFrame frame(540, 960);
+    double drawMs = 0;
     auto step = [&] {
         game.Prune();
         game.TrimCash();
         double t0 = ThreadMs();
         game.TopUp(n);
         game.runtime->Frame(kFrame);
+        double t1 = ThreadMs();
         frame.Render();
-        return ThreadMs() - t0;
+        double t2 = ThreadMs();
+        drawMs = t2 - t1;
+        return t2 - t0;
     };
     // Three seconds of play: balls fired at the start have reached the goal, the popups and the
     // pile have reached their steady numbers.
     for (int i = 0; i < 180; ++i) step();
-    std::vector<double> ms;
+    std::vector<double> ms, draws;
     double popups = 0, cash = 0;
     for (auto _ : state) {
         double t = step();
         state.SetIterationTime(t / 1e3);
         ms.push_back(t);
+        draws.push_back(drawMs);
         popups += static_cast<double>(game.Popups());
         size_t live = 0;
         for (auto& c : game.level->cashList())
@@ -213,7 +219,9 @@ void BM_GameFrame(benchmark::State& state) {
         cash += static_cast<double>(live);
     }
     std::sort(ms.begin(), ms.end());
+    std::sort(draws.begin(), draws.end());
     double median = ms[ms.size() / 2];
+    state.counters["draw_ms"] = draws[draws.size() / 2];
     double frames = static_cast<double>(ms.size());
     state.counters["median_ms"] = median;
     state.counters["ns_per_ball"] = median * 1e6 / static_cast<double>(n);
@@ -223,6 +231,35 @@ void BM_GameFrame(benchmark::State& state) {
 BENCHMARK(BM_GameFrame)
     ->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)
     ->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// Memory after a minute of play at 2000 balls: the peak resident size of the process (which
+// includes the scene's own load) and the software painter's text-line cache.
+void BM_GameMinuteMemory(benchmark::State& state) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    BusyGame game;
+    if (!game.loaded) {
+        state.SkipWithError("the game scene did not load");
+        for (auto _ : state) {}
+        return;
+    }
+    platform::OffscreenFrame frame(540, 960);
+    for (auto _ : state) {
+        for (int i = 0; i < 60 * 60; ++i) {
+            game.Prune();
+            game.TopUp(n);
+            game.runtime->Frame(kFrame);
+            frame.Render();
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["popups"] = static_cast<double>(game.Popups());
+    size_t cash = 0;
+    for (auto& c : game.level->cashList()) cash += c && c->Object().ActiveSelf();
+    state.counters["cash"] = static_cast<double>(cash);
+}
+BENCHMARK(BM_GameMinuteMemory)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -10,8 +10,10 @@
 #include "app/AutoplayBot.h"
 #include "app/BalancePlot.h"
 #include "app/GameReport.h"
+#include "app/HostFrame.h"
 #include "app/RunReport.h"
 #include "app/SceneLoader.h"
+#include "game/economy/AwayEarnings.h"
 #include "game/economy/Manager.h"
 #include "game/economy/PlayerData.h"
 #include "platform/audio/AudioOutput.h"
@@ -46,19 +48,9 @@ bool FreshFolder(fs::path& folder, std::string& error) {
 }
 
 std::shared_ptr<PlayerData> LoadTuning(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + file;
-        return nullptr;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    auto json = nlohmann::ordered_json::parse(text.str(), nullptr, false);
-    if (json.is_discarded()) {
-        error = file + ": not valid JSON";
-        return nullptr;
-    }
-    std::shared_ptr<PlayerData> data = PlayerData::FromJson(json, file, error);
+    auto json = platform::Resources::LoadJsonFile(file, error);
+    if (!json) return nullptr;
+    std::shared_ptr<PlayerData> data = PlayerData::FromJson(*json, file, error);
     if (!data && error.empty()) error = file + ": not a tuning record";
     return data;
 }
@@ -82,6 +74,8 @@ bool LoadScene(const std::string& scene, const std::shared_ptr<PlayerData>& tuni
         error = "scene " + resource + ".json has no game manager to play";
         return false;
     }
+    // The simulator measures play alone: no earnings while away, whatever the save folder holds.
+    for (AwayEarnings* away : tree->GetBehavioursInChildren<AwayEarnings>(true)) away->SetEnabled(false);
     const std::string managerPath = managers.front()->Object().PathName();
     const bool wasActive = managers.front()->Object().ActiveSelf();
     if (tuning) managers.front()->Object().SetActive(false);
@@ -142,8 +136,18 @@ int BalanceSimulator::Run() {
         runtime.AddSystem(std::make_unique<platform::EventSystem>());
         runtime.AddSystem(std::make_unique<BalanceRecorder>(runtime, true));
         runtime.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
-        if (!LoadScene(_options.scene, tuning, error)) {
+        platform::Resources::TakeRequiredFailures();
+        const bool claimed = runtime.Store()->Claimed();
+        const bool loaded = claimed && LoadScene(_options.scene, tuning, error);
+        const auto failed = platform::Resources::TakeRequiredFailures();
+        if (!claimed) {
+            std::cerr << "cashfall: --save-dir: " << runtime.Store()->ClaimError() << "\n";
+            code = 1;
+        } else if (!loaded) {
             std::cerr << "cashfall: --scene: " << error << "\n";
+            code = 2;
+        } else if (!failed.empty()) {
+            for (const auto& f : failed) std::cerr << "cashfall: " << f << "\n";
             code = 2;
         } else {
             code = Simulate(silent.get());
@@ -165,7 +169,12 @@ int BalanceSimulator::Run() {
 int BalanceSimulator::Simulate(platform::OpenAlOutput* silent) {
     platform::Runtime& rt = platform::Runtime::Current();
     BalanceRecorder& recorder = *rt.FindSystem<BalanceRecorder>();
-    AutoplayBot bot(rt);
+    std::unique_ptr<AutoplayPolicy> policy = AutoplayPolicy::Make(_options.bot);
+    if (!policy) {
+        std::cerr << "cashfall: --bot: no policy named \"" << _options.bot << "\"\n";
+        return 2;
+    }
+    AutoplayBot bot(rt, std::move(policy));
     std::unique_ptr<platform::OffscreenFrame> frame;
     if (_options.simulateDraw) frame = std::make_unique<platform::OffscreenFrame>(kWidth, kHeight);
     const float dt = Options::kFrameTime;
@@ -173,15 +182,14 @@ int BalanceSimulator::Simulate(platform::OpenAlOutput* silent) {
     // Frames bound the run as well, so a game that stops its clock cannot keep it going forever.
     const double frameLimit = limit / static_cast<double>(dt);
     PeakFrameStats peak;
+    HostFrame step;
+    step.bot = &bot;
+    if (silent) step.mixAudio = [silent](float seconds) { silent->Advance(seconds); };
+    if (frame) step.draw = [&frame] { frame->Render(); };
     const size_t wanted = static_cast<size_t>(std::max(1, _options.simulateLevels));
     while (recorder.completions().size() < wanted && rt.Time() < limit &&
            static_cast<double>(_frames.Count()) < frameLimit) {
-        bot.BeforeFrame();
-        const double start = RunReport::ThreadCpuMs();
-        rt.Frame(dt);
-        if (silent) silent->Advance(dt);
-        if (frame) frame->Render();
-        const double ms = RunReport::ThreadCpuMs() - start;
+        const double ms = step.Step(rt, 0, dt);  // no input script
         _frames.Add(ms);
         peak.Add(recorder.ballsAlive(), ms);
     }
@@ -193,19 +201,21 @@ int BalanceSimulator::Simulate(platform::OpenAlOutput* silent) {
 
     std::string error;
     const fs::path dir = _options.balanceDir.empty() ? fs::path(".") : fs::path(_options.balanceDir);
-    if (!WriteCsv(_rows, dir / kCsvName, error) || !BalancePlot::Write(_rows, _completions, dir / kPngName, error)) {
+    const fs::path csv = dir / (_stem + ".csv"), png = dir / (_stem + ".png");
+    if (!WriteCsv(_rows, csv, error) || !BalancePlot::Write(_rows, _completions, png, error)) {
         std::cerr << "cashfall: --balance-dir: " << error << "\n";
         return 1;
     }
 
-    std::cout << "Balance simulation: " << _completions.size() << " of " << wanted << " levels in "
-              << RunReport::Rounded(rt.Time() / 60) << " game minutes (" << _frames.Count() << " frames)\n";
+    std::cout << "Balance simulation (" << bot.policy().Name() << " player): " << _completions.size() << " of "
+              << wanted << " levels in " << RunReport::Rounded(rt.Time() / 60) << " game minutes (" << _frames.Count()
+              << " frames)\n";
     for (const auto& c : _completions)
         std::cout << "  level " << c.level << " (index " << c.levelIndex << "): " << RunReport::Rounded(c.seconds / 60)
                   << " min\n";
     std::cout << "  peak balls alive " << _peakBalls << ", frame ms at the peak: median " << RunReport::Rounded(_peakMedian)
               << ", p99 " << RunReport::Rounded(_peakP99) << (frame ? " (with drawing)" : " (without drawing)") << "\n";
-    std::cout << "  wrote " << (dir / kCsvName).string() << " and " << (dir / kPngName).string() << "\n";
+    std::cout << "  wrote " << csv.string() << " and " << png.string() << "\n";
     if (_completions.size() < wanted) {
         std::cerr << "cashfall: the game-time limit of " << _options.simulateMinutes << " minutes passed after "
                   << _completions.size() << " of " << wanted << " levels\n";

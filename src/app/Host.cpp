@@ -10,9 +10,11 @@
 #include "app/AutoplayBot.h"
 #include "app/BalanceRecorder.h"
 #include "app/GameReport.h"
+#include "app/HostFrame.h"
 #include "app/InputScript.h"
 #include "app/RunReport.h"
 #include "app/SceneLoader.h"
+#include "platform/ads/Ads.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/audio/AudioOutput.h"
@@ -69,7 +71,7 @@ int Host::Prepare() {
     rt.AddSystem(std::make_unique<platform::EventSystem>());
     // The recorder walks the level every frame: only runs that report or autoplay pay for it.
     if (!_options.report.empty() || _options.autoplay) rt.AddSystem(std::make_unique<BalanceRecorder>(rt, false));
-    if (_options.autoplay) _state->bot = std::make_unique<AutoplayBot>(rt);
+    if (_options.autoplay) _state->bot = std::make_unique<AutoplayBot>(rt, AutoplayPolicy::Make(_options.bot));
 
     std::filesystem::path saves = _options.saveDir.empty() ? platform::SaveStore::DefaultFolder()
                                                            : std::filesystem::path(_options.saveDir);
@@ -79,8 +81,16 @@ int Host::Prepare() {
         std::cerr << "cashfall: --save-dir: cannot create " << saves.string() << ": " << ec.message() << "\n";
         return 2;
     }
-    rt.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
+    auto store = std::make_unique<platform::SaveStore>(saves);
+    // Two games on one folder would tear each other's records: the second one stops.
+    if (!store->Claimed()) {
+        std::cerr << "cashfall: " << store->ClaimError() << "; close the other game first, or give --save-dir\n";
+        return 1;
+    }
+    rt.SetSaveStore(std::move(store));
+    if (_options.devAdUnits) platform::Ads::UseDevelopmentAdUnits();
 
+    platform::Resources::TakeRequiredFailures();
     _sceneRun = SceneLoader::Resolve(_options.scene);
     if (!SceneLoader::Load(_options.scene, error)) {
         // A window started without --scene shows the demo while the game scene is not installed;
@@ -96,6 +106,11 @@ int Host::Prepare() {
             std::cerr << "cashfall: " << demoError << "\n";
             return 2;
         }
+    }
+    // The scene is there, but a file it cannot run without (its tuning record) is not.
+    if (auto failed = platform::Resources::TakeRequiredFailures(); !failed.empty()) {
+        for (const auto& f : failed) std::cerr << "cashfall: " << f << "\n";
+        return 2;
     }
     return 0;
 }
@@ -121,16 +136,11 @@ int Host::RunHeadless() {
     if (!frame.Valid()) return 1;
     int frames = _options.FrameLimit().value_or(Options::kDefaultHeadlessFrames);
     const float dt = Options::kFrameTime;
-    platform::OpenAlOutput* silent = _state->silentAudio.get();
-    for (int i = 0; i < frames; ++i) {
-        if (_state->script) _state->script->PushDue(static_cast<double>(i + 1) * dt, rt.Inputs());
-        if (_state->bot) _state->bot->BeforeFrame();
-        double start = RunReport::ThreadCpuMs();
-        rt.Frame(dt);
-        if (silent) silent->Advance(dt);
-        frame.Render();
-        _frames.Add(RunReport::ThreadCpuMs() - start);
-    }
+    HostFrame step = Step();
+    if (platform::OpenAlOutput* silent = _state->silentAudio.get())
+        step.mixAudio = [silent](float seconds) { silent->Advance(seconds); };
+    step.draw = [&frame] { frame.Render(); };
+    for (int i = 0; i < frames; ++i) _frames.Add(step.Step(rt, static_cast<double>(i + 1) * dt, dt));
     if (rt.Store()) rt.Store()->WaitIdle();
     std::string error;
     if (!_options.screenshot.empty() && !frame.WritePng(_options.screenshot, &error)) {
@@ -169,6 +179,8 @@ int Host::RunWindow() {
     std::optional<int> limit = _options.FrameLimit();
     auto last = std::chrono::steady_clock::now();
     bool paused = false;
+    HostFrame step = Step();
+    step.draw = [&window] { window.Render(); };
     while (!limit || _frames.Count() < static_cast<std::uint64_t>(*limit)) {
         if (!window.PumpEvents(rt.Inputs())) break;
         auto now = std::chrono::steady_clock::now();
@@ -191,12 +203,7 @@ int Host::RunWindow() {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
-        if (_state->script) _state->script->PushDue(elapsed(), rt.Inputs());
-        if (_state->bot) _state->bot->BeforeFrame();
-        double start = RunReport::ThreadCpuMs();
-        rt.Frame(real);
-        window.Render();
-        _frames.Add(RunReport::ThreadCpuMs() - start);
+        _frames.Add(step.Step(rt, elapsed(), real));
         // Without vertical sync (virtual displays) the loop would spin: keep to 60 frames a second.
         std::this_thread::sleep_until(now + std::chrono::microseconds(16667));
     }
@@ -274,6 +281,13 @@ int Host::RunBrowser() {
     });
 }
 #endif
+
+HostFrame Host::Step() const {
+    HostFrame step;
+    if (_state->script) step.script = &*_state->script;
+    step.bot = _state->bot.get();
+    return step;
+}
 
 bool Host::WriteReport(std::string& error) const {
     return RunReport::Write(RunReport::Base(_frames, _options.seed, _sceneRun), _options.report, error);

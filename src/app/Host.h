@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/FrameStats.h"
+#include "app/HostFrame.h"
 #include "app/Options.h"
 
 namespace app {
@@ -15,7 +16,8 @@ class Host {
 public:
     explicit Host(Options options);
     ~Host();
-    // The process exit code: 0 done, 1 no display or a write failed, 2 a bad file.
+    // The process exit code: 0 done, 1 no display, the save folder in use by another process or
+    // a write failed, 2 a bad file.
     int Run();
 
 private:
@@ -24,6 +26,8 @@ private:
     int RunWindow();
     int RunBrowser();
     bool WriteReport(std::string& error) const;
+    // The frame step with this run's input script and bot.
+    HostFrame Step() const;
 
     Options _options;
     // CPU milliseconds of the frames run (update and drawing), for the report.

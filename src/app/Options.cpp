@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/AutoplayPolicy.h"
+#include "game/economy/AdKeysXXX.h"
+
 namespace app {
 
 std::optional<int> Options::FrameLimit() const {
@@ -49,17 +52,31 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
                  "Window: keep playing while another window has the focus (default: pause)");
     cli.add_flag("--software", o.software, "Draw the window frames in memory with the software painter of headless runs");
     cli.add_flag("--autoplay", o.autoplay, "A bot plays the game through pointer events, as a player's finger would");
-    cli.add_option("--simulate-levels", o.simulateLevels,
+    auto* simulate = cli.add_option("--simulate-levels", o.simulateLevels,
                    "Balance simulator: the bot plays N levels headless on a fresh save folder, as fast as possible, "
                    "then writes balance.csv and balance.png")
         ->check(CLI::Range(1, 1000));
+    std::vector<std::string> bots = AutoplayPolicy::Names();
+    std::string botHelp = "Policy of the bot for --autoplay and the simulator:";
+    for (const auto& b : bots) botHelp += " " + b;
+    botHelp += std::string(" (default ") + AutoplayPolicy::kDefault + "); with --simulate-levels also \"all\": each plays on its own fresh save folder, in parallel";
+    bots.push_back("all");
+    auto* bot = cli.add_option("--bot", o.bot, botHelp)->check(CLI::IsMember(bots));
+    // The simulator's own options mean nothing without it: refused, rather than starting the window.
     cli.add_option("--simulate-minutes", o.simulateMinutes, "Game-time limit of the simulator in minutes (default 240)")
-        ->check(kFinite & CLI::Range(0.01, 100000.0));
+        ->check(kFinite & CLI::Range(0.01, 100000.0))
+        ->needs(simulate);
     cli.add_option("--tuning", o.tuning, "Simulator: tuning record FILE.json to play instead of the scene's")
-        ->check(CLI::ExistingFile);
+        ->check(CLI::ExistingFile)
+        ->needs(simulate);
     cli.add_option("--balance-dir", o.balanceDir, "Simulator: folder for balance.csv and balance.png (default .)")
-        ->check(CLI::ExistingDirectory);
-    cli.add_flag("--simulate-draw", o.simulateDraw, "Simulator: draw every frame, so frame times include drawing");
+        ->check(CLI::ExistingDirectory)
+        ->needs(simulate);
+    cli.add_flag("--simulate-draw", o.simulateDraw, "Simulator: draw every frame, so frame times include drawing")
+        ->needs(simulate);
+    auto* devAdUnits = cli.add_flag("--dev-ad-units", o.devAdUnits,
+                                    "Development builds: give the game the ad sandbox's ad units, so its banner, test ad "
+                                    "and revenue events can be tried (see docs/ads.md)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -71,6 +88,21 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         return std::nullopt;
     }
     o.sceneGiven = scene->count() > 0;
+    if (devAdUnits->count() > 0 && !AdKeysXXX::DevelopmentBuild()) {
+        std::cerr << "cashfall: --dev-ad-units: not available in a release build\n";
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (o.bot == "all" && o.simulateLevels <= 0) {
+        std::cerr << "cashfall: --bot: \"all\" plays every policy in the simulator and needs --simulate-levels (see --help)\n";
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (bot->count() > 0 && !o.autoplay && o.simulateLevels <= 0) {
+        std::cerr << "cashfall: --bot: picks the player of --autoplay or --simulate-levels, and neither is given (see --help)\n";
+        exitCode = 2;
+        return std::nullopt;
+    }
     auto badPath = [&](const std::string& flag, const std::string& file, const char* ext) {
         if (file.empty()) return false;
         std::filesystem::path p(file);

@@ -28,6 +28,8 @@ public:
     bool Failed();
     // Replays the current level index.
     virtual void Reset();
+    // Number of level templates the index wraps at; 0 when the level is the one placed in the scene.
+    std::int32_t levelCount() const { return static_cast<std::int32_t>(_levels.size()); }
 
     // Public relays of the main button's events (also callable from UI bindings).
     void OnMainButtonDown(platform::BaseEventData* e);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/AutoplayBot.h"
+#include "app/AutoplayPolicy.h"
 #include "app/BalanceSimulator.h"
 #include "app/Host.h"
 #include "app/Options.h"
@@ -44,26 +45,30 @@ nlohmann::json ReadJson(const fs::path& p) {
     return nlohmann::json::parse(in);
 }
 
-// Level 1 of the shipped tuning took the bot 13 314 frames (3.7 game minutes) when measured;
-// the bound leaves room for tuning changes within the 3 to 8 minutes a newcomer should take.
+// Level 1 of the shipped tuning took the bots 12 500 to 14 300 frames (3.5 to 4 game minutes)
+// when measured; the bound leaves room for tuning changes within the 3 to 8 minutes a newcomer
+// should take.
 constexpr int kLevelOneFrameBound = 24000;
 
 }  // namespace
 
 // The simulator is the autoplay bot in a headless run at the fixed step, stopping once the
-// level is done, so the frame count is the one it took.
-TEST(Autoplay, CompletesLevelOneOfTheShippedTuningWithinTheFrameBound) {
-    TempDir dir;
-    app::Options o;
-    o.headless = true;
-    o.simulateLevels = 1;
-    o.simulateMinutes = kLevelOneFrameBound * static_cast<double>(app::Options::kFrameTime) / 60;
-    o.balanceDir = dir.path.string();
-    app::BalanceSimulator sim(o);
-    EXPECT_EQ(sim.Run(), 0);
-    ASSERT_EQ(sim.Completions().size(), 1u);
-    EXPECT_EQ(sim.Completions()[0].levelIndex, 0);
-    EXPECT_LE(sim.Frames(), kLevelOneFrameBound);
+// level is done, so the frame count is the one it took. Every policy must get a newcomer through.
+TEST(Autoplay, EachPolicyCompletesLevelOneOfTheShippedTuningWithinTheFrameBound) {
+    for (const std::string& bot : app::AutoplayPolicy::Names()) {
+        TempDir dir;
+        app::Options o;
+        o.headless = true;
+        o.bot = bot;
+        o.simulateLevels = 1;
+        o.simulateMinutes = kLevelOneFrameBound * static_cast<double>(app::Options::kFrameTime) / 60;
+        o.balanceDir = dir.path.string();
+        app::BalanceSimulator sim(o);
+        EXPECT_EQ(sim.Run(), 0) << bot;
+        ASSERT_EQ(sim.Completions().size(), 1u) << bot;
+        EXPECT_EQ(sim.Completions()[0].levelIndex, 0) << bot;
+        EXPECT_LE(sim.Frames(), kLevelOneFrameBound) << bot;
+    }
 }
 
 // The window and headless hosts take --autoplay; the report's game object is read from the
@@ -203,6 +208,11 @@ TEST(Autoplay, CommandLineFlags) {
         int exitCode;
     } cases[] = {
         {{"--headless", "--autoplay"}, 0},
+        {{"--headless", "--autoplay", "--bot", "greedy"}, 0},
+        {{"--simulate-levels", "3", "--simulate-minutes", "5", "--bot", "all"}, 0},
+        {{"--headless", "--autoplay", "--bot", "all"}, 2},
+        {{"--headless", "--bot", "saver"}, 2},
+        {{"--autoplay", "--bot", "nobody"}, 2},
         {{"--simulate-levels", "3", "--simulate-minutes", "5", "--balance-dir", "."}, 0},
         {{"--simulate-levels", "0"}, 2},
         {{"--simulate-levels", "x"}, 2},
@@ -221,10 +231,12 @@ TEST(Autoplay, CommandLineFlags) {
         EXPECT_EQ(code, c.exitCode) << c.args.front();
         if (c.exitCode != 0) continue;
         ASSERT_TRUE(options);
-        if (c.args.size() == 2) EXPECT_TRUE(options->autoplay);
-        else {
+        if (options->autoplay) {
+            EXPECT_EQ(options->bot, c.args.size() == 2 ? app::AutoplayPolicy::kDefault : c.args.back());
+        } else {
             EXPECT_EQ(options->simulateLevels, 3);
             EXPECT_DOUBLE_EQ(options->simulateMinutes, 5);
+            EXPECT_EQ(options->bot, c.args.back() == "all" ? "all" : app::AutoplayPolicy::kDefault);
         }
     }
 }

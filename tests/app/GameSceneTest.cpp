@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -111,8 +112,22 @@ int FacePixels(const fs::path& png, int x, int y) {
     int count = 0;
     for (int py = y - 20; py <= y + 20; ++py)
         for (int px = x - 20; px <= x + 20; ++px) {
-            const unsigned char* p = &image->rgba[(static_cast<size_t>(image->height - 1 - py) * image->width + px) * 4];
+            const unsigned char* p = &image->rgba[static_cast<size_t>(((image->height - 1 - py) * image->width + px) * 4)];
             if (p[0] > 140 && p[1] > 135 && p[2] > 125 && p[0] - p[2] < 40) ++count;
+        }
+    return count;
+}
+
+// Pixels within 12 levels of `rgb` in the screen rectangle [x0, x1) × [y0, y1), rows from the top.
+int ColourPixels(const fs::path& png, int x0, int y0, int x1, int y1, std::array<int, 3> rgb) {
+    auto image = platform::SpriteLoader::Decode(png);
+    EXPECT_TRUE(image);
+    if (!image) return 0;
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = &image->rgba[static_cast<size_t>((y * image->width + x) * 4)];
+            if (std::abs(p[0] - rgb[0]) < 12 && std::abs(p[1] - rgb[1]) < 12 && std::abs(p[2] - rgb[2]) < 12) ++count;
         }
     return count;
 }
@@ -159,6 +174,29 @@ TEST_F(GameSceneTest, ADamagedManagerRecordStartsANewGameAndIsSetAside) {
     EXPECT_EQ(Read(saves / "Level.json.damaged"), level);
     EXPECT_TRUE(fs::exists(saves / "Bumper_20.json.damaged"));
     EXPECT_FALSE(fs::exists(saves / "Bumper_20.json"));
+}
+
+// An absence faked through the record's time: three hours away at 25 a second. The panel
+// offers the two hours' cap; a tap on COLLECT (centre of the panel, 115 pixels down) adds it.
+TEST_F(GameSceneTest, AfterAnAbsenceThePanelOffersTheEarningsAndATapCollectsThem) {
+    using namespace std::chrono;
+    const long long now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    std::ofstream(saves / "Manager.json")
+        << R"({"CurrentMoney":100,"BumperCountLevel":1,"BallNumberLevel":1,"ShotSpeedLevel":1,)"
+        << R"("UnlockBumperBoxCount":0,"UnlockShooterCount":0,"LevelIndex":0,"TotalMoney":0})";
+    std::ofstream(saves / "Earnings.json") << R"({"Rate":25.0,"SavedAt":)" << now - 3 * 3600 << "}";
+    nlohmann::json shown = Run("away", 40);
+    EXPECT_EQ(shown["money"], 100);
+    // The panel's "+$180K" in its green, in the middle of the screen.
+    EXPECT_GT(ColourPixels(dir / "away.png", 140, 420, 400, 520, {0x4f, 0xd1, 0x7a}), 500);
+
+    nlohmann::json collected = Run("collect", 40, "0.5 down 270 365\n0.55 up 270 365\n");
+    EXPECT_GE(collected["money"].get<int>(), 180100);
+    EXPECT_EQ(ColourPixels(dir / "collect.png", 140, 420, 400, 520, {0x4f, 0xd1, 0x7a}), 0);
+    // The record now holds this start's time: the next start offers nothing.
+    nlohmann::json again = Run("again", 40);
+    EXPECT_EQ(ColourPixels(dir / "again.png", 140, 420, 400, 520, {0x4f, 0xd1, 0x7a}), 0);
+    EXPECT_EQ(nlohmann::json::parse(Read(saves / "Manager.json"))["TotalMoney"], 0);
 }
 
 // The same scene stepped in-process, to look at the shooters and the preview markers.

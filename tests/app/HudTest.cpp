@@ -27,7 +27,7 @@ void MoneySpans(const fs::path& png, Span& sign, Span& number) {
     ASSERT_TRUE(image) << png;
     for (int y = 10; y < 62; ++y)
         for (int x = 0; x < image->width; ++x) {
-            const unsigned char* p = &image->rgba[(static_cast<size_t>(y) * image->width + x) * 4];
+            const unsigned char* p = &image->rgba[static_cast<size_t>((y * image->width + x) * 4)];
             int r = p[0], g = p[1], b = p[2];
             if (g > 150 && g - r > 60 && g - b > 40) sign.Add(x);
             else if (r > 140 && std::abs(r - g) < 16 && std::abs(g - b) < 16) number.Add(x);

@@ -37,6 +37,11 @@ TEST(Options, FlagsAreReadAndFramesFollowSecondsOrTheHeadlessDefault) {
     EXPECT_FALSE(d->keepRunningUnfocused);
     EXPECT_EQ(Parse({}, code)->FrameLimit(), std::nullopt);
     EXPECT_TRUE(Parse({"--keep-running-unfocused"}, code)->keepRunningUnfocused);
+    auto sim = Parse({"--simulate-levels", "2", "--simulate-minutes", "5", "--tuning", CASHFALL_ASSET_DIR "/PlayerData.json",
+                      "--balance-dir", ".", "--simulate-draw"},
+                     code);
+    ASSERT_TRUE(sim);
+    EXPECT_TRUE(sim->simulateDraw);
 }
 
 TEST(Options, BadFlagsGiveOneLineAndExitCodeTwo) {
@@ -55,6 +60,11 @@ TEST(Options, BadFlagsGiveOneLineAndExitCodeTwo) {
         {"--seconds", "1e400"},
         {"--simulate-levels", "1", "--simulate-minutes", "nan"},
         {"--simulate-levels", "1", "--simulate-minutes", "infinity"},
+        // Simulator options without the simulator would silently start the window.
+        {"--simulate-minutes", "5"},
+        {"--tuning", CASHFALL_ASSET_DIR "/PlayerData.json"},
+        {"--balance-dir", "."},
+        {"--simulate-draw"},
     };
     for (const auto& args : bad) {
         int code = -1;

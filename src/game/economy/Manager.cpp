@@ -1,10 +1,12 @@
 #include "game/economy/Manager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string_view>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "game/ClickActions.h"
 #include "game/GameEvents.h"
@@ -18,13 +20,18 @@
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/EventBus.h"
 #include "platform/core/FieldVisitor.h"
+#include "platform/core/Lifecycle.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/Camera.h"
 #include "platform/render/ParticleEffect.h"
+#include "platform/resources/Resources.h"
 #include "platform/render/TextLabel.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/ClickBindings.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
@@ -97,7 +104,7 @@ void Manager::OnCreate() {
         std::unique_ptr<PlayerData> record = PlayerData::Load(_playerData, error);
         if (!record) {
             // Without prices and goals nothing can run; the save records stay untouched.
-            platform::Log::Error(error);
+            platform::Resources::RequiredFailed(error);
             platform::Log::Error("Manager on " + Object().Name() + " has no tuning record and does not start");
             SetEnabled(false);
             return;
@@ -136,6 +143,11 @@ void Manager::Pay(int price, std::int32_t& count, const char* event, const std::
     count += 1;
     if (level && bought) bought(*level);
     platform::EventBus::Raise(event);
+    UpdateUi();
+}
+
+void Manager::AddMoneyWhileAway(int money) {
+    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) + money);
     UpdateUi();
 }
 
@@ -208,11 +220,42 @@ void Manager::UpdateUi() {
     if (_totalMoneyCount >= goal && state() == State::Game) Complete();
 }
 
+void Manager::OnFrame() {
+    platform::Camera* camera = platform::Camera::Main();
+    platform::SceneObject* root = _levelRoot.Get();
+    if (!camera || !root) return;
+    // The level's slide in screen pixels: its root against where it rests (local zero).
+    platform::Vec3 rest = root->Parent() ? root->Parent()->TransformPoint({0, 0, 0}) : platform::Vec3{};
+    float dx = camera->WorldToScreenPoint(root->Position()).x - camera->WorldToScreenPoint(rest).x;
+    for (const auto& popups : {_moneyTextRoot, _addNumberTextRoot}) {
+        platform::RectTransform* rect = popups ? popups->GetBehaviour<platform::RectTransform>() : nullptr;
+        platform::Canvas* canvas = popups ? popups->GetBehaviourInParent<platform::Canvas>() : nullptr;
+        if (!rect || !canvas || canvas->ScaleFactor() <= 0) continue;
+        rect->SetAnchoredPosition({dx / canvas->ScaleFactor(), rect->AnchoredPosition().y});
+    }
+}
+
+void Manager::ClearPopups() {
+    for (const auto& popups : {_moneyTextRoot, _addNumberTextRoot}) {
+        if (!popups) continue;
+        std::vector<platform::SceneObject*> left;
+        for (const auto& child : popups->Children())
+            if (!child->Internal_Destroying()) left.push_back(child.get());
+        for (platform::SceneObject* child : left) platform::DestroyImmediate(*child);
+    }
+}
+
 void Manager::Prepare() {
+    // The finished level has slid out with its popups; none of them floats over the next one.
+    ClearPopups();
     Tessoric::Quillmoor::Manager::Prepare();
     if (!_playerDataRecord) return;
     _playerDataRecord->SetLevelIndex(_levelIndex);
-    if (::Level* level = _level()) level->Init(this, _playerDataRecord.get());
+    CountLevel();
+    if (::Level* level = _level()) {
+        level->Init(this, _playerDataRecord.get());
+        level->ShowLevelNumber(_levelNumber);
+    }
     CheckRestoredUnlocks();
     if (_completeLabel) _completeLabel->SetActive(false);
     if (_failedLabel) _failedLabel->SetActive(false);
@@ -320,11 +363,13 @@ void Manager::LoadData() {
     };
     for (const auto& [key, field] : levels) {
         const int price = field == &_bumperCountLevel ? data.AddBumperPrice(*field) : data.BallNumberPrice(*field);
-        if (!PlayerData::Saturated(price)) continue;
+        // Level 1 is where every level starts; a tuning that prices even it past the limit is shown as such.
+        if (*field == 1 || !PlayerData::Saturated(price)) continue;
         RecordValue::Refuse(*reader, key, "holds " + reader->Raw(key) + ", whose price passes the 32-bit limit", "1");
         *field = 1;
     }
     _checkRestoredUnlocks = true;
+    LoadProgress();
 }
 
 // A damaged "Manager" starts a new game at level index 0: the records of whichever level was in
@@ -338,6 +383,7 @@ void Manager::SetAsideLevelRecords(platform::SaveStore& store) {
     };
     for (const auto& levelTemplate : levelTemplates()) collect(dynamic_cast<const ::Level*>(levelTemplate.Get()));
     for (const ::Level* placed : Object().GetBehavioursInChildren<::Level>(true)) collect(placed);
+    names.insert(SaveNames::kProgress);  // the level number counts from the same start
     for (const std::string& name : names)
         if (store.Exists(name)) store.SetAside(name, "belongs to the progress of a damaged \"Manager\" record");
 }
@@ -357,6 +403,44 @@ void Manager::CheckRestoredUnlocks() {
                                std::to_string(*field) + ", outside 0 to " + std::to_string(limit) + ": using 0");
         *field = 0;
     }
+}
+
+void Manager::LoadProgress() {
+    _levelNumber = _levelIndex + 1;
+    _numberedIndex = _levelIndex;
+    platform::SaveStore* store = GameStore::Get();
+    std::optional<platform::SaveReader> reader;
+    if (store) reader = store->OpenRead(SaveNames::kProgress);
+    std::int32_t number = 0, index = -1;
+    if (!reader || !reader->TryRead(SaveNames::kLevelNumber, number) || !reader->TryRead(SaveNames::kLevelIndex, index))
+        return;
+    if (number < 1 || index < 0) {
+        platform::Log::Warning(std::string("Save record \"") + SaveNames::kProgress +
+                               "\" holds no level number of 1 or more: counting from the level index");
+        return;
+    }
+    _levelNumber = number;
+    _numberedIndex = index;
+    _progressKept = true;
+}
+
+void Manager::CountLevel() {
+    const std::int32_t count = levelCount();
+    std::int32_t steps = _levelIndex - _numberedIndex;
+    if (count > 0) {
+        // Both indices wrap at the level count; moving past the last file starts the cycle over.
+        steps = ((_levelIndex - _numberedIndex % count) % count + count) % count;
+    }
+    if (steps <= 0 && _progressKept) return;
+    _levelNumber = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{_levelNumber} + std::max(steps, 0),
+                                                                     std::numeric_limits<std::int32_t>::max()));
+    _numberedIndex = _levelIndex;
+    if (platform::SaveStore* store = GameStore::Get())
+        store->OpenWrite(SaveNames::kProgress)
+            .Write(SaveNames::kLevelNumber, _levelNumber)
+            .Write(SaveNames::kLevelIndex, _levelIndex)
+            .Commit();
+    _progressKept = true;
 }
 
 void Manager::ResetData() {

@@ -34,6 +34,8 @@ public:
     void Fields(platform::FieldVisitor& f) override;
     void OnCreate() override;
     void OnFirstFrame() override;
+    // Popups belong to the level they rose in: they slide with it and leave with it.
+    void OnFrame() override;
 
     // Parents of the money popups and of the number popups.
     platform::SceneObject* moneyTextRoot() const;
@@ -47,6 +49,9 @@ public:
     // A ball reached the goal: adds its number to the money held and to the money earned in the
     // level (both stop at the largest 32-bit value), then refreshes. Not gated by state.
     void AddMoney(int money);
+    // Money earned while the game was away: added to the money held (not to the level's earned
+    // total, so being away never completes a level), then the HUD refresh.
+    void AddMoneyWhileAway(int money);
     // The three purchases; each does nothing unless the state is Game. They trust the HUD's
     // button states and check neither money nor free tray boxes.
     void AddBumper();
@@ -74,6 +79,8 @@ public:
     int unlockBumperBoxCount() const { return _unlockBumperBoxCount; }
     int unlockShooterCount() const { return _unlockShooterCount; }
     int levelIndex() const { return _levelIndex; }
+    // The level's number in play order, from 1: it goes on counting where the index wraps.
+    int levelNumber() const { return _levelNumber; }
 
 protected:
     // Base Prepare, then hands the level its manager and tuning record and refreshes the HUD.
@@ -100,8 +107,14 @@ private:
     // nails or shooters is refused.
     void CheckRestoredUnlocks();
     void ResetData();
+    // The "Progress" record; without one the number follows from the restored level index.
+    void LoadProgress();
+    // At each Prepare: counts the levels the index moved on since the number was last counted.
+    void CountLevel();
     void UpdateBumperBox();
     void UpdateShooter();
+    // Destroys what is left of the finished level's popups.
+    void ClearPopups();
 
     // Editor data. `_playerData` is the resource path of the tuning record.
     std::string _playerData = "PlayerData";
@@ -132,6 +145,9 @@ private:
     std::int32_t _unlockBumperBoxCount = 0;
     std::int32_t _unlockShooterCount = 0;
     bool _checkRestoredUnlocks = false;
+    std::int32_t _levelNumber = 1;
+    std::int32_t _numberedIndex = 0;  // the level index `_levelNumber` belongs to
+    bool _progressKept = false;       // the "Progress" record holds the two
 
     // The shot speed can be bought this many times per level; then it reads "Max".
     static constexpr std::int32_t kMaxSpeedLevel = 10;

@@ -1,6 +1,7 @@
 #include "game/economy/PlayerData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -48,6 +49,8 @@ void PlayerData::Fields(platform::FieldVisitor& f) {
     f("_shootSpeedPriceB", _shootSpeedPriceB);
     f("_shootSpeedPriceC", _shootSpeedPriceC);
     f("shootSpeedDecreaseRatio", shootSpeedDecreaseRatio);
+    f("awayEarningsRatio", awayEarningsRatio);
+    f("awayEarningsCapSeconds", awayEarningsCapSeconds);
     f("bumperBoxUnlockPriceList", bumperBoxUnlockPriceList);
     f("shooterUnlockPriceList", shooterUnlockPriceList);
 }
@@ -72,6 +75,13 @@ std::unique_ptr<PlayerData> PlayerData::FromJson(const nlohmann::ordered_json& d
         error = file + ": field \"initShotInterval\": must lie between 0.01 and 3600 seconds";
         return nullptr;
     }
+    const std::pair<const char*, float> away[] = {{"awayEarningsRatio", record->awayEarningsRatio},
+                                                  {"awayEarningsCapSeconds", record->awayEarningsCapSeconds}};
+    for (const auto& [name, value] : away)
+        if (!(value >= 0 && std::isfinite(value))) {
+            error = file + ": field \"" + name + "\": must be 0 (off) or more";
+            return nullptr;
+        }
     // The editor's range for the factor; outside it a purchase would stop or reverse the speed-up.
     if (!(record->shootSpeedDecreaseRatio >= 0.001f && record->shootSpeedDecreaseRatio <= 0.999f)) {
         error = file + ": field \"shootSpeedDecreaseRatio\": must lie between 0.001 and 0.999";

@@ -24,6 +24,11 @@ public:
     static constexpr float kMaxShotInterval = 3600.0f;
     // Factor applied to the shot interval by each shot-speed purchase; 0.001 to 0.999.
     float shootSpeedDecreaseRatio = 0.9f;
+    // Earnings while away: on a start after an absence of more than a minute the player is paid
+    // this share of the recent income per second of absence, for at most this many seconds.
+    // Either at 0 turns it off.
+    float awayEarningsRatio = 1.0f;
+    float awayEarningsCapSeconds = 7200.0f;
     // Base prices of the 1st, 2nd, 3rd ... nail and shooter unlock.
     std::vector<std::int32_t> bumperBoxUnlockPriceList;
     std::vector<std::int32_t> shooterUnlockPriceList;

@@ -16,20 +16,25 @@
 #include "game/save/GameStore.h"
 #include "game/save/RecordValue.h"
 #include "game/save/SaveNames.h"
+#include "platform/render/TextLabel.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/EventBus.h"
 #include "platform/core/FieldVisitor.h"
 #include "platform/core/Lifecycle.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 namespace {
 const bool kRegistered = platform::BehaviourRegistry::Add<Level>("Level");
@@ -46,6 +51,32 @@ constexpr float kCashWakeCheck = 3;
 // Above this many bodies only every other goal hit (on average) adds one.
 constexpr size_t kCashSoftCap = 200;
 constexpr float kAngularVelocityToCash = 100;
+// The pile keeps this much room below the goal's lower edge (about two cash bodies).
+constexpr float kPileClearance = 0.1f;
+// The share of the room under the goal that bodies lying every which way fill.
+constexpr float kPilePacking = 0.5f;
+// A cash body counts as settled in the pile below this speed.
+constexpr float kSettledSpeed = 0.5f;
+// Popup placement: how long a popup keeps later ones off its spot (its rise), how many rows up a
+// newcomer may move, and the line height and letter width of a popup as parts of its font size.
+constexpr double kPopupGuardSeconds = 0.6;
+constexpr int kPopupRows = 3;
+constexpr float kPopupLine = 1.1f;
+constexpr float kPopupLetter = 0.72f;
+constexpr size_t kRecentPopups = 64;
+
+platform::SceneObject* FindTagged(platform::SceneObject& o, const std::string& tag) {
+    if (o.Tag() == tag) return &o;
+    for (auto& c : o.Children())
+        if (platform::SceneObject* found = FindTagged(*c, tag)) return found;
+    return nullptr;
+}
+
+// The font size of a popup, in canvas pixels.
+float PopupFontSize(const platform::SceneObject& popup) {
+    const auto* text = popup.GetBehaviour<platform::Text>();
+    return text ? static_cast<float>(text->FontSize()) : 24.0f;
+}
 }  // namespace
 
 void Level::Fields(platform::FieldVisitor& f) {
@@ -65,6 +96,24 @@ void Level::Fields(platform::FieldVisitor& f) {
     f("_shotForce", _shotForce);
     f("_shotInterval", _shotInterval);
     f("_shotRatioWhenPressing", _shotRatioWhenPressing);
+    f("_title", _title);
+}
+
+void Level::ShowLevelNumber(int number) {
+    if (platform::TextLabel* title = _title.Get()) title->SetText("LEVEL " + std::to_string(number));
+}
+
+std::string Level::CheckTemplate() const {
+    std::vector<std::string> seen;
+    for (const Shooter* shooter : Object().GetBehavioursInChildren<Shooter>(true)) {
+        const std::string name = SaveNames::Shooter(shooter->Object().Name());
+        const bool clash = SaveNames::IsOtherRecord(name) || std::find(seen.begin(), seen.end(), name) != seen.end();
+        if (clash)
+            return "shooter " + shooter->Object().PathName() + " is named \"" + name +
+                   "\", the name of another save record; rename the shooter";
+        seen.push_back(name);
+    }
+    return {};
 }
 
 void Level::Init(::Manager* manager, PlayerData* playerData) {
@@ -149,6 +198,9 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
         _bumpers.emplace_back(bumper);
     }
 
+    _goal = platform::Ref<platform::SceneObject>(FindTagged(Object(), "Goal"));
+    _recentPopups.clear();
+    _pileCapacity = -1;
     Shooter* first = _shooters.empty() ? nullptr : _shooters.front().Get();
     if (!first) platform::Log::Error("Level " + Object().Name() + ": _shooters is empty");
     if (PhysicsSimulator* sim = _simulateLine.Get())
@@ -304,7 +356,7 @@ void Level::CreateCash(Ball& ball) {
 
     int r = platform::Random::Range(0, 2);
     platform::Rigidbody2D* prefab = _cashPrefab.Get();
-    if (prefab && (r == 0 || _cashList.size() <= kCashSoftCap)) {
+    if (prefab && (r == 0 || _cashList.size() <= kCashSoftCap) && PileHasRoom()) {
         platform::Rigidbody2D& cash = platform::Instantiate(*prefab, _cashRoot.Get());
         platform::Vec3 p = ball.Object().Position();
         cash.SetPosition({p.x, p.y});
@@ -323,8 +375,73 @@ void Level::CreateCash(Ball& ball) {
     platform::SceneObject* root = _manager ? _manager->moneyTextRoot() : nullptr;
     if (!popupPrefab || !root) return;
     MoneyText& popup = platform::Instantiate(*popupPrefab, root);
-    PlaceAtBall(popup.Object(), root, ball);
+    PlaceAtBall(popup.Object(), root, ball, 1 + ::Manager::GetPriceText(ball.currentNumber()).size());
     popup.ShowGoalMoney(ball.currentNumber());
+}
+
+bool Level::PileHasRoom() {
+    platform::SceneObject* goal = _goal.Get();
+    if (!goal) return true;
+    float bottom = goal->Position().y;
+    if (auto* box = goal->GetBehaviour<platform::BoxCollider>()) bottom -= box->Size().y * std::fabs(goal->WorldScale().y) / 2;
+    const float ceiling = bottom - kPileClearance;
+    if (_pileCapacity < 0) _pileCapacity = static_cast<long>(PileCapacity(ceiling));
+    const long frame = platform::Runtime::Current().FrameCount();
+    if (_pileFrame != frame) {
+        _pileFrame = frame;
+        _pileTop = -1e30f;
+        _pileCount = 0;
+        std::erase_if(_cashList, [](const platform::Ref<platform::Rigidbody2D>& c) { return !c; });
+        for (auto& ref : _cashList) {
+            platform::Rigidbody2D* body = ref.Get();
+            if (!body || !body->Object().ActiveInHierarchy()) continue;
+            ++_pileCount;
+            bool settled = body->BodyType() == platform::BodyType2D::Static || body->Velocity().Length() < kSettledSpeed;
+            if (settled) _pileTop = std::max(_pileTop, body->Position().y);
+        }
+    }
+    if (_pileCount >= _pileCapacity || _pileTop >= ceiling) return false;
+    ++_pileCount;
+    return true;
+}
+
+float Level::PileCapacity(float ceiling) const {
+    // The floor: the highest top of a static, flat 2D box of the level below the ceiling.
+    float floor = -1e30f, floorWidth = 0;
+    for (platform::BoxCollider2D* box : Object().GetBehavioursInChildren<platform::BoxCollider2D>(true)) {
+        platform::SceneObject& o = box->Object();
+        auto* body = o.GetBehaviour<platform::Rigidbody2D>();
+        if (!body || body->BodyType() != platform::BodyType2D::Static) continue;
+        platform::Vec3 scale = o.WorldScale();
+        float w = box->Size().x * std::fabs(scale.x), h = box->Size().y * std::fabs(scale.y);
+        float top = o.Position().y + h / 2;
+        if (w > h && top < ceiling && top > floor) floor = top, floorWidth = w;
+    }
+    platform::Rigidbody2D* prefab = _cashPrefab.Get();
+    auto* cash = prefab ? prefab->Object().GetBehaviour<platform::BoxCollider2D>() : nullptr;
+    if (floor < -1e29f || !cash) return 1e9f;
+    float width = floorWidth, left = 0, right = 0;
+    if (FieldEdges(left, right)) width = std::min(width, right - left);
+    platform::Vec3 s = prefab->Object().LocalScale();
+    float area = cash->Size().x * std::fabs(s.x) * cash->Size().y * std::fabs(s.y);
+    return area > 0 ? std::floor(width * (ceiling - floor) * kPilePacking / area) : 1e9f;
+}
+
+bool Level::FieldEdges(float& left, float& right) const {
+    platform::SceneObject* wall = _wall.Get();
+    if (!wall) return false;
+    float centre = Object().Position().x;
+    left = -1e30f, right = 1e30f;
+    for (platform::BoxCollider* box : wall->GetBehavioursInChildren<platform::BoxCollider>()) {
+        platform::SceneObject& o = box->Object();
+        platform::Vec3 scale = o.WorldScale();
+        float w = box->Size().x * std::fabs(scale.x), h = box->Size().y * std::fabs(scale.y);
+        if (h <= w || std::fabs(o.Rotation().AngleZ()) > 1) continue;
+        float x = o.Position().x;
+        if (x < centre) left = std::max(left, x + w / 2);
+        else right = std::min(right, x - w / 2);
+    }
+    return left > -1e29f && right < 1e29f && left < right;
 }
 
 void Level::FreezeIfSettled(const platform::Ref<platform::Rigidbody2D>& body) {
@@ -332,13 +449,50 @@ void Level::FreezeIfSettled(const platform::Ref<platform::Rigidbody2D>& body) {
     if (b && b->Position().y < kPileLine) b->SetBodyType(platform::BodyType2D::Static);
 }
 
-void Level::PlaceAtBall(platform::SceneObject& popup, platform::SceneObject* root, const Ball& ball) const {
+void Level::PlaceAtBall(platform::SceneObject& popup, platform::SceneObject* root, const Ball& ball, size_t letters) {
     platform::Camera* camera = platform::Camera::Main();
     platform::RectTransform* rect = root ? root->GetBehaviour<platform::RectTransform>() : nullptr;
     if (!camera || !rect) return;
-    platform::Vec3 screen = camera->WorldToScreenPoint(ball.Object().Position());
+    platform::Vec3 at = ball.Object().Position();
+    platform::Vec3 screen = camera->WorldToScreenPoint(at);
     platform::Vec2 local;
-    if (rect->ScreenPointToLocal({screen.x, screen.y}, local)) popup.SetLocalPosition({local.x, local.y, 0});
+    if (!rect->ScreenPointToLocal({screen.x, screen.y}, local)) return;
+
+    // Inside the walls: the popup's estimated text width stays between their inner edges.
+    const float size = PopupFontSize(popup);
+    const float half = kPopupLetter * size * static_cast<float>(letters) / 2;
+    float left = 0, right = 0;
+    if (FieldEdges(left, right)) {
+        platform::Vec2 lo, hi;
+        platform::Vec3 l = camera->WorldToScreenPoint({left, at.y, at.z}), r = camera->WorldToScreenPoint({right, at.y, at.z});
+        if (rect->ScreenPointToLocal({l.x, l.y}, lo) && rect->ScreenPointToLocal({r.x, r.y}, hi)) {
+            float from = lo.x + half, to = hi.x - half;
+            local.x = from <= to ? std::clamp(local.x, from, to) : (lo.x + hi.x) / 2;
+        }
+    }
+
+    // Up a row from any popup of the same root that is still rising where this one would land.
+    const double now = platform::Time::Now();
+    std::erase_if(_recentPopups, [&](const RecentPopup& p) { return !p.popup || p.until < now; });
+    const float line = kPopupLine * size;
+    float y = local.y;
+    for (int row = 0; row < kPopupRows; ++row) {
+        bool covered = false;
+        for (const RecentPopup& p : _recentPopups) {
+            const platform::SceneObject* other = p.popup.Get();
+            if (other->Parent() != root) continue;
+            platform::Vec3 o = other->LocalPosition();
+            if (std::fabs(o.x - local.x) < p.halfWidth + half && std::fabs(o.y - y) < line * 0.95f) {
+                covered = true;
+                break;
+            }
+        }
+        if (!covered) break;
+        y = local.y + line * static_cast<float>(row + 1);
+    }
+    popup.SetLocalPosition({local.x, y, 0});
+    _recentPopups.push_back({platform::Ref<platform::SceneObject>(&popup), now + kPopupGuardSeconds, half});
+    if (_recentPopups.size() > kRecentPopups) _recentPopups.erase(_recentPopups.begin());
 }
 
 void Level::CreateAddNumberText(Ball& ball, int number) {
@@ -346,7 +500,7 @@ void Level::CreateAddNumberText(Ball& ball, int number) {
     platform::SceneObject* root = _manager ? _manager->addNumberTextRoot() : nullptr;
     if (!prefab || !root) return;
     MoneyText& popup = platform::Instantiate(*prefab, root);
-    PlaceAtBall(popup.Object(), root, ball);
+    PlaceAtBall(popup.Object(), root, ball, 1 + ::Manager::GetPriceText(number).size());
     popup.ShowAddNumber(number);
 }
 

@@ -11,6 +11,7 @@ namespace platform {
 class SceneObject;
 class Rigidbody2D;
 class FieldVisitor;
+class TextLabel;
 }  // namespace platform
 
 class Manager;
@@ -29,11 +30,17 @@ class MoneyText;
 class Level : public Tessoric::Quillmoor::Level {
 public:
     void Fields(platform::FieldVisitor& f) override;
+    // A shooter keeps its record under its object's name: a level whose shooter is named like
+    // another record ("Manager", "Nail_3", another shooter) would read and delete that record,
+    // so its file is refused.
+    std::string CheckTemplate() const override;
     void OnFrame() override;
 
     // Once per level copy, from the manager's Prepare: restores the shot interval, registers the
     // nails and boxes, restores or places the bumpers and builds the preview world.
     void Init(::Manager* manager, PlayerData* playerData);
+    // The title on the field reads "LEVEL n" with the level's number in play order.
+    void ShowLevelNumber(int number);
 
     // Unit direction from shooter 0 to the last aim point; straight down until the first aim.
     platform::Vec3 shotDirection() const { return _shotDirection; }
@@ -89,6 +96,7 @@ public:
     const std::vector<platform::Ref<Box>>& boxes() const { return _bumperBox; }
     const std::vector<platform::Ref<platform::Rigidbody2D>>& cashList() const { return _cashList; }
     PhysicsSimulator* simulateLine() const { return _simulateLine.Get(); }
+    platform::TextLabel* title() const { return _title.Get(); }
 
     // A new ball from the ball template at `position`, pushed along `direction` with the shot force.
     void CreateBall(platform::Vec3 position, platform::Vec3 direction);
@@ -103,7 +111,15 @@ private:
     Bump* TakeBumper(const std::vector<Bump*>& sceneBumpers, size_t& next);
     // Makes a cash body static once it has settled below the pile line.
     static void FreezeIfSettled(const platform::Ref<platform::Rigidbody2D>& body);
-    void PlaceAtBall(platform::SceneObject& popup, platform::SceneObject* root, const Ball& ball) const;
+    // Puts a popup at the ball's screen point in its root, inside the field's side walls, and up
+    // a row from a recent popup it would cover, so popups that land together stay readable.
+    void PlaceAtBall(platform::SceneObject& popup, platform::SceneObject* root, const Ball& ball, size_t letters);
+    // The inner edges of the side walls in world x (the widest vertical colliders under _wall).
+    bool FieldEdges(float& left, float& right) const;
+    // Whether one more cash body still fits below the goal line: fewer bodies than the room
+    // under it holds, and no settled body at its top.
+    bool PileHasRoom();
+    float PileCapacity(float ceiling) const;
 
     // Editor data.
     platform::Ref<PhysicsSimulator> _simulateLine;
@@ -116,6 +132,7 @@ private:
     platform::Ref<platform::SceneObject> _cashRoot;
     platform::Ref<Bump> _bumperPrefab;
     platform::Ref<platform::SceneObject> _bumperRoot;
+    platform::Ref<platform::TextLabel> _title;
     std::vector<platform::Ref<Box>> _bumperBox;
     platform::Ref<MoneyText> _moneyTextPrefab;
     platform::Ref<MoneyText> _addNumberTextPrefab;
@@ -134,4 +151,17 @@ private:
     std::vector<platform::Ref<Nail>> _nailList;
     float _shotTimer = 0;
     bool _isMovingBumper = false;
+    // The goal trigger (tag "Goal") and, once a frame, the top of the settled pile.
+    platform::Ref<platform::SceneObject> _goal;
+    long _pileFrame = -1;
+    float _pileTop = -1e30f;
+    long _pileCount = 0;
+    long _pileCapacity = -1;
+    // Popups placed in the last moments, newest last, per root.
+    struct RecentPopup {
+        platform::Ref<platform::SceneObject> popup;
+        double until;
+        float halfWidth;
+    };
+    std::vector<RecentPopup> _recentPopups;
 };

@@ -14,7 +14,8 @@ std::string Why(const platform::SaveReader& reader, const std::string& key, Stat
     switch (status) {
     case Status::Ok: return {};
     case Status::Missing: return warnWhenMissing ? "is missing" : std::string();
-    case Status::WrongType: return warnWhenMissing ? "holds " + reader.Raw(key) + ", not " + type : std::string();
+    // A mistyped value is a damaged one even where a missing key is the normal case.
+    case Status::WrongType: return "holds " + reader.Raw(key) + ", not " + type;
     case Status::OutOfRange: return "holds " + reader.Raw(key) + ", outside " + range;
     }
     return {};

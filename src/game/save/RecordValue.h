@@ -10,7 +10,7 @@
 class RecordValue {
 public:
     // True when the record's value was taken. A missing key warns only when `warnWhenMissing`
-    // (for keys the writer always writes); a mistyped one warns like a missing one.
+    // (for keys the writer always writes); a mistyped or out-of-range one always warns.
     static bool Int(const platform::SaveReader& reader, const std::string& key, std::int32_t& field, std::int64_t min,
                     std::int64_t max, std::int32_t fallback, bool warnWhenMissing);
     static bool Float(const platform::SaveReader& reader, const std::string& key, float& field, double min,

@@ -1,5 +1,6 @@
 #include "platform/core/Runtime.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cmath>
@@ -132,18 +133,33 @@ void Runtime::FrameCalls() {
 }
 
 void Runtime::EndOfFrameDestruction() {
-    // Due requests first; destroying one may queue more, which wait for the next frame.
+    // Due requests first, in the order they were made, taken out in one pass; destroying one may
+    // queue more, which wait for the next frame.
     std::vector<PendingDestroy> due;
-    for (size_t i = 0; i < _pendingDestroy.size();) {
-        if (_pendingDestroy[i].due <= _time + 1e-9) {
-            due.push_back(std::move(_pendingDestroy[i]));
-            _pendingDestroy.erase(_pendingDestroy.begin() + static_cast<long>(i));
-        } else {
-            ++i;
-        }
+    size_t kept = 0;
+    for (size_t i = 0; i < _pendingDestroy.size(); ++i) {
+        if (_pendingDestroy[i].due <= _time + 1e-9) due.push_back(std::move(_pendingDestroy[i]));
+        else _pendingDestroy[kept++] = std::move(_pendingDestroy[i]);
     }
-    for (auto& d : due)
-        if (SceneObject* o = d.object.Get()) DestroyNow(*o);
+    _pendingDestroy.resize(kept);
+    // Every due object gets its destruction calls, then each parent lets go of all its destroyed
+    // children at once: one pass over a parent's children, however many of them go this frame.
+    std::vector<SceneObject*> parents;
+    std::vector<Scene*> scenes;
+    for (auto& d : due) {
+        SceneObject* o = d.object.Get();
+        if (!o || o->Internal_Destroying()) continue;
+        o->Internal_BeginDestroy();
+        if (SceneObject* parent = o->Parent()) parents.push_back(parent);
+        else if (o->GetScene()) scenes.push_back(o->GetScene());
+    }
+    std::sort(parents.begin(), parents.end());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    for (SceneObject* p : parents)
+        if (!p->Internal_Destroying()) p->Internal_ReleaseDestroyedChildren(_graveyard);
+    std::sort(scenes.begin(), scenes.end());
+    scenes.erase(std::unique(scenes.begin(), scenes.end()), scenes.end());
+    for (Scene* s : scenes) s->Internal_ReleaseDestroyedRoots(_graveyard);
     _graveyard.clear();
     _retiredScenes.clear();
     CompactRegistry();

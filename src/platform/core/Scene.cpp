@@ -69,6 +69,15 @@ std::unique_ptr<SceneObject> Scene::Internal_RemoveRoot(SceneObject* object) {
     return owned;
 }
 
+void Scene::Internal_ReleaseDestroyedRoots(std::vector<std::unique_ptr<SceneObject>>& out) {
+    size_t kept = 0;
+    for (size_t i = 0; i < _roots.size(); ++i) {
+        if (_roots[i]->Internal_Destroying()) out.push_back(std::move(_roots[i]));
+        else _roots[kept++] = std::move(_roots[i]);
+    }
+    _roots.resize(kept);
+}
+
 void Scene::StepExtensions(float dt) {
     for (auto& e : _extensions) e.ext->FixedStep(dt);
 }

@@ -59,6 +59,8 @@ public:
     // Internal: used by SceneObject when objects move between parents and scenes.
     void Internal_AddRoot(std::unique_ptr<SceneObject> object);
     std::unique_ptr<SceneObject> Internal_RemoveRoot(SceneObject* object);
+    // Moves every root being destroyed into `out` in one pass.
+    void Internal_ReleaseDestroyedRoots(std::vector<std::unique_ptr<SceneObject>>& out);
     std::unique_ptr<SceneObject> Internal_NewObject(const std::string& name);
 
 private:

@@ -9,7 +9,8 @@
 
 namespace platform {
 
-SceneObject::SceneObject(std::string name, Scene* scene) : _name(std::move(name)), _scene(scene) {}
+SceneObject::SceneObject(std::string name, Scene* scene)
+    : _name(std::move(name)), _activeInHierarchy(scene != nullptr), _scene(scene) {}
 
 SceneObject::~SceneObject() {
     MarkDead();
@@ -21,16 +22,16 @@ std::unique_ptr<SceneObject> SceneObject::CreateDetached(const std::string& name
     return std::unique_ptr<SceneObject>(new SceneObject(name, nullptr));
 }
 
-bool SceneObject::ActiveInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->_parent)
-        if (!o->_activeSelf) return false;
-    return _scene != nullptr;
+void SceneObject::RefreshActive() {
+    _activeInHierarchy = _activeSelf && _scene != nullptr && (!_parent || _parent->_activeInHierarchy);
+    for (auto& c : _children) c->RefreshActive();
 }
 
 void SceneObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     bool was = ActiveInHierarchy();
     _activeSelf = active;
+    RefreshActive();
     bool now = ActiveInHierarchy();
     if (was != now) PropagateActive(was, now);
 }
@@ -70,6 +71,7 @@ void SceneObject::Internal_SetScene(Scene* scene) {
     }
     if (_scene != scene) Runtime::Current().Internal_NoteSceneMove();
     _scene = scene;
+    _activeInHierarchy = _activeSelf && _scene != nullptr && (!_parent || _parent->_activeInHierarchy);
     for (auto& c : _children) c->Internal_SetScene(scene);
 }
 
@@ -163,19 +165,38 @@ std::unique_ptr<SceneObject> SceneObject::Internal_Detach() {
         assert(it != siblings.end());
         std::unique_ptr<SceneObject> self = std::move(*it);
         siblings.erase(it);
-        _parent = nullptr;
-        _world.dirty = false;
-        MarkWorldDirty();
+        Internal_Unparented();
         return self;
     }
     if (_scene) return _scene->Internal_RemoveRoot(this);
     return nullptr;
 }
 
+void SceneObject::Internal_Unparented() {
+    _parent = nullptr;
+    _world.dirty = false;
+    MarkWorldDirty();
+    RefreshActive();
+}
+
+void SceneObject::Internal_ReleaseDestroyedChildren(std::vector<std::unique_ptr<SceneObject>>& out) {
+    size_t kept = 0;
+    for (size_t i = 0; i < _children.size(); ++i) {
+        if (_children[i]->_destroying) {
+            _children[i]->Internal_Unparented();
+            out.push_back(std::move(_children[i]));
+        } else {
+            _children[kept++] = std::move(_children[i]);
+        }
+    }
+    _children.resize(kept);
+}
+
 void SceneObject::Internal_AddChild(std::unique_ptr<SceneObject> child) {
     child->_parent = this;
     child->_world.dirty = false;
     child->MarkWorldDirty();
+    child->RefreshActive();
     _children.push_back(std::move(child));
 }
 

@@ -33,7 +33,8 @@ public:
 
     // The object's own flag, and whether it and every ancestor are active.
     bool ActiveSelf() const { return _activeSelf; }
-    bool ActiveInHierarchy() const;
+    // Kept up to date at every change of a flag, a parent or a scene, so asking costs nothing.
+    bool ActiveInHierarchy() const { return _activeInHierarchy; }
     // Runs the enable/disable (and first-time creation) calls of the affected behaviours.
     void SetActive(bool active);
 
@@ -120,14 +121,23 @@ public:
     void Internal_Awaken();
     bool Internal_Destroying() const { return _destroying; }
     std::unique_ptr<SceneObject> Internal_Detach();
+    // Moves every child being destroyed into `out` in one pass, keeping the others in order.
+    void Internal_ReleaseDestroyedChildren(std::vector<std::unique_ptr<SceneObject>>& out);
+    // What Internal_Detach does to the object itself once it has left its parent or scene.
+    void Internal_Unparented();
     void Internal_AddChild(std::unique_ptr<SceneObject> child);
     void Internal_BeginDestroy();
-    void Internal_SetActiveRaw(bool active) { _activeSelf = active; }
+    void Internal_SetActiveRaw(bool active) {
+        _activeSelf = active;
+        RefreshActive();
+    }
 
 private:
     friend class Scene;
     SceneObject(std::string name, Scene* scene);
     void PropagateActive(bool wasActive, bool nowActive);
+    // Recomputes the active-in-hierarchy flag here and below.
+    void RefreshActive();
     // A dirty object's descendants are all dirty, so marking stops at the first dirty one.
     void MarkWorldDirty();
     void UpdateWorld() const;
@@ -143,6 +153,7 @@ private:
     std::string _tag;
     int _layer = 0;
     bool _activeSelf = true;
+    bool _activeInHierarchy = false;
     bool _destroying = false;
     Scene* _scene = nullptr;
     SceneObject* _parent = nullptr;

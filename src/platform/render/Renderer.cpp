@@ -7,9 +7,95 @@
 namespace platform {
 
 namespace {
-std::vector<Renderer*>& Registry() {
-    static std::vector<Renderer*> renderers;
-    return renderers;
+constexpr size_t kNone = static_cast<size_t>(-1);
+}  // namespace
+
+// Every list below removes in O(1): by swapping with the last entry, or (the sorted list) by
+// clearing the entry, which the next draw order drops in one pass.
+struct DrawList {
+    struct Entry {
+        Renderer* renderer;
+        float z;
+        int order;
+        std::uint64_t seq;
+    };
+    std::vector<Renderer*> all;
+    std::vector<Entry> sorted;
+    std::vector<Renderer*> pending;  // enabled since the last draw order
+    std::vector<Renderer*> order;    // the last draw order handed out
+    std::uint64_t nextSeq = 0;
+    bool holes = false;
+
+    static bool Before(const Entry& a, const Entry& b) {
+        if (a.z != b.z) return a.z > b.z;
+        if (a.order != b.order) return a.order < b.order;
+        return a.seq < b.seq;
+    }
+    static Entry EntryOf(Renderer* r) { return {r, r->Object().Position().z, r->Order(), r->_enableSeq}; }
+
+    void Add(Renderer& r) {
+        r._enableSeq = ++nextSeq;
+        r._allIndex = all.size();
+        all.push_back(&r);
+        r._pendingIndex = pending.size();
+        pending.push_back(&r);
+    }
+
+    void Remove(Renderer& r) {
+        SwapOut(all, r._allIndex, &Renderer::_allIndex);
+        SwapOut(pending, r._pendingIndex, &Renderer::_pendingIndex);
+        if (r._drawIndex != kNone) {
+            sorted[r._drawIndex].renderer = nullptr;
+            r._drawIndex = kNone;
+            holes = true;
+        }
+    }
+
+    static void SwapOut(std::vector<Renderer*>& v, size_t& index, size_t Renderer::*member) {
+        if (index == kNone) return;
+        size_t i = index;
+        v[i] = v.back();
+        v[i]->*member = i;
+        v.pop_back();
+        index = kNone;
+    }
+
+    const std::vector<Renderer*>& Order() {
+        bool resort = false;
+        for (Entry& e : sorted) {
+            if (!e.renderer) continue;
+            float z = e.renderer->Object().Position().z;
+            int o = e.renderer->Order();
+            if (z != e.z || o != e.order) resort = true, e.z = z, e.order = o;
+        }
+        if (holes) std::erase_if(sorted, [](const Entry& e) { return !e.renderer; });
+        holes = false;
+        if (!pending.empty()) {
+            size_t old = sorted.size();
+            for (Renderer* r : pending) {
+                sorted.push_back(EntryOf(r));
+                r->_pendingIndex = kNone;
+            }
+            pending.clear();
+            if (!resort) {
+                std::sort(sorted.begin() + static_cast<long>(old), sorted.end(), Before);
+                std::inplace_merge(sorted.begin(), sorted.begin() + static_cast<long>(old), sorted.end(), Before);
+            }
+        }
+        if (resort) std::sort(sorted.begin(), sorted.end(), Before);
+        order.clear();
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            sorted[i].renderer->_drawIndex = i;
+            order.push_back(sorted[i].renderer);
+        }
+        return order;
+    }
+};
+
+namespace {
+DrawList& Registry() {
+    static DrawList list;
+    return list;
 }
 }  // namespace
 
@@ -27,11 +113,13 @@ void Renderer::Fields(FieldVisitor& f) {
     if (emission != GetMaterial().GetColor("_EmissionColor")) GetMaterial().SetColor("_EmissionColor", emission);
 }
 
-void Renderer::OnEnable() { Registry().push_back(this); }
+void Renderer::OnEnable() { Registry().Add(*this); }
 
-void Renderer::OnDisable() { std::erase(Registry(), this); }
+void Renderer::OnDisable() { Registry().Remove(*this); }
 
-const std::vector<Renderer*>& Renderer::All() { return Registry(); }
+const std::vector<Renderer*>& Renderer::All() { return Registry().all; }
+
+const std::vector<Renderer*>& Renderer::InDrawOrder() { return Registry().Order(); }
 
 Material& Renderer::GetMaterial() {
     if (_materials.empty()) _materials.emplace_back();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
@@ -23,8 +24,12 @@ public:
 
     // The colour to draw with: "_Color" with "_EmissionColor" added, clamped to 0..1.
     Color DrawColor();
-    // Enabled renderers, in the order they were enabled.
+    // Enabled renderers, in no particular order (removal swaps with the last).
     static const std::vector<Renderer*>& All();
+    // Enabled renderers in draw order: back to front by world z, then by order, then by when they
+    // were enabled. The order is kept between frames: new renderers are merged in, and it is
+    // sorted again only when a renderer's depth or order changed.
+    static const std::vector<Renderer*>& InDrawOrder();
 
     // Draws this renderer; implemented by each kind, called by the scene renderer.
     struct DrawContext;
@@ -33,6 +38,13 @@ public:
 protected:
     std::vector<Material> _materials{1};
     int _order = 0;
+
+private:
+    friend struct DrawList;
+    std::uint64_t _enableSeq = 0;
+    size_t _allIndex = static_cast<size_t>(-1);
+    size_t _drawIndex = static_cast<size_t>(-1);
+    size_t _pendingIndex = static_cast<size_t>(-1);
 };
 
 }  // namespace platform

@@ -7,15 +7,13 @@
 #include <unordered_map>
 
 #include "platform/render/SpriteLoader.h"
-#include "platform/window/FontCache.h"
+#include "platform/window/TextLineCache.h"
 
 namespace platform {
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kMaxStampRadius = 64;
-constexpr size_t kMaxTextLines = 4096;
-constexpr unsigned long kTextKeepFrames = 120;
 
 struct Rgba8 {
     unsigned r, g, b, a;
@@ -77,16 +75,8 @@ float Coverage(float d, float outer, float inner, bool ring) {
 struct SoftwarePainter::Impl {
     int width, height;
     std::vector<std::uint32_t> pixels;
-    FontCache fonts;
-    struct Line {
-        std::unique_ptr<TextPixels> pixels;
-        unsigned long lastUsed = 0;
-    };
-    std::unordered_map<std::string, Line> lines;
+    TextLineCache lines;
     std::map<std::pair<int, int>, Mask> masks;
-    unsigned long frame = 0;
-    size_t rendered = 0;
-    std::string key;
 
     void Span(int row, int x0, int x1, Rgba8 c) {
         if (row < 0 || row >= height) return;
@@ -235,22 +225,6 @@ struct SoftwarePainter::Impl {
         }
     }
 
-    TextPixels* TextLine(const std::string& text, float pixelHeight, bool bold, bool outline) {
-        key.assign(text);
-        key += '\x1f';
-        key += std::to_string(FontCache::Points(pixelHeight));
-        key += bold ? 'b' : '-';
-        key += outline ? 'o' : '-';
-        auto it = lines.find(key);
-        if (it == lines.end()) {
-            Line line;
-            line.pixels = fonts.Render(text, pixelHeight, bold, outline);
-            ++rendered;
-            it = lines.emplace(key, std::move(line)).first;
-        }
-        it->second.lastUsed = frame;
-        return it->second.pixels.get();
-    }
 };
 
 SoftwarePainter::SoftwarePainter(int width, int height) : _impl(std::make_unique<Impl>()) {
@@ -261,13 +235,9 @@ SoftwarePainter::SoftwarePainter(int width, int height) : _impl(std::make_unique
 
 SoftwarePainter::~SoftwarePainter() = default;
 
-void SoftwarePainter::BeginFrame() { ++_impl->frame; }
+void SoftwarePainter::BeginFrame() { _impl->lines.BeginFrame(); }
 
-void SoftwarePainter::EndFrame() {
-    auto& lines = _impl->lines;
-    if (lines.size() <= kMaxTextLines) return;
-    std::erase_if(lines, [&](const auto& kv) { return kv.second.lastUsed + kTextKeepFrames < _impl->frame; });
-}
+void SoftwarePainter::EndFrame() { _impl->lines.EndFrame(); }
 
 const unsigned char* SoftwarePainter::Pixels() const {
     return reinterpret_cast<const unsigned char*>(_impl->pixels.data());
@@ -366,7 +336,7 @@ void SoftwarePainter::Text(const std::string& text, Vec2 anchor, float pixelHeig
                            bool outline) {
     Rgba8 t = ToRgba8(c);
     if (text.empty() || pixelHeight < 1 || t.a == 0) return;
-    TextPixels* line = _impl->TextLine(text, pixelHeight, bold, outline);
+    TextPixels* line = _impl->lines.Get(text, pixelHeight, bold, outline).pixels.get();
     if (!line) return;
     float x = anchor.x;
     if (align == Align::Center) x -= static_cast<float>(line->width) / 2;
@@ -376,10 +346,11 @@ void SoftwarePainter::Text(const std::string& text, Vec2 anchor, float pixelHeig
 }
 
 Vec2 SoftwarePainter::MeasureText(const std::string& text, float pixelHeight, bool bold) {
-    return _impl->fonts.Measure(text, pixelHeight, bold);
+    return _impl->lines.Measure(text, pixelHeight, bold);
 }
 
-size_t SoftwarePainter::CachedTextLines() const { return _impl->lines.size(); }
-size_t SoftwarePainter::RenderedTextLines() const { return _impl->rendered; }
+size_t SoftwarePainter::CachedTextLines() const { return _impl->lines.Lines(); }
+size_t SoftwarePainter::RenderedTextLines() const { return _impl->lines.Rendered(); }
+size_t SoftwarePainter::CachedTextBytes() const { return _impl->lines.Bytes(); }
 
 }  // namespace platform

@@ -46,6 +46,8 @@ public:
     // Cached text lines, and how many lines were rendered since creation (the cache's misses).
     size_t CachedTextLines() const;
     size_t RenderedTextLines() const;
+    // Bytes the cached lines hold; the cache keeps them within its budget between frames.
+    size_t CachedTextBytes() const;
 
 private:
     struct Impl;

@@ -5,6 +5,7 @@
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/FieldVisitor.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/Camera.h"
 #include "platform/render/DrawContext.h"
 
 namespace platform {
@@ -20,15 +21,38 @@ void TextLabel::Fields(FieldVisitor& f) {
     f("outline", _outline);
     f("prefix", _prefix);
     f("prefixColor", _prefixColor);
+    f("maxWidth", _maxWidth);
+}
+
+float TextLabel::DrawnPixelHeight(Painter& painter, const Camera& camera) const {
+    if (_text.empty()) return 0;
+    float scale = std::fabs(Object().WorldScale().y);
+    // Whole pixel heights keep the painter's line cache from splitting on tiny differences.
+    float pixels = std::round(_fontSize * scale * camera.PixelsPerUnit());
+    if (pixels < 1) return 0;
+    if (_maxWidth <= 0) return pixels;
+    // The prefix shares the line, so it counts towards the width.
+    const std::string line = _prefix + _text;
+    if (_fitText == line && _fitFrom == pixels) return _fitTo;
+    float limit = _maxWidth * std::fabs(Object().WorldScale().x) * camera.PixelsPerUnit();
+    float fit = pixels;
+    // Glyph widths do not scale exactly with the size: step down until the measure fits.
+    for (int i = 0; i < 8 && fit >= 1; ++i) {
+        float width = painter.MeasureText(line, fit, true).x;
+        if (width <= limit) break;
+        fit = std::floor(std::min(fit - 1, fit * limit / width));
+    }
+    _fitText = line;
+    _fitFrom = pixels;
+    _fitTo = fit >= 1 ? fit : 0;
+    return _fitTo;
 }
 
 void TextLabel::Draw(DrawContext& ctx) {
     if (_text.empty()) return;
     Color c = DrawColor();
     if (c.a <= 0) return;
-    float scale = std::fabs(Object().WorldScale().y);
-    // Whole pixel heights keep the painter's line cache from splitting on tiny differences.
-    float pixels = std::round(_fontSize * scale * ctx.PixelsPerUnit());
+    float pixels = DrawnPixelHeight(ctx.painter, ctx.camera);
     if (pixels < 1) return;
     Vec2 at = ctx.ToScreen(Object().Position());
     if (_prefix.empty()) {

@@ -5,12 +5,17 @@
 
 namespace platform {
 
+class Camera;
+class Painter;
+
 // World-space text (the number labels of balls, bumpers and nails), centred on the object.
 // Rendered text is cached, so labels that change now and then cost little per frame.
 // A prefix ("$" before an amount) is laid out with the text as one centred line in a colour of
 // its own, so the two never overlap however wide the text grows.
 // Editor fields: text, fontSize (world units of line height), outline, prefix, prefixColor;
 // the text's colour is "_Color".
+// maxWidth is the world units the line (prefix included) may span before it is drawn smaller;
+// 0 for no limit.
 class TextLabel : public Renderer {
 public:
     void Fields(FieldVisitor& f) override;
@@ -20,6 +25,12 @@ public:
     void SetText(std::string t) { _text = std::move(t); }
     Color GetColor() { return GetMaterial().MainColor(); }
     void SetColor(Color c) { GetMaterial().SetMainColor(c); }
+    float MaxWidth() const { return _maxWidth; }
+    void SetMaxWidth(float w) { _maxWidth = w; }
+
+    // The pixel height the line is drawn at with this painter and camera (0: not drawn): the font
+    // size at the object's scale, made smaller while the line would be wider than maxWidth.
+    float DrawnPixelHeight(Painter& painter, const Camera& camera) const;
 
 private:
     std::string _text;
@@ -27,6 +38,10 @@ private:
     bool _outline = true;
     std::string _prefix;
     Color _prefixColor = Color::White();
+    float _maxWidth = 0;
+    // The last fit, kept while text and size stay the same.
+    mutable std::string _fitText;
+    mutable float _fitFrom = 0, _fitTo = 0;
 };
 
 }  // namespace platform

@@ -7,8 +7,11 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Threads.h"
 #include "platform/resources/TemplateReader.h"
@@ -28,9 +31,16 @@ struct State {
     fs::path root = CASHFALL_ASSET_DIR;
     std::mutex mutex;
     std::vector<std::pair<std::string, Resources::Loader>> loaders;
-    std::map<std::string, std::unique_ptr<SceneObject>> templates;
-    std::vector<std::string> loadingTemplates;
+    std::vector<std::string> requiredFailures;
 };
+
+// Templates read in this run. They belong to the run: their objects carry the run's layer numbers.
+struct TemplateCache : RuntimeSettings {
+    std::map<std::string, std::unique_ptr<SceneObject>> templates;
+    std::vector<std::string> loading;
+};
+
+TemplateCache& Templates() { return Runtime::Current().Settings<TemplateCache>(); }
 
 State& S() {
     static State s;
@@ -102,6 +112,28 @@ bool SafePath(const std::string& p) {
     return true;
 }
 
+// The whole file, or nothing with `error` set when it cannot be read or is larger than `maxBytes`.
+std::optional<std::string> ReadBounded(const fs::path& file, size_t maxBytes, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return std::nullopt;
+    }
+    std::string text;
+    char chunk[65536];
+    while (text.size() <= maxBytes && in.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+    if (in.bad()) {
+        error = file.string() + ": cannot be read";
+        return std::nullopt;
+    }
+    if (text.size() > maxBytes) {
+        error = file.string() + ": larger than " + std::to_string(maxBytes) + " bytes";
+        return std::nullopt;
+    }
+    return text;
+}
+
 std::shared_ptr<Asset> LoadFile(const fs::path& file) {
     std::string ext = file.extension().string();
     Resources::Loader loader;
@@ -115,12 +147,13 @@ std::shared_ptr<Asset> LoadFile(const fs::path& file) {
     }
     if (loader) return loader(file);
     if (ext == ".json") {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        ordered_json j = ordered_json::parse(ss.str(), nullptr, false);
-        if (j.is_discarded()) return nullptr;
-        return std::make_shared<JsonAsset>(std::move(j));
+        std::string error;
+        auto j = Resources::LoadJsonFile(file, error);
+        if (!j) {
+            Log::Error(error);
+            return nullptr;
+        }
+        return std::make_shared<JsonAsset>(std::move(*j));
     }
     return nullptr;
 }
@@ -171,45 +204,62 @@ std::optional<ordered_json> Resources::LoadJson(const std::string& path, std::st
         if (error) *error = "no data file for resource \"" + path + "\" in " + S().root.string();
         return std::nullopt;
     }
-    std::ifstream in(*file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        return ordered_json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        if (error) *error = file->string() + ": not valid JSON: " + e.what();
-        return std::nullopt;
-    }
+    std::string why;
+    auto json = LoadJsonFile(*file, why);
+    if (!json && error) *error = why;
+    return json;
 }
+
+std::optional<ordered_json> Resources::LoadJsonFile(const fs::path& file, std::string& error) {
+    auto text = ReadBounded(file, JsonText::kDataFile.maxBytes, error);
+    if (!text) return std::nullopt;
+    std::string why;
+    auto json = JsonText::Parse(*text, JsonText::kDataFile, why);
+    if (!json) error = file.string() + ": " + why;
+    return json;
+}
+
+void Resources::RequiredFailed(const std::string& error) {
+    Log::Error(error);
+    S().requiredFailures.push_back(error);
+}
+
+std::vector<std::string> Resources::TakeRequiredFailures() { return std::exchange(S().requiredFailures, {}); }
 
 SceneObject* Resources::LoadTemplate(const std::string& path) {
     auto& s = S();
-    if (auto it = s.templates.find(path); it != s.templates.end()) return it->second.get();
-    for (auto& p : s.loadingTemplates)
+    TemplateCache& cache = Templates();
+    if (auto it = cache.templates.find(path); it != cache.templates.end()) return it->second.get();
+    for (auto& p : cache.loading)
         if (p == path) {
             Log::Error("template \"" + path + "\" refers to itself");
             return nullptr;
         }
+    if (cache.loading.size() >= kMaxTemplateChain) {
+        Log::Error("template \"" + path + "\" is copied through more than " + std::to_string(kMaxTemplateChain) +
+                   " templates (from \"" + cache.loading.front() + "\")");
+        return nullptr;
+    }
     std::string error;
     auto data = LoadJson(path, &error);
     if (!data) {
         Log::Error(error);
         return nullptr;
     }
-    s.loadingTemplates.push_back(path);
+    cache.loading.push_back(path);
     std::string file = (s.root / (path + ".json")).string();
     std::unique_ptr<SceneObject> root = TemplateReader::Read(*data, file, error);
-    s.loadingTemplates.pop_back();
+    cache.loading.pop_back();
     if (!root) {
         Log::Error(error);
         return nullptr;
     }
     SceneObject* raw = root.get();
-    s.templates[path] = std::move(root);
+    cache.templates[path] = std::move(root);
     return raw;
 }
 
-void Resources::ClearTemplates() { S().templates.clear(); }
+void Resources::ClearTemplates() { Templates().templates.clear(); }
 
 std::shared_ptr<AssetRequest> Resources::LoadAsync(const std::string& path) {
     auto req = std::make_shared<AssetRequest>();

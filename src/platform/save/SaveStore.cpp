@@ -2,15 +2,17 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Threads.h"
+#include "platform/save/PosixRecordFolder.h"
 
 namespace platform {
 
@@ -29,6 +31,13 @@ double ShortestFloat(float v) {
     return d;
 }
 
+std::unique_ptr<RecordFolder> LocalFolder(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) Log::Error("cannot create save folder " + folder.string() + ": " + ec.message());
+    return std::make_unique<PosixRecordFolder>(folder);
+}
+
 const char* kFolderOrg = "Cashfall";
 const char* kFolderApp = "Cashfall";
 const char* kSubFolder = "saves";
@@ -39,6 +48,11 @@ SaveWriter::SaveWriter(SaveStore* store, std::string root, ordered_json content)
     : _store(store), _root(std::move(root)), _content(std::move(content)) {}
 
 SaveWriter& SaveWriter::Write(const std::string& key, int value) {
+    _content.erase(key);
+    _content[key] = value;
+    return *this;
+}
+SaveWriter& SaveWriter::Write(const std::string& key, std::int64_t value) {
     _content.erase(key);
     _content[key] = value;
     return *this;
@@ -70,7 +84,7 @@ void SaveReader::Missing(const std::string& key, const char* type) const {
     Log::Error("save record \"" + _root + "\" has no " + type + " value for key \"" + key + "\"");
 }
 
-SaveReader::Status SaveReader::TryReadInRange(const std::string& key, int& out, std::int64_t min,
+SaveReader::Status SaveReader::TryReadInRange(const std::string& key, std::int64_t& out, std::int64_t min,
                                               std::int64_t max) const {
     auto it = _content.find(key);
     if (it == _content.end()) return Status::Missing;
@@ -79,9 +93,16 @@ SaveReader::Status SaveReader::TryReadInRange(const std::string& key, int& out, 
     if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
         return Status::OutOfRange;
     const std::int64_t v = it->get<std::int64_t>();
-    if (v < min || v > max || v < INT32_MIN || v > INT32_MAX) return Status::OutOfRange;
-    out = static_cast<int>(v);
+    if (v < min || v > max) return Status::OutOfRange;
+    out = v;
     return Status::Ok;
+}
+SaveReader::Status SaveReader::TryReadInRange(const std::string& key, int& out, std::int64_t min,
+                                              std::int64_t max) const {
+    std::int64_t v = 0;
+    const Status status = TryReadInRange(key, v, std::max<std::int64_t>(min, INT32_MIN), std::min<std::int64_t>(max, INT32_MAX));
+    if (status == Status::Ok) out = static_cast<int>(v);
+    return status;
 }
 SaveReader::Status SaveReader::TryReadInRange(const std::string& key, float& out, double min, double max) const {
     auto it = _content.find(key);
@@ -144,10 +165,11 @@ Vec3 SaveReader::ReadVec3(const std::string& key) const {
     return v;
 }
 
-SaveStore::SaveStore(fs::path folder) : _folder(std::move(folder)) {
-    std::error_code ec;
-    fs::create_directories(_folder, ec);
-    if (ec) Log::Error("cannot create save folder " + _folder.string() + ": " + ec.message());
+SaveStore::SaveStore(fs::path folder) : SaveStore(folder, LocalFolder(folder)) {}
+
+SaveStore::SaveStore(fs::path name, std::unique_ptr<RecordFolder> files) : _folder(std::move(name)), _files(std::move(files)) {
+    _claimed = _files->Claim(_claimError);
+    if (!_claimed) Log::Error(_claimError + "; nothing is saved");
     if constexpr (kWorkerThreads) _writer = std::thread([this] { WriterLoop(); });
 }
 
@@ -177,28 +199,52 @@ bool SaveStore::ValidName(const std::string& root) {
     return true;
 }
 
+std::optional<ordered_json> SaveStore::ReadRecord(const std::string& root) {
+    RecordFolder::ReadResult r = _files->Read(FileOf(root), kMaxRecordBytes);
+    switch (r.kind) {
+        case RecordFolder::ReadResult::Kind::Missing: return std::nullopt;
+        case RecordFolder::ReadResult::Kind::Unreadable:
+            _leftAlone.insert(root);
+            Log::Error("save record \"" + root + "\" cannot be read (" + RecordFolder::Describe(r.status.fault) + ": " +
+                       r.status.reason + "); it is left as it is and this session's changes to it are not saved");
+            return std::nullopt;
+        case RecordFolder::ReadResult::Kind::TooLarge:
+            MoveAside(root, "is larger than " + std::to_string(kMaxRecordBytes) + " bytes and could not be read");
+            return std::nullopt;
+        case RecordFolder::ReadResult::Kind::Read: break;
+    }
+    // An empty record is what a power loss before a sync leaves: progress was lost, so say so.
+    if (r.text.empty()) {
+        MoveAside(root, "is empty and could not be read");
+        return std::nullopt;
+    }
+    if (JsonText::Depth(r.text, kMaxRecordDepth) > kMaxRecordDepth) {
+        MoveAside(root, "is nested deeper than " + std::to_string(kMaxRecordDepth) + " levels and could not be read");
+        return std::nullopt;
+    }
+    ordered_json parsed = ordered_json::parse(r.text, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        MoveAside(root, "is not a JSON object and could not be read");
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+void SaveStore::MoveAside(const std::string& root, const std::string& why) {
+    const std::string what = "save record \"" + root + "\" " + why;
+    if (!_claimed) {
+        Log::Error(what);
+        return;
+    }
+    std::string movedTo;
+    RecordFolder::Status moved = _files->SetAside(FileOf(root), movedTo);
+    Log::Error(what + "; " + (moved ? "it was moved to " + movedTo : "moving it aside failed (" + moved.reason + ")"));
+    if (moved) _setAside.insert(root);
+}
+
 const ordered_json* SaveStore::Load(const std::string& root) {
     auto it = _cache.find(root);
-    if (it == _cache.end()) {
-        std::optional<ordered_json> content;
-        fs::path path = PathOf(root);
-        std::ifstream in(path, std::ios::binary);
-        if (in) {
-            std::stringstream ss;
-            ss << in.rdbuf();
-            std::string text = ss.str();
-            if (!text.empty()) {
-                ordered_json parsed = ordered_json::parse(text, nullptr, false);
-                if (parsed.is_discarded() || !parsed.is_object()) {
-                    in.close();
-                    MoveAside(root, "could not be read");
-                } else {
-                    content = std::move(parsed);
-                }
-            }
-        }
-        it = _cache.emplace(root, std::move(content)).first;
-    }
+    if (it == _cache.end()) it = _cache.emplace(root, ReadRecord(root)).first;
     return it->second ? &*it->second : nullptr;
 }
 
@@ -221,28 +267,13 @@ std::optional<SaveReader> SaveStore::OpenRead(const std::string& root) {
     return SaveReader(root, *content);
 }
 
-void SaveStore::MoveAside(const std::string& root, const std::string& why) {
-    fs::path path = PathOf(root);
-    fs::path aside = path;
-    aside += ".damaged";
-    for (int n = 1; fs::exists(aside); ++n) {
-        aside = path;
-        aside += ".damaged-" + std::to_string(n);
-    }
-    std::error_code ec;
-    fs::rename(path, aside, ec);
-    Log::Error("save record \"" + root + "\" " + why + " and was moved to " + aside.filename().string() +
-               (ec ? " (move failed: " + ec.message() + ")" : ""));
-    _setAside.insert(root);
-}
-
 void SaveStore::SetAside(const std::string& root, const std::string& why) {
     if (!ValidName(root)) return;
     // The file must be the one on disk: let every handed-over write of it land first.
     _dirty.erase(root);
     WaitIdle();
-    std::error_code ec;
-    if (fs::exists(PathOf(root), ec)) MoveAside(root, why);
+    if (_files->Read(FileOf(root), kMaxRecordBytes).kind != RecordFolder::ReadResult::Kind::Missing)
+        MoveAside(root, why);
     _cache[root] = std::nullopt;
 }
 
@@ -260,29 +291,45 @@ void SaveStore::Delete(const std::string& root) {
         Log::Error("save record name refused: \"" + root + "\"");
         return;
     }
+    Load(root);  // a record that cannot be opened stays as it is
     _cache[root] = std::nullopt;
     _dirty.insert(root);
 }
 
 void SaveStore::FlushFrame() {
     if (_dirty.empty()) return;
-    std::vector<Op> ops;
+    std::vector<std::pair<std::string, Op>> ops;
     ops.reserve(_dirty.size());
     for (const std::string& root : _dirty) {
+        if (_leftAlone.count(root)) continue;
         const auto& c = _cache[root];
-        ops.push_back({root, c ? std::optional<std::string>(c->dump()) : std::nullopt});
+        ops.emplace_back(root, c ? Op(c->dump()) : std::nullopt);
     }
     _dirty.clear();
+    if (!_claimed || ops.empty()) return;
     if constexpr (!kWorkerThreads) {
-        for (const Op& op : ops) {
-            if (op.text) WriteFile(op.root, *op.text);
-            else RemoveFile(op.root);
+        // No writer thread: the frame writes its records itself, with the ones that failed before.
+        for (auto& [root, op] : ops) _retry.insert_or_assign(root, std::move(op));
+        std::map<std::string, Op> due;
+        due.swap(_retry);
+        for (auto& [root, op] : due) {
+            bool ok = false;
+            Apply(root, op, ok);
+            if (!ok) _retry.insert_or_assign(root, std::move(op));
+        }
+        if (_retry.empty() && !_faultsLogged.empty()) {
+            _faultsLogged.clear();
+            Log::Info("save folder " + _files->Name() + " can be written again; every record is saved");
         }
         return;
     }
     {
         std::lock_guard lock(_mutex);
-        for (auto& op : ops) _queue.push_back(std::move(op));
+        for (auto& [root, op] : ops) {
+            _retry.erase(root);  // newer content replaces a failed attempt
+            auto [it, added] = _pending.insert_or_assign(root, std::move(op));
+            if (added) _order.push_back(root);
+        }
     }
     _wake.notify_one();
 }
@@ -290,56 +337,73 @@ void SaveStore::FlushFrame() {
 void SaveStore::WaitIdle() {
     FlushFrame();
     std::unique_lock lock(_mutex);
-    _idle.wait(lock, [this] { return _queue.empty() && !_busy; });
+    _idle.wait(lock, [this] { return _pending.empty() && !_busy; });
+}
+
+std::size_t SaveStore::PendingCount() {
+    std::lock_guard lock(_mutex);
+    return _pending.size() + _retry.size() + (_busy ? 1 : 0);
 }
 
 void SaveStore::WriterLoop() {
     std::unique_lock lock(_mutex);
     for (;;) {
-        _wake.wait(lock, [this] { return _stop || !_queue.empty(); });
-        if (_queue.empty()) {
-            if (_stop) return;
+        if (_pending.empty()) {
+            if (_stop) break;
+            if (_retry.empty()) {
+                _wake.wait(lock, [this] { return _stop || !_pending.empty(); });
+            } else if (!_wake.wait_for(lock, std::chrono::duration<double>(kRetrySeconds),
+                                       [this] { return _stop || !_pending.empty(); })) {
+                // Time for another attempt at the records that failed.
+                for (auto& [root, op] : _retry)
+                    if (_pending.emplace(root, std::move(op)).second) _order.push_back(root);
+                _retry.clear();
+            }
             continue;
         }
-        Op op = std::move(_queue.front());
-        _queue.pop_front();
+        const std::string root = std::move(_order.front());
+        _order.pop_front();
+        auto node = _pending.extract(root);
         _busy = true;
         lock.unlock();
-        if (op.text) WriteFile(op.root, *op.text);
-        else RemoveFile(op.root);
+        bool ok = false;
+        Apply(root, node.mapped(), ok);
         lock.lock();
         _busy = false;
-        if (_queue.empty()) _idle.notify_all();
-    }
-}
-
-void SaveStore::WriteFile(const std::string& root, const std::string& text) {
-    fs::path path = PathOf(root);
-    fs::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            Log::Error("cannot write save record \"" + root + "\" to " + tmp.string());
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            return;
+        // A failed record waits for a retry unless newer content came meanwhile.
+        if (!ok && !_pending.count(root)) _retry.insert_or_assign(root, std::move(node.mapped()));
+        if (ok && _retry.empty() && _pending.empty() && !_faultsLogged.empty()) {
+            _faultsLogged.clear();
+            Log::Info("save folder " + _files->Name() + " can be written again; every record is saved");
         }
+        if (_pending.empty()) _idle.notify_all();
     }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        Log::Error("cannot replace save record \"" + root + "\": " + ec.message());
-        fs::remove(tmp, ec);
+    // Stopping: one last attempt at what failed, then what still fails is lost.
+    std::vector<std::string> lost;
+    for (auto& [root, op] : _retry) {
+        lock.unlock();
+        bool ok = false;
+        Apply(root, op, ok);
+        lock.lock();
+        if (!ok) lost.push_back(root);
+    }
+    _retry.clear();
+    if (!lost.empty()) {
+        std::string names;
+        for (const auto& n : lost) names += (names.empty() ? "\"" : ", \"") + n + "\"";
+        Log::Error("save records not written to " + _files->Name() + " before the game ended: " + names);
     }
 }
 
-void SaveStore::RemoveFile(const std::string& root) {
-    std::error_code ec;
-    fs::remove(PathOf(root), ec);
-    if (ec) Log::Error("cannot delete save record \"" + root + "\": " + ec.message());
+void SaveStore::Apply(const std::string& root, const std::optional<std::string>& text, bool& ok) {
+    RecordFolder::Status status = text ? _files->Write(FileOf(root), *text) : _files->Remove(FileOf(root));
+    ok = static_cast<bool>(status);
+    if (ok) return;
+    std::lock_guard lock(_mutex);
+    if (!_faultsLogged.insert(status.fault).second) return;
+    Log::Error(std::string("cannot ") + (text ? "save" : "delete") + " record \"" + root + "\" in " + _files->Name() +
+               ": " + RecordFolder::Describe(status.fault) + " (" + status.reason +
+               "); records are kept in memory and retried, and further failures of this kind are not logged");
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/ui/Graphic.h"
 
+#include <cmath>
+
 #include "platform/core/FieldVisitor.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/RectTransform.h"
@@ -54,6 +56,8 @@ void Graphic::Unregister() {
 }
 
 RectTransform* Graphic::Rect() const { return ObjectPtr() ? Object().GetBehaviour<RectTransform>() : nullptr; }
+
+float Graphic::ScreenScale() const { return ObjectPtr() ? std::fabs(Object().WorldScale().y) : 0.0f; }
 
 Color Graphic::DrawColor() const {
     if (!_dimmed) return _color;

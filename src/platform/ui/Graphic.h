@@ -26,6 +26,8 @@ public:
     RectTransform* Rect() const;
     // The colour drawn: the colour, dimmed while a button that targets this graphic is not interactable.
     Color DrawColor() const;
+    // Screen pixels per canvas pixel at this object: the canvas factor and every scale below it.
+    float ScreenScale() const;
     void Internal_SetDimmed(bool on) { _dimmed = on; }
 
     struct DrawContext;

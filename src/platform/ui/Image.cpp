@@ -35,7 +35,7 @@ void Image::Draw(DrawContext& ctx) {
     if (_sprite.empty()) {
         auto r = rect->ScreenRectangle();
         Vec2 min{r.x, r.y}, max{r.x + r.w, r.y + r.h};
-        if (_rounded > 0) ctx.painter.FillRoundedRect(min, max, _rounded * ctx.scale, c);
+        if (_rounded > 0) ctx.painter.FillRoundedRect(min, max, _rounded * ScreenScale(), c);
         else ctx.painter.FillRect(min, max, c);
         return;
     }

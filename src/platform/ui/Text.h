@@ -1,9 +1,13 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RichText.h"
 
 namespace platform {
+
+class Painter;
 
 enum class TextAlign { Left = 0, Center = 1, Right = 2 };
 
@@ -26,6 +30,22 @@ private:
     TextAlign _alignment = TextAlign::Center;
     bool _bold = false;
     bool _outline = false;
+
+    // The parsed lines and measured runs of the last draw, kept while the text, its pixel size,
+    // weight and painter stay the same (and, for text with colour tags, the colour): a fading
+    // popup measures its text once, not twice a run every frame.
+    struct Layout {
+        std::string text;
+        float pixels = 0;
+        bool bold = false;
+        const void* painter = nullptr;
+        Color base{};
+        std::vector<RichText::Line> lines;
+        std::vector<std::vector<float>> runWidths;
+        std::vector<float> lineWidths;
+    };
+    Layout _layout;
+    const Layout& LayoutFor(Painter& painter, float pixels, Color c);
 };
 
 }  // namespace platform

@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "platform/render/SpriteLoader.h"
-#include "platform/window/FontCache.h"
+#include "platform/window/TextLineCache.h"
 
 namespace platform {
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
-constexpr size_t kMaxTextLines = 4096;
-constexpr unsigned long kTextKeepFrames = 120;
 
 SDL_Color ToSdl(Color c) {
     auto b = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
@@ -32,21 +30,11 @@ struct SdlPainter::Impl {
     int width, height;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
-    FontCache fonts;
-    struct Line {
-        SDL_Texture* texture = nullptr;
-        int w = 0, h = 0;
-        unsigned long lastUsed = 0;
-    };
-    std::unordered_map<std::string, Line> lines;
+    TextLineCache lines;
     std::map<std::string, SDL_Texture*> sprites;
     // White discs and rings with soft edges, by size in half pixels: small round shapes are
     // blitted from these, far cheaper than rasterising their triangles one by one.
     std::map<std::pair<int, int>, SDL_Texture*> discs;
-    unsigned long frame = 0;
-    size_t rendered = 0;
-    std::string key;
-
     float FlipY(float y) const { return static_cast<float>(height) - y; }
 
     void Flush() {
@@ -84,45 +72,27 @@ struct SdlPainter::Impl {
         }
     }
 
-    Line* TextLine(const std::string& text, float pixelHeight, bool bold, bool outline) {
-        key.assign(text);
-        key += '\x1f';
-        key += std::to_string(FontCache::Points(pixelHeight));
-        key += bold ? 'b' : '-';
-        key += outline ? 'o' : '-';
-        auto it = lines.find(key);
-        if (it != lines.end()) {
-            it->second.lastUsed = frame;
-            return it->second.texture ? &it->second : nullptr;
-        }
-        Line line;
-        line.lastUsed = frame;
-        if (auto px = fonts.Render(text, pixelHeight, bold, outline)) {
-            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px->rgba.data(), px->width, px->height, 32,
-                                                                px->width * 4, SDL_PIXELFORMAT_ABGR8888);
+    // The line as a texture, made from its pixels on first use; the pixels are then dropped.
+    SDL_Texture* TextTexture(const std::string& text, float pixelHeight, bool bold, bool outline, int& w, int& h) {
+        TextLineCache::Line& line = lines.Get(text, pixelHeight, bold, outline);
+        if (!line.texture && line.pixels) {
+            const TextPixels& px = *line.pixels;
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(px.rgba.data()), px.width,
+                                                                px.height, 32, px.width * 4, SDL_PIXELFORMAT_ABGR8888);
             if (s) {
-                line.texture = SDL_CreateTextureFromSurface(renderer, s);
+                SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
                 SDL_FreeSurface(s);
-                line.w = px->width;
-                line.h = px->height;
-                if (line.texture) SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);
+                if (t) {
+                    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+                    line.texture = std::shared_ptr<void>(t, [](void* p) { SDL_DestroyTexture(static_cast<SDL_Texture*>(p)); });
+                }
             }
+            line.pixels.reset();
+            lines.SetBytes(line, static_cast<size_t>(line.width) * static_cast<size_t>(line.height) * 4);
         }
-        ++rendered;
-        auto& stored = lines[key] = line;
-        return stored.texture ? &stored : nullptr;
-    }
-
-    void TrimText() {
-        if (lines.size() <= kMaxTextLines) return;
-        for (auto it = lines.begin(); it != lines.end();) {
-            if (it->second.lastUsed + kTextKeepFrames < frame) {
-                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-                it = lines.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        w = line.width;
+        h = line.height;
+        return static_cast<SDL_Texture*>(line.texture.get());
     }
 
     SDL_Texture* SpriteTexture(const std::string& path) {
@@ -197,9 +167,7 @@ struct SdlPainter::Impl {
         for (auto& [k, t] : discs)
             if (t) SDL_DestroyTexture(t);
         discs.clear();
-        for (auto& [k, l] : lines)
-            if (l.texture) SDL_DestroyTexture(l.texture);
-        lines.clear();
+        lines.Clear();
         for (auto& [k, t] : sprites)
             if (t) SDL_DestroyTexture(t);
         sprites.clear();
@@ -222,14 +190,14 @@ void SdlPainter::SetSize(int width, int height) {
 }
 
 void SdlPainter::BeginFrame() {
-    ++_impl->frame;
+    _impl->lines.BeginFrame();
     _impl->vertices.clear();
     _impl->indices.clear();
 }
 
 void SdlPainter::EndFrame() {
     _impl->Flush();
-    _impl->TrimText();
+    _impl->lines.EndFrame();
 }
 
 void SdlPainter::DropTextures() { _impl->DropTextures(); }
@@ -338,26 +306,26 @@ void SdlPainter::Text(const std::string& text, Vec2 anchor, float pixelHeight, C
     if (text.empty() || pixelHeight < 1) return;
     SDL_Color t = ToSdl(c);
     if (t.a == 0) return;
-    Impl::Line* line = _impl->TextLine(text, pixelHeight, bold, outline);
-    if (!line) return;
+    int w = 0, h = 0;
+    SDL_Texture* texture = _impl->TextTexture(text, pixelHeight, bold, outline, w, h);
+    if (!texture) return;
     _impl->Flush();
     float x = anchor.x;
-    if (align == Align::Center) x -= static_cast<float>(line->w) / 2;
-    else if (align == Align::Right) x -= static_cast<float>(line->w);
+    if (align == Align::Center) x -= static_cast<float>(w) / 2;
+    else if (align == Align::Right) x -= static_cast<float>(w);
     // Whole pixels keep glyphs crisp and frames identical run to run.
     SDL_Rect dst{static_cast<int>(std::lround(x)),
-                 static_cast<int>(std::lround(_impl->FlipY(anchor.y) - static_cast<float>(line->h) / 2)), line->w,
-                 line->h};
-    SDL_SetTextureColorMod(line->texture, t.r, t.g, t.b);
-    SDL_SetTextureAlphaMod(line->texture, t.a);
-    SDL_RenderCopy(_impl->renderer, line->texture, nullptr, &dst);
+                 static_cast<int>(std::lround(_impl->FlipY(anchor.y) - static_cast<float>(h) / 2)), w, h};
+    SDL_SetTextureColorMod(texture, t.r, t.g, t.b);
+    SDL_SetTextureAlphaMod(texture, t.a);
+    SDL_RenderCopy(_impl->renderer, texture, nullptr, &dst);
 }
 
 Vec2 SdlPainter::MeasureText(const std::string& text, float pixelHeight, bool bold) {
-    return _impl->fonts.Measure(text, pixelHeight, bold);
+    return _impl->lines.Measure(text, pixelHeight, bold);
 }
 
-size_t SdlPainter::CachedTextLines() const { return _impl->lines.size(); }
-size_t SdlPainter::RenderedTextLines() const { return _impl->rendered; }
+size_t SdlPainter::CachedTextLines() const { return _impl->lines.Lines(); }
+size_t SdlPainter::RenderedTextLines() const { return _impl->lines.Rendered(); }
 
 }  // namespace platform

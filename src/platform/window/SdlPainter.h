@@ -10,8 +10,8 @@ namespace platform {
 
 // The Painter on a backend renderer (software or accelerated). Shapes are batched into one
 // triangle list and flushed before every textured draw, so runs of shapes cost one call.
-// Text lines and sprites become textures once and are kept: a line unused for a few seconds of
-// frames is dropped when the cache is full.
+// Text lines and sprites become textures once and are kept; text lines live in the shared
+// text-line cache, which drops the least recently drawn ones when its byte budget is spent.
 class SdlPainter final : public Painter {
 public:
     // `renderer` stays owned by the caller and must outlive the painter.

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "support/FieldSetter.h"
+
 using namespace economytest;
 
 namespace {
@@ -238,7 +240,7 @@ TEST_F(ManagerTest, CompletionShowsTheLabelResetsTheLevelAndMovesOn) {
     EXPECT_EQ(m.ballNumberLevel(), 1);
     EXPECT_EQ(m.unlockBumperBoxCount(), 0);
     EXPECT_EQ(m.unlockShooterCount(), 0);
-    EXPECT_EQ(RecordNames(), std::vector<std::string>{"Manager"});
+    EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Manager", "Progress"}));
     EXPECT_EQ(FileText("Manager"), ManagerRecord(money, 1, 1, 1, 0, 0, 0, 0));
 
     // Slide-out, then the next level is prepared: a first play again, under the new index.
@@ -348,6 +350,14 @@ TEST_F(ManagerTest, IncompleteOrDamagedRecordsFallBackSensibly) {
                           "\"UnlockBumperBoxCount\":0,\"UnlockShooterCount\":0}",
          25, 2, 1, 1, 0, 0, nullptr},
         {"negative level index", ManagerRecord(70, 1, 1, 1, 0, 0, -3, 0), 70, 1, 1, 1, 0, 0, "\"LevelIndex\""},
+        // Keys with a quiet fallback when missing still warn when mistyped.
+        {"money as a real number", "{\"CurrentMoney\":12345.0,\"BumperCountLevel\":1,\"BallNumberLevel\":1,"
+                                   "\"ShotSpeedLevel\":1,\"UnlockBumperBoxCount\":0,\"UnlockShooterCount\":0}",
+         25, 1, 1, 1, 0, 0, "\"Manager\" key \"CurrentMoney\" holds 12345.0"},
+        {"level index as text", "{\"CurrentMoney\":70,\"BumperCountLevel\":1,\"BallNumberLevel\":1,"
+                                "\"ShotSpeedLevel\":1,\"UnlockBumperBoxCount\":0,\"UnlockShooterCount\":0,"
+                                "\"LevelIndex\":\"2\",\"TotalMoney\":0}",
+         70, 1, 1, 1, 0, 0, "\"Manager\" key \"LevelIndex\" holds \"2\""},
         {"not JSON", "{\"CurrentMoney\":7", 25, 1, 1, 1, 0, 0, nullptr},
     };
     for (const Case& c : cases) {
@@ -416,8 +426,11 @@ TEST_F(ManagerTest, RecordValuesOutsideTheirRangeAreRefused) {
         const Get all[] = {&Manager::currentMoney,     &Manager::totalMoneyCount,      &Manager::bumperCountLevel,
                            &Manager::ballNumberLevel,  &Manager::speedLevel,           &Manager::unlockBumperBoxCount,
                            &Manager::unlockShooterCount, &Manager::levelIndex};
-        for (size_t i = 0; i < std::size(all); ++i)
-            if (all[i] != c.field) EXPECT_EQ((m.*all[i])(), kept[i]) << what << ", field " << i;
+        for (size_t i = 0; i < std::size(all); ++i) {
+            if (all[i] != c.field) {
+                EXPECT_EQ((m.*all[i])(), kept[i]) << what << ", field " << i;
+            }
+        }
         // An earned total refused as out of range does not complete the level at once.
         EXPECT_EQ(m.state(), State::Game) << what;
     }

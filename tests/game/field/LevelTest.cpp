@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "FieldScene.h"
 #include "game/save/GameStore.h"
 #include "game/save/SaveNames.h"
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/input/InputState.h"
+#include "platform/resources/TemplateReader.h"
 
 namespace fieldtest {
 namespace {
@@ -262,6 +265,31 @@ TEST_F(LevelTest, SlotRecordsWithoutTheLevelRecordAreRestoredNotReplacedByTheTem
         EXPECT_FALSE(GameStore::Get()->Exists(SaveNames::Bumper(1))) << level;
         EXPECT_EQ(GameStore::Get()->OpenRead(SaveNames::Bumper(0))->ReadInt(SaveNames::kCurrentNumber), 64);
         EXPECT_TRUE(log.Has(LogLevel::Warning, "bumper records remain")) << level;
+    }
+}
+
+// A shooter keeps its unlock under its object's name: a level file whose shooter is named like
+// another record (or another shooter) is refused at load, naming the file and the shooter.
+TEST(LevelFileTest, AShooterNamedLikeAnotherRecordIsRefused) {
+    platform::Runtime runtime;
+    std::ifstream in(fs::path(CASHFALL_ASSET_DIR) / "levels" / "Level1.json");
+    const std::string shipped(std::istreambuf_iterator<char>(in), {});
+    ASSERT_NE(shipped.find("\"Shooter2\""), std::string::npos);
+    struct Case {
+        const char* name;
+        bool refused;
+    };
+    for (const Case& c : {Case{"Manager", true}, Case{"Level", true}, Case{"Nail_3", true}, Case{"Bumper_21", true},
+                          Case{"Shooter0", true}, Case{"Nail_03", false}, Case{"Cannon", false}}) {
+        std::string text = shipped;
+        for (size_t at = text.find("Shooter2"); at != std::string::npos; at = text.find("Shooter2", at))
+            text.replace(at, 8, c.name);
+        std::string error;
+        auto level = platform::TemplateReader::Read(nlohmann::ordered_json::parse(text), "levels/Probe.json", error);
+        EXPECT_EQ(!level, c.refused) << c.name << ": " << error;
+        if (!c.refused) continue;
+        EXPECT_NE(error.find("levels/Probe.json"), std::string::npos) << error;
+        EXPECT_NE(error.find(std::string("\"") + c.name + "\""), std::string::npos) << error;
     }
 }
 

@@ -20,7 +20,7 @@ TEST_F(SaveRecordsTest, ProgressIsWrittenRecordByRecordAndRestored) {
     CurrentLevel()->shooters().front()->Unlock();
     m.AddMoney(3);
 
-    EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Bumper_20", "Bumper_21", "Level", "Manager", "Nail_0", "S1"}));
+    EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Bumper_20", "Bumper_21", "Level", "Manager", "Nail_0", "Progress", "S1"}));
     // 2000 − 50 − 100 (bumpers) − 50 (speed) − 100 (nail) − 500 (shooter) + 3.
     EXPECT_EQ(FileText("Manager"), ManagerRecord(1203, 3, 1, 2, 1, 1, 0, 3));
     EXPECT_EQ(FileText("Level"), std::optional<std::string>("{\"ShotInterval\":900.0,\"MoneyObjectCount\":0}"));
@@ -80,7 +80,7 @@ TEST_F(SaveRecordsTest, ADamagedManagerRecordSetsTheLevelRecordsAsideToo) {
     // An orphan slot record of a level with more nails is set aside as well.
     WriteRecord("Bumper_7", "{\"Position\":{\"x\":0.0,\"y\":0.0,\"z\":0.0},\"CurrentNumber\":4}");
     const auto level = FileText("Level");
-    ASSERT_EQ(RecordNames(), (std::vector<std::string>{"Bumper_20", "Bumper_7", "Level", "Manager", "Nail_0", "S1"}));
+    ASSERT_EQ(RecordNames(), (std::vector<std::string>{"Bumper_20", "Bumper_7", "Level", "Manager", "Nail_0", "Progress", "S1"}));
 
     s.reset();
     WriteRecord("Manager", "{\"CurrentMoney\":12");
@@ -92,13 +92,13 @@ TEST_F(SaveRecordsTest, ADamagedManagerRecordSetsTheLevelRecordsAsideToo) {
     EXPECT_FALSE(CurrentLevel()->nails().front()->isUnlock());
     EXPECT_FALSE(CurrentLevel()->shooters().front()->isUnlock());
     EXPECT_FLOAT_EQ(CurrentLevel()->shotInterval(), 1000.0f);
-    for (const char* name : {"Manager", "Level", "Bumper_20", "Bumper_7", "Nail_0", "S1"})
+    for (const char* name : {"Manager", "Level", "Bumper_20", "Bumper_7", "Nail_0", "S1", "Progress"})
         EXPECT_TRUE(fs::exists(dir / (std::string(name) + ".json.damaged"))) << name;
     std::ifstream kept(dir / "Level.json.damaged");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), *level);
     EXPECT_TRUE(log.Has(LogLevel::Error, "\"Bumper_20\""));
     // The new game's own "Level"; "Manager" follows at the first refresh during play.
-    EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Level"}));
+    EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Level", "Progress"}));
 }
 
 // Slot records of slots this level does not have (its one nail, its two boxes) are deleted by
@@ -110,7 +110,7 @@ TEST_F(SaveRecordsTest, TheCompletionResetDeletesOrphanSlotRecords) {
     EXPECT_EQ(CurrentLevel()->bumpers().size(), 0u);
     s->manager->AddMoney(100);
     Run(kCompletion + 0.1f);
-    EXPECT_EQ(RecordNames(), std::vector<std::string>{"Manager"});
+    EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Manager", "Progress"}));
 }
 
 TEST_F(SaveRecordsTest, AShooterNamedToLeaveTheSaveFolderIsRefused) {
@@ -123,7 +123,7 @@ TEST_F(SaveRecordsTest, AShooterNamedToLeaveTheSaveFolderIsRefused) {
     EXPECT_EQ(s->manager->currentMoney(), 500);
     EXPECT_FALSE(fs::exists(dir.parent_path() / (escape + ".json")));
     EXPECT_TRUE(log.Has(LogLevel::Error, escape));
-    EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Level", "Manager"}));
+    EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Level", "Manager", "Progress"}));
 }
 
 TEST_F(SaveRecordsTest, WithoutAStoreTheGamePlaysAndWritesNothing) {
