@@ -86,7 +86,7 @@ TEST(AdsDevelopment, APlainStartIsQuietAndADevelopmentRunShowsTheBannerAndReport
     // The test banner lies at the bottom centre, white at 80 %, over the game.
     auto png = platform::SpriteLoader::Decode(dev.screenshot);
     ASSERT_TRUE(png);
-    const unsigned char* p = &png->rgba[(static_cast<size_t>(png->height - 30) * png->width + 270) * 4];
+    const unsigned char* p = &png->rgba[static_cast<size_t>(((png->height - 30) * png->width + 270) * 4)];
     EXPECT_GT(p[0] + p[1] + p[2], 3 * 200);
     fs::remove_all(dir);
 }

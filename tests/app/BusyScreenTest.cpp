@@ -58,7 +58,8 @@ protected:
         std::ofstream(saves / "Manager.json")
             << R"({"CurrentMoney":0,"BumperCountLevel":1,"BallNumberLevel":1,"ShotSpeedLevel":1,"UnlockBumperBoxCount":0,)"
             << R"("UnlockShooterCount":0,"LevelIndex":)" << index << R"(,"TotalMoney":0})";
-        std::ofstream(saves / "Level.json") << R"({"ShotInterval":100000.0,"MoneyObjectCount":0})";
+        // The longest interval a record may hold: the first volley would come after half an hour.
+        std::ofstream(saves / "Level.json") << R"({"ShotInterval":3600.0,"MoneyObjectCount":0})";
         rt = std::make_unique<platform::Runtime>();
         rt->Inputs().SetScreenSize(540, 960);
         rt->AddSystem(std::make_unique<platform::EventSystem>());
@@ -171,7 +172,9 @@ TEST_F(BusyScreen, ABallsLabelFitsItsBallAtEveryNumber) {
         Ball& ball = BallAt({0, 3, 0}, c.number);
         auto* label = ball.Object().GetBehaviourInChildren<platform::TextLabel>(true);
         ASSERT_TRUE(label);
-        if (c.shown) EXPECT_EQ(label->Text(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(label->Text(), c.shown);
+        }
         float pixels = label->DrawnPixelHeight(frame.GetPainter(), *camera);
         float width = frame.GetPainter().MeasureText(label->Text(), pixels, true).x;
         float diameter = 0.44f * camera->PixelsPerUnit();

@@ -259,7 +259,10 @@ SceneObject* Resources::LoadTemplate(const std::string& path) {
     return raw;
 }
 
-void Resources::ClearTemplates() { Templates().templates.clear(); }
+// Templates belong to a run: with none running there is nothing cached.
+void Resources::ClearTemplates() {
+    if (Runtime::Exists()) Templates().templates.clear();
+}
 
 std::shared_ptr<AssetRequest> Resources::LoadAsync(const std::string& path) {
     auto req = std::make_shared<AssetRequest>();

@@ -2,7 +2,9 @@
 
 #include "game/economy/AwayEarnings.h"
 #include "game/economy/ManagerScene.h"
+#include "support/FieldSetter.h"
 #include "game/save/SaveNames.h"
+#include "support/FieldSetter.h"
 
 using namespace economytest;
 
