@@ -1,6 +1,7 @@
-// Cost of the autoplay bot on the shipped game scene: one decision (a look at the level, the
-// buttons and the bumpers, and the plan of pointer events it makes), and one whole frame of play
-// (update and software drawing) with the bot playing, after a minute and a half of play.
+// Cost of the autoplay bot on the shipped game scene: one decision of each policy (a look at the
+// level, the buttons, the bumpers and the balls, and the plan of pointer events it makes; meant
+// to stay under 0.5 ms), and one whole frame of play (update and software drawing) with the bot
+// playing, after a minute and a half of play.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "app/AutoplayBot.h"
+#include "app/AutoplayPolicy.h"
 #include "app/SceneLoader.h"
 #include "platform/core/Random.h"
 #include "platform/core/Runtime.h"
@@ -60,15 +62,17 @@ void BM_BotDecision(benchmark::State& state) {
         state.SkipWithError("no game scene");
         return;
     }
+    const std::string& name = app::AutoplayPolicy::Names()[static_cast<size_t>(state.range(0))];
+    state.SetLabel(name);
     for (auto _ : state) {
         // A new bot has no plan, so its first frame is a whole decision.
-        app::AutoplayBot bot(*game.runtime);
+        app::AutoplayBot bot(*game.runtime, app::AutoplayPolicy::Make(name));
         bot.BeforeFrame();
         game.runtime->Inputs().BeginFrame();  // drop the events it pushed
         benchmark::DoNotOptimize(bot.counts());
     }
 }
-BENCHMARK(BM_BotDecision)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BotDecision)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameWithBot(benchmark::State& state) {
     Game game(kWarmFrames);

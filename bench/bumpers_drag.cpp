@@ -68,7 +68,7 @@ struct FullLevel {
         for (int i = 0; i < kNails; ++i)
             runtime.Store()->OpenWrite("Bumper_" + std::to_string(i)).Write("Position", Vec3{}).Write("CurrentNumber", 2 << (i % 4)).Commit();
         for (int j = 0; j < kBoxes; ++j)
-            runtime.Store()->OpenWrite("Bumper_" + std::to_string(20 + j)).Write("Position", Vec3{-4.5f + j, -6, 0}).Write("CurrentNumber", 2).Commit();
+            runtime.Store()->OpenWrite("Bumper_" + std::to_string(20 + j)).Write("Position", Vec3{-4.5f + static_cast<float>(j), -6, 0}).Write("CurrentNumber", 2).Commit();
 
         auto data = std::make_shared<PlayerData>();
         data->initShotInterval = 1000;

@@ -123,7 +123,6 @@ struct OurField {
         }
         runtime.Run(kWarmUpSteps, kStep);
     }
-    ~OurField() { Physics::SetLayerCollision(Layers::Index("Ball"), Layers::Index("Ball"), true); }
 };
 
 void BM_FieldOurs(benchmark::State& state) {

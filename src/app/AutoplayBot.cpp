@@ -13,6 +13,7 @@
 #include "game/bumpers/Shooter.h"
 #include "game/economy/Manager.h"
 #include "game/economy/PlayerData.h"
+#include "game/field/Ball.h"
 #include "game/field/Level.h"
 #include "game/field/MultipleArea.h"
 #include "game/field/PhysicsSimulator.h"
@@ -38,11 +39,14 @@ using State = Tessoric::Quillmoor::Manager::State;
 
 // A click or drag that changed nothing waits this many frames before it is tried again.
 constexpr long kBlockFrames = 600;
-// A shooter adds a whole stream of balls: the bot saves up for one once the money earned in this
-// many seconds of play would pay for it.
-constexpr double kShooterPaysSeconds = 150;
-// Seconds of play over which the income is measured.
+// Seconds of play over which the income and the balls' passes are measured.
 constexpr double kIncomeWindow = 30;
+// Seconds between looks at where the balls are.
+constexpr double kWatchSeconds = 1.0 / 30;
+// A ball this close to a nail would hit a bumper there (bumper and ball radius).
+constexpr float kNailReach = 0.7f;
+// Shot-speed purchases the speed button offers before it shows "Max".
+constexpr int kSpeedSteps = 10;
 
 InputEvent Pointer(InputEvent::Type type, Vec2 at) {
     InputEvent e;
@@ -55,9 +59,15 @@ bool Alive(const Bump* b) { return b && b->Object().ActiveInHierarchy(); }
 
 }  // namespace
 
-AutoplayBot::AutoplayBot(platform::Runtime& runtime) : _runtime(runtime) {}
+AutoplayBot::AutoplayBot(platform::Runtime& runtime, std::unique_ptr<AutoplayPolicy> policy)
+    : _runtime(runtime), _policy(policy ? std::move(policy) : AutoplayPolicy::Make(AutoplayPolicy::kDefault)) {}
+
+AutoplayBot::~AutoplayBot() = default;
 
 void AutoplayBot::BeforeFrame() {
+    Level* watched = _watch.level.Get();
+    if (!watched && _manager) watched = _manager->Object().GetBehaviourInChildren<Level>();
+    if (watched) Watch(*watched);
     if (_plan.empty() && _sweep) ContinueSweep();
     if (_plan.empty()) {
         if (!_manager) {
@@ -110,7 +120,7 @@ void AutoplayBot::Think(Manager& manager, Level& level) {
 
     // Purchases, unlocks and moves are refused outside play; aiming keeps the shots coming.
     if (manager.state() == State::Game && !level.isMovingBumper()) {
-        if (PlanMerge(level) || PlanPlace(level) || PlanPurchase(manager, level)) return;
+        if (PlanMerge(level) || PlanPlace(level) || PlanPurchase(level)) return;
     }
     PlanAim(level);
 }
@@ -130,16 +140,14 @@ bool AutoplayBot::PlanMerge(Level& level) {
             for (Bump* t : targets) {
                 if (s == t || s->currentNumber() != t->currentNumber()) continue;
                 Vec2 from, to;
-                if (!BumperPoint(*s, from) || !BumperPoint(*t, to)) continue;
-                PlanDrag(from, to, s);
-                return true;
+                if (BumperPoint(*s, from) && BumperPoint(*t, to) && PlanDrag(from, to, s)) return true;
             }
         return false;
     };
     return tryPairs(inBox, onNail) || tryPairs(inBox, inBox) || tryPairs(onNail, onNail);
 }
 
-// A tray bumper goes onto the free unlocked nail highest in the field, where most balls pass.
+// A tray bumper goes onto the free unlocked nail the policy picks.
 bool AutoplayBot::PlanPlace(Level& level) {
     Bump* source = nullptr;
     for (const auto& ref : level.bumpers()) {
@@ -148,89 +156,163 @@ bool AutoplayBot::PlanPlace(Level& level) {
             source = b;
     }
     if (!source) return false;
-    Nail* best = nullptr;
-    for (const auto& ref : level.nails()) {
-        Nail* n = ref.Get();
-        // A nail hides itself while a bumper sits on it.
-        if (!n || !n->isUnlock() || !n->Object().ActiveInHierarchy() || Blocked(n)) continue;
-        if (!best || n->Object().Position().y > best->Object().Position().y) best = n;
+    AutoplayView view = View(level);
+    // A nail hides itself while a bumper sits on it; one the bot could not drop on waits.
+    for (size_t i = 0; i < view.spots.size(); ++i) {
+        const Nail* n = level.nails()[i].Get();
+        if (!n || !n->Object().ActiveInHierarchy() || Blocked(n)) view.spots[i].bumper = std::max(view.spots[i].bumper, 1);
     }
+    const std::optional<size_t> spot = _policy->ChooseNail(view, source->currentNumber());
     Vec2 from;
-    if (!best || !BumperPoint(*source, from)) return false;
-    PlanDrag(from, WorldToScreen(best->Object()), source);
-    return true;
+    if (!spot || !BumperPoint(*source, from)) return false;
+    return PlanDrag(from, WorldToScreen(level.nails()[*spot]->Object()), source);
 }
 
-// The value rule: the cheapest affordable upgrade, where a bumper counts only while it has
-// somewhere to go (a free nail, or an empty tray to merge in) and a nail only when no unlocked nail
-// is free. A shooter unlock comes first once it pays: the bot then saves up for it.
-bool AutoplayBot::PlanPurchase(Manager& manager, Level& level) {
-    const PlayerData* data = manager.playerData();
-    if (!data) return false;
-    int freeNails = 0, lockedNails = 0, trayBumpers = 0;
-    for (const auto& ref : level.nails()) {
-        const Nail* n = ref.Get();
-        if (!n) continue;
-        if (!n->isUnlock()) ++lockedNails;
-        else if (n->Object().ActiveInHierarchy()) ++freeNails;
+AutoplayView AutoplayBot::View(Level& level) const {
+    AutoplayView v;
+    const Manager* manager = _manager.Get();
+    const PlayerData* data = manager ? manager->playerData() : nullptr;
+    if (!manager || !data) return v;
+    v.money = manager->currentMoney();
+    v.income = Income();
+    v.ballNumber = manager->ballNumber();
+    v.ballNumberStep = manager->ballNumberLevel() > 0 ? v.ballNumber / manager->ballNumberLevel() : 0;
+    v.newBumperNumber = data->initBumperNumber();
+    v.speedFactor = data->shootSpeedDecreaseRatio;
+    v.speedMaxed = manager->speedLevel() > kSpeedSteps;
+    v.unlockedShooters = 0;
+    for (const auto& ref : level.shooters())
+        if (ref && ref->isUnlock()) ++v.unlockedShooters;
+    // The cadence of the shots as they come: faster while the finger is down, as it mostly is.
+    if (level.shotInterval() > 0)
+        v.shotsPerSecond = static_cast<float>(v.unlockedShooters) * std::max(1.0f, level.shotRatioWhenPressing()) / level.shotInterval();
+    v.trayFull = level.emptyBoxIndex() < 0;
+
+    const auto& nails = level.nails();
+    v.spots.resize(nails.size());
+    const bool watched = _watch.level.Get() == &level && _watch.span > 0 && _watch.passes.size() == nails.size();
+    for (size_t i = 0; i < nails.size(); ++i) {
+        const Nail* n = nails[i].Get();
+        auto& s = v.spots[i];
+        s.height = n ? n->Object().Position().y : 0;
+        s.unlocked = n && n->isUnlock();
+        s.bumper = n ? 0 : 1;
+        s.passesPerSecond = watched ? _watch.passes[i] / _watch.span : 0;
     }
-    for (const auto& ref : level.bumpers())
-        if (Alive(ref.Get()) && ref->containerBox()) ++trayBumpers;
+    for (const auto& ref : level.bumpers()) {
+        const Bump* b = ref.Get();
+        if (!Alive(b)) continue;
+        if (b->containerBox()) {
+            v.tray.push_back(b->currentNumber());
+        } else if (const Nail* on = b->parentNail()) {
+            for (size_t i = 0; i < nails.size(); ++i)
+                if (nails[i].Get() == on) v.spots[i].bumper = b->currentNumber();
+        }
+    }
 
-    struct Offer {
-        platform::Button* button;
-        int price;
+    auto shown = [](platform::Button* b) { return b && b->Object().ActiveInHierarchy(); };
+    auto offer = [&](AutoplayView::Kind kind, platform::Button* button, int price, int spot = -1) {
+        if (!shown(button)) return;
+        v.offers.push_back({kind, price, button->Interactable() && !Blocked(button), button, spot});
     };
-    std::vector<Offer> offers;
-    auto offer = [&](platform::Button* button, int price) {
-        if (button && button->Interactable() && button->Object().ActiveInHierarchy() && !Blocked(button))
-            offers.push_back({button, price});
-    };
-
-    const int ratio = data->LevelPriceRatio(manager.levelIndex());
     auto unlockPrice = [&](const std::vector<std::int32_t>& list, int count) {
-        if (list.empty()) return std::numeric_limits<int>::max();
-        const size_t i = std::min(static_cast<size_t>(std::max(count, 0)), list.size() - 1);
-        return list[i] * ratio;
+        return list.empty() ? std::numeric_limits<int>::max() : data->UnlockPrice(list, count, manager->levelIndex());
     };
+    auto hud = [&](const char* field) {
+        return AutoplayFieldReader::Ref<platform::Button>(const_cast<Manager&>(*manager), field);
+    };
+    offer(AutoplayView::Kind::Bumper, hud("_addBumperButton"), data->AddBumperPrice(manager->bumperCountLevel()));
+    offer(AutoplayView::Kind::BallNumber, hud("_addNumberButton"), data->BallNumberPrice(manager->ballNumberLevel()));
+    offer(AutoplayView::Kind::Speed, hud("_addSpeedButton"), data->ShootSpeedPrice(manager->speedLevel()));
+    const int nailPrice = unlockPrice(data->bumperBoxUnlockPriceList, manager->unlockBumperBoxCount());
+    for (size_t i = 0; i < nails.size(); ++i) {
+        Nail* n = nails[i].Get();
+        if (n && !n->isUnlock())
+            offer(AutoplayView::Kind::Nail, AutoplayFieldReader::Ref<platform::Button>(*n, "_unlockButton"), nailPrice,
+                  static_cast<int>(i));
+    }
+    // Only the next locked shooter shows its price.
     for (const auto& ref : level.shooters()) {
         Shooter* s = ref.Get();
         if (!s || s->isUnlock()) continue;
-        const int price = unlockPrice(data->shooterUnlockPriceList, manager.unlockShooterCount());
-        if (static_cast<double>(price) > Income() * kShooterPaysSeconds) break;
-        auto* button = AutoplayFieldReader::Ref<platform::Button>(*s, "_unlockButton");
-        if (manager.currentMoney() < price) return false;  // saving up
-        offer(button, price);
+        offer(AutoplayView::Kind::Shooter, AutoplayFieldReader::Ref<platform::Button>(*s, "_unlockButton"),
+              unlockPrice(data->shooterUnlockPriceList, manager->unlockShooterCount()));
         break;
     }
-    // The money saved for a shooter goes to the shooter, not to whatever is cheaper.
-    if (offers.empty()) {
-        auto hud = [&](const char* field) { return AutoplayFieldReader::Ref<platform::Button>(manager, field); };
-        if (freeNails > trayBumpers || trayBumpers == 0)
-            offer(hud("_addBumperButton"), data->AddBumperPrice(manager.bumperCountLevel()));
-        offer(hud("_addNumberButton"), data->BallNumberPrice(manager.ballNumberLevel()));
-        offer(hud("_addSpeedButton"), data->ShootSpeedPrice(manager.speedLevel()));
-        if (lockedNails > 0 && freeNails == 0) {
-            for (const auto& ref : level.nails()) {
-                Nail* n = ref.Get();
-                if (!n || n->isUnlock()) continue;
-                offer(AutoplayFieldReader::Ref<platform::Button>(*n, "_unlockButton"),
-                      unlockPrice(data->bumperBoxUnlockPriceList, manager.unlockBumperBoxCount()));
+    return v;
+}
+
+// The policy picks among the purchase and unlock buttons on screen; the bot clicks it.
+bool AutoplayBot::PlanPurchase(Level& level) {
+    const AutoplayView view = View(level);
+    const std::optional<size_t> choice = _policy->ChoosePurchase(view);
+    if (!choice || *choice >= view.offers.size() || !view.offers[*choice].clickable) return false;
+    platform::Button* button = view.offers[*choice].button;
+    Vec2 at;
+    if (!ClickPoint(*button, at)) {
+        _blockedUntil[button] = _runtime.FrameCount() + kBlockFrames;
+        return false;
+    }
+    PlanClick(at, button);
+    return true;
+}
+
+// Every few frames, which nail's reach each ball is in: a ball that enters one counts as a pass
+// there, on counts that fade over the income window, so they follow the aim as it changes.
+void AutoplayBot::Watch(Level& level) {
+    const double now = _runtime.Time();
+    const auto& nails = level.nails();
+    if (_watch.level.Get() != &level || _watch.passes.size() != nails.size()) {
+        _watch = {};
+        _watch.level = platform::Ref<Level>(&level);
+        _watch.passes.assign(nails.size(), 0);
+        _watch.time = now;
+        _watch.ballRoot =
+            platform::Ref<platform::SceneObject>(AutoplayFieldReader::Ref<platform::SceneObject>(level, "_ballRoot"));
+        return;
+    }
+    const double dt = now - _watch.time;
+    if (dt < kWatchSeconds) return;
+    _watch.time = now;
+    const double fade = std::exp(-dt / kIncomeWindow);
+    for (double& p : _watch.passes) p *= fade;
+    _watch.span = _watch.span * fade + dt;
+
+    const platform::SceneObject* root = _watch.ballRoot.Get();
+    if (!root) return;
+    _nailPoints.clear();
+    for (const auto& ref : nails) {
+        const Nail* n = ref.Get();
+        _nailPoints.push_back(n ? Vec2{n->Object().Position().x, n->Object().Position().y} : Vec2{1e9f, 1e9f});
+    }
+    _ballsNow.clear();
+    constexpr float reach2 = kNailReach * kNailReach;
+    size_t cursor = 0;
+    for (const auto& child : root->Children()) {
+        const Ball* ball = child->GetBehaviour<Ball>();
+        if (!ball || !ball->IsActiveAndEnabled()) continue;
+        const Vec3 p = child->Position();
+        int in = -1;
+        for (size_t j = 0; j < _nailPoints.size(); ++j) {
+            const float dx = p.x - _nailPoints[j].x, dy = p.y - _nailPoints[j].y;
+            if (dx * dx + dy * dy < reach2) {
+                in = static_cast<int>(j);
                 break;
             }
         }
-    }
-
-    std::sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.price < b.price; });
-    for (const Offer& o : offers) {
-        Vec2 at;
-        if (ClickPoint(*o.button, at)) {
-            PlanClick(at, o.button);
-            return true;
+        // Balls keep their order under the root, so the search goes on from the last one found.
+        int before = -1;
+        for (size_t k = 0; k < _ballsBefore.size(); ++k) {
+            const size_t at = (cursor + k) % _ballsBefore.size();
+            if (_ballsBefore[at].first != ball) continue;
+            before = _ballsBefore[at].second;
+            cursor = at + 1;
+            break;
         }
-        _blockedUntil[o.button] = _runtime.FrameCount() + kBlockFrames;
+        if (in >= 0 && in != before) _watch.passes[static_cast<size_t>(in)] += 1;
+        _ballsNow.emplace_back(ball, in);
     }
-    return false;
+    std::swap(_ballsNow, _ballsBefore);
 }
 
 // Aims as a player does with the preview: presses the main button, drags across a fan of aim
@@ -240,41 +322,49 @@ bool AutoplayBot::PlanPurchase(Manager& manager, Level& level) {
 void AutoplayBot::PlanAim(Level& level) {
     if (level.shooters().empty() || !level.shooters().front() || !level.shooters().front()->initPos) return;
     const platform::SceneObject& launch = *level.shooters().front()->initPos;
-    const Vec2 origin = WorldToScreen(launch);
-    std::vector<Vec2> candidates;
-    auto along = [&](Vec2 towards, std::initializer_list<float> fractions) {
-        const Vec2 d{towards.x - origin.x, towards.y - origin.y};
-        for (float t : fractions) {
-            const Vec2 p{origin.x + d.x * t, origin.y + d.y * t};
-            if (AimPointFree(p)) {
-                candidates.push_back(p);
-                return;
-            }
-        }
-    };
-    if (_hasLastAim) along(_lastAim, {1.0f, 0.8f, 1.2f});
+    Sweep sweep;
+    sweep.level = platform::Ref<Level>(&level);
+    sweep.origin = WorldToScreen(launch);
+    if (_hasLastAim) sweep.rays.push_back({_lastAim, {1.0f, 0.8f, 1.2f}, 3});
     for (const auto& ref : level.bumpers()) {
         const Bump* b = ref.Get();
         if (!Alive(b) || !b->parentNail() || b->Object().Position().y >= launch.Position().y) continue;
-        along(WorldToScreen(b->Object()), {0.5f, 0.35f, 0.65f, 0.2f, 0.8f});
+        sweep.rays.push_back({WorldToScreen(b->Object()), {0.5f, 0.35f, 0.65f, 0.2f, 0.8f}, 5});
     }
     for (float degrees : {0.0f, -12.0f, 12.0f, -25.0f, 25.0f, -40.0f, 40.0f, -55.0f, 55.0f}) {
         const float a = degrees * 3.14159265f / 180;
-        along({origin.x + 200 * std::sin(a), origin.y - 200 * std::cos(a)}, {1.0f, 0.7f, 1.4f});
+        sweep.rays.push_back(
+            {{sweep.origin.x + 200 * std::sin(a), sweep.origin.y - 200 * std::cos(a)}, {1.0f, 0.7f, 1.4f}, 3});
     }
-    if (candidates.empty()) return;
-    if (candidates.size() > kMaxAimCandidates) candidates.resize(kMaxAimCandidates);
+    const std::optional<Vec2> first = NextAimPoint(sweep);
+    if (!first) return;
     ++_counts.aims;
 
-    const Vec2 first = candidates.front();
-    const Vec2 press{first.x, first.y + 1.5f * platform::EventSystem::kDragThreshold};
-    _plan.push_back({Pointer(InputEvent::Type::PointerDown, AimPointFree(press) ? press : first)});
-    _plan.push_back({Pointer(InputEvent::Type::PointerMove, first)});
-    if (candidates.size() == 1 || !level.simulateLine()) {
-        HoldAim(first);
+    const Vec2 press{first->x, first->y + 1.5f * platform::EventSystem::kDragThreshold};
+    _plan.push_back({Pointer(InputEvent::Type::PointerDown, AimPointFree(press) ? press : *first)});
+    _plan.push_back({Pointer(InputEvent::Type::PointerMove, *first)});
+    if (!level.simulateLine()) {
+        HoldAim(*first);
         return;
     }
-    _sweep = Sweep{platform::Ref<Level>(&level), std::move(candidates), {}, 1};
+    sweep.points.push_back(*first);
+    _sweep = std::move(sweep);
+}
+
+// Each point costs two ray casts, so the fan is walked a point per frame of the sweep rather
+// than all at once: the first free point along each ray, until enough are found.
+std::optional<Vec2> AutoplayBot::NextAimPoint(Sweep& sweep) const {
+    if (sweep.points.size() >= kMaxAimCandidates) return std::nullopt;
+    while (sweep.nextRay < sweep.rays.size()) {
+        const AimRay& ray = sweep.rays[sweep.nextRay++];
+        const Vec2 d{ray.towards.x - sweep.origin.x, ray.towards.y - sweep.origin.y};
+        for (int i = 0; i < ray.count; ++i) {
+            const float t = ray.fractions[static_cast<size_t>(i)];
+            const Vec2 p{sweep.origin.x + d.x * t, sweep.origin.y + d.y * t};
+            if (AimPointFree(p)) return p;
+        }
+    }
+    return std::nullopt;
 }
 
 void AutoplayBot::ContinueSweep() {
@@ -285,8 +375,9 @@ void AutoplayBot::ContinueSweep() {
         return;
     }
     _sweep->scores.push_back(ForecastWorth(*level));
-    if (_sweep->next < _sweep->points.size()) {
-        _plan.push_back({Pointer(InputEvent::Type::PointerMove, _sweep->points[_sweep->next++])});
+    if (const std::optional<Vec2> next = NextAimPoint(*_sweep)) {
+        _sweep->points.push_back(*next);
+        _plan.push_back({Pointer(InputEvent::Type::PointerMove, *next)});
         return;
     }
     const size_t best = static_cast<size_t>(
@@ -335,6 +426,7 @@ double AutoplayBot::ForecastWorth(const Level& level) const {
 }
 
 void AutoplayBot::PlanClick(Vec2 at, const void* key) {
+    if (!OnScreen(at)) return;
     _plan.push_back({Pointer(InputEvent::Type::PointerDown, at)});
     _plan.push_back({Pointer(InputEvent::Type::PointerUp, at)});
     _plan.emplace_back();
@@ -342,7 +434,10 @@ void AutoplayBot::PlanClick(Vec2 at, const void* key) {
     ++_counts.clicks;
 }
 
-void AutoplayBot::PlanDrag(Vec2 from, Vec2 to, const void* key) {
+bool AutoplayBot::PlanDrag(Vec2 from, Vec2 to, const void* key) {
+    // A finger cannot press or drag where there is no screen; a drag with an end off the screen
+    // is not made at all, so whatever stands out there stays out of the bot's reach too.
+    if (!OnScreen(from) || !OnScreen(to)) return false;
     _plan.push_back({Pointer(InputEvent::Type::PointerDown, from)});
     for (int i = 1; i <= kDragFrames; ++i) {
         const float k = static_cast<float>(i) / kDragFrames;
@@ -353,6 +448,7 @@ void AutoplayBot::PlanDrag(Vec2 from, Vec2 to, const void* key) {
     _plan.emplace_back();
     _lastKey = key;
     ++_counts.drags;
+    return true;
 }
 
 bool AutoplayBot::ClickPoint(const platform::Button& button, Vec2& at) const {
@@ -363,9 +459,7 @@ bool AutoplayBot::ClickPoint(const platform::Button& button, Vec2& at) const {
     } else {
         at = WorldToScreen(object);
     }
-    if (at.x < 0 || at.y < 0 || at.x > static_cast<float>(_runtime.Inputs().ScreenWidth()) ||
-        at.y > static_cast<float>(_runtime.Inputs().ScreenHeight()))
-        return false;
+    if (!OnScreen(at)) return false;
     platform::EventSystem* events = platform::EventSystem::Current();
     platform::SceneObject* hit = events ? events->RaycastTop(at) : nullptr;
     return hit && (hit == &object || hit->IsDescendantOf(&object));
@@ -373,6 +467,7 @@ bool AutoplayBot::ClickPoint(const platform::Button& button, Vec2& at) const {
 
 bool AutoplayBot::BumperPoint(const Bump& bump, Vec2& at) const {
     at = WorldToScreen(bump.Object());
+    if (!OnScreen(at)) return false;
     // The press must land on this bumper's own collider and not on a HUD element above it.
     platform::Collider* c = platform::Physics::RaycastScreen(at, ~0u, true);
     if (!c || c->Object().GetBehaviourInParent<Bump>() != &bump) return false;
@@ -388,10 +483,13 @@ Vec2 AutoplayBot::WorldToScreen(const platform::SceneObject& object) const {
     return {s.x, s.y};
 }
 
+bool AutoplayBot::OnScreen(Vec2 at) const {
+    return at.x >= 1 && at.y >= 1 && at.x <= static_cast<float>(_runtime.Inputs().ScreenWidth() - 1) &&
+           at.y <= static_cast<float>(_runtime.Inputs().ScreenHeight() - 1);
+}
+
 bool AutoplayBot::AimPointFree(Vec2 at) const {
-    if (at.x < 1 || at.y < 1 || at.x > static_cast<float>(_runtime.Inputs().ScreenWidth() - 1) ||
-        at.y > static_cast<float>(_runtime.Inputs().ScreenHeight() - 1))
-        return false;
+    if (!OnScreen(at)) return false;
     platform::EventSystem* events = platform::EventSystem::Current();
     platform::SceneObject* hit = events ? events->RaycastTop(at) : nullptr;
     if (!hit || !hit->GetBehaviourInParent<Tessoric::Quillmoor::MainButton>()) return false;

@@ -1,10 +1,14 @@
 #pragma once
+#include <array>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/AutoplayPolicy.h"
+#include "app/AutoplayView.h"
 #include "platform/core/Ref.h"
 #include "platform/input/InputState.h"
 #include "platform/math/Vec2.h"
@@ -14,6 +18,7 @@ class Button;
 class Runtime;
 class SceneObject;
 }  // namespace platform
+class Ball;
 class Bump;
 class Level;
 class Manager;
@@ -21,14 +26,18 @@ class Manager;
 namespace app {
 
 // A player made of code. Before each frame it looks at the game (money, prices, button states,
-// free nails, bumper numbers) and pushes the pointer events a finger would make into the
-// runtime's input, the same path an input script takes: it presses and drags the main button to
-// aim where the first bumper hit is worth most, clicks the cheapest purchase or unlock that
-// pays, drags bumpers from the tray onto free nails and drops equal bumpers on each other.
-// It plays only while a game manager is in the main scene.
+// free nails, bumper numbers, where the balls go) and pushes the pointer events a finger would
+// make into the runtime's input, the same path an input script takes: it presses and drags the
+// main button to aim where the first bumper hit is worth most, clicks the purchase or unlock its
+// policy picks, drags bumpers from the tray onto the free nails the policy picks and drops equal
+// bumpers on each other. It plays only while a game manager is in the main scene.
 class AutoplayBot {
 public:
-    explicit AutoplayBot(platform::Runtime& runtime);
+    // Without a policy it plays the default one.
+    explicit AutoplayBot(platform::Runtime& runtime, std::unique_ptr<AutoplayPolicy> policy = nullptr);
+    ~AutoplayBot();
+
+    const AutoplayPolicy& policy() const { return *_policy; }
 
     // Pushes this frame's pointer events; call once before each Runtime::Frame.
     void BeforeFrame();
@@ -57,7 +66,10 @@ private:
     void Think(Manager& manager, Level& level);
     bool PlanMerge(Level& level);
     bool PlanPlace(Level& level);
-    bool PlanPurchase(Manager& manager, Level& level);
+    bool PlanPurchase(Level& level);
+    // What the screen shows of the level for the policy.
+    AutoplayView View(Level& level) const;
+    void Watch(Level& level);
     void PlanAim(Level& level);
     void ContinueSweep();
     void HoldAim(platform::Vec2 aim);
@@ -65,12 +77,15 @@ private:
     double ForecastWorth(const Level& level) const;
 
     void PlanClick(platform::Vec2 at, const void* key);
-    void PlanDrag(platform::Vec2 from, platform::Vec2 to, const void* key);
+    // False, planning nothing, when either end lies off the screen.
+    bool PlanDrag(platform::Vec2 from, platform::Vec2 to, const void* key);
     // A screen point that a press reaches as a click on `button` (its own rectangle, or its
     // object seen by the camera), checked against what the UI would hit there.
     bool ClickPoint(const platform::Button& button, platform::Vec2& at) const;
     bool BumperPoint(const Bump& bump, platform::Vec2& at) const;
     platform::Vec2 WorldToScreen(const platform::SceneObject& object) const;
+    // Inside the screen with a pixel to spare: the only places a finger can press.
+    bool OnScreen(platform::Vec2 at) const;
     // Whether a press at `at` reaches the main button and no bumper.
     bool AimPointFree(platform::Vec2 at) const;
 
@@ -81,15 +96,25 @@ private:
     std::string Signature(const Manager& manager, const Level& level) const;
 
     platform::Runtime& _runtime;
+    std::unique_ptr<AutoplayPolicy> _policy;
     platform::Ref<Manager> _manager;
     std::deque<FrameEvents> _plan;
-    // An aim in progress: the points to try, the worth of those tried, the next to try.
+    // An aim in progress: the rays of the fan (towards a point, at fractions of the way there),
+    // the next ray to walk, the free points found so far and the worth of those tried.
+    struct AimRay {
+        platform::Vec2 towards;
+        std::array<float, 5> fractions;
+        int count;
+    };
     struct Sweep {
         platform::Ref<Level> level;
+        platform::Vec2 origin;
+        std::vector<AimRay> rays;
+        size_t nextRay = 0;
         std::vector<platform::Vec2> points;
         std::vector<double> scores;
-        size_t next = 0;
     };
+    std::optional<platform::Vec2> NextAimPoint(Sweep& sweep) const;
     std::optional<Sweep> _sweep;
     platform::Vec2 _lastAim{};
     bool _hasLastAim = false;
@@ -102,6 +127,19 @@ private:
     std::map<const void*, long> _blockedUntil;
     std::deque<std::pair<double, int>> _income;  // (game time, money earned in the level)
     int _incomeLevel = -1;
+
+    // Balls seen passing each nail of the level being watched, fading over the income window.
+    struct Watched {
+        platform::Ref<Level> level;
+        platform::Ref<platform::SceneObject> ballRoot;
+        std::vector<double> passes;  // per nail, in the level's nail order
+        double span = 0;             // faded seconds watched, the passes' denominator
+        double time = 0;             // game time of the last look
+    };
+    Watched _watch;
+    // Each ball's nail at the last look (-1: none) and at this one; kept to reuse their memory.
+    std::vector<std::pair<const Ball*, int>> _ballsBefore, _ballsNow;
+    std::vector<platform::Vec2> _nailPoints;
 };
 
 }  // namespace app

@@ -119,7 +119,7 @@ bool BalancePlot::Write(const std::vector<BalanceRecorder::Row>& rows,
         const float x = X(c.at);
         DashedVertical(p, x, y0, y1, kBoundary);
         const std::string label =
-            "L" + std::to_string(c.level) + " " + MinutesText(std::round(c.seconds / 6) / 10) + " min";
+            std::string("L").append(std::to_string(c.level)) + " " + MinutesText(std::round(c.seconds / 6) / 10) + " min";
         const float left = x - 4 - p.MeasureText(label, 15, true).x;
         const int row = left < rowRight[0] + 6 && left >= rowRight[1] + 6 ? 1 : 0;
         rowRight[row] = x - 4;

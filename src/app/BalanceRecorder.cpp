@@ -92,7 +92,7 @@ void BalanceRecorder::OnLateFrame() {
     Manager& manager = *_manager;
     const double now = _runtime.Time();
     const Snapshot s = Take(_runtime);
-    _ballsPerFrame.push_back(s.ballsAlive);
+    _ballsAlive = s.ballsAlive;
     _peakBalls = std::max(_peakBalls, s.ballsAlive);
 
     const int state = static_cast<int>(manager.state());
@@ -128,6 +128,7 @@ void BalanceRecorder::OnLateFrame() {
 }
 
 void BalanceRecorder::AddRow(double time, const Snapshot& s, bool playing) {
+    if (!_keepRows) return;
     _rows.push_back(
         {time, static_cast<int>(_completions.size()) + 1, s.levelIndex, s.money, s.totalMoney, _purchases, playing});
 }

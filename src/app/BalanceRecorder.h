@@ -13,7 +13,8 @@ namespace app {
 // how many balls were alive. The headless report's "game" object and the balance simulator read it.
 class BalanceRecorder : public platform::RuntimeSystem {
 public:
-    explicit BalanceRecorder(platform::Runtime& runtime) : _runtime(runtime) {}
+    // Without `keepRows` no rows are kept: a long run's memory stays flat.
+    BalanceRecorder(platform::Runtime& runtime, bool keepRows) : _runtime(runtime), _keepRows(keepRows) {}
     void OnLateFrame() override;
 
     // The game as it is now, read from the scene.
@@ -54,8 +55,8 @@ public:
     const std::vector<Row>& rows() const { return _rows; }
     int purchases() const { return _purchases; }
     int peakBallsAlive() const { return _peakBalls; }
-    // Balls alive at the end of each frame, one entry per frame seen.
-    const std::vector<int>& ballsPerFrame() const { return _ballsPerFrame; }
+    // Balls alive at the end of the last frame seen.
+    int ballsAlive() const { return _ballsAlive; }
 
     // The recorder of the current runtime, or null.
     static BalanceRecorder* Current();
@@ -67,7 +68,8 @@ private:
     platform::Ref<Manager> _manager;
     std::vector<Completion> _completions;
     std::vector<Row> _rows;
-    std::vector<int> _ballsPerFrame;
+    bool _keepRows;
+    int _ballsAlive = 0;
     int _purchases = 0;
     int _peakBalls = 0;
     double _nextRow = 0;

@@ -12,6 +12,7 @@
 #include "app/GameReport.h"
 #include "app/RunReport.h"
 #include "app/SceneLoader.h"
+#include "game/economy/AwayEarnings.h"
 #include "game/economy/Manager.h"
 #include "game/economy/PlayerData.h"
 #include "platform/audio/AudioOutput.h"
@@ -46,19 +47,9 @@ bool FreshFolder(fs::path& folder, std::string& error) {
 }
 
 std::shared_ptr<PlayerData> LoadTuning(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + file;
-        return nullptr;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    auto json = nlohmann::ordered_json::parse(text.str(), nullptr, false);
-    if (json.is_discarded()) {
-        error = file + ": not valid JSON";
-        return nullptr;
-    }
-    std::shared_ptr<PlayerData> data = PlayerData::FromJson(json, file, error);
+    auto json = platform::Resources::LoadJsonFile(file, error);
+    if (!json) return nullptr;
+    std::shared_ptr<PlayerData> data = PlayerData::FromJson(*json, file, error);
     if (!data && error.empty()) error = file + ": not a tuning record";
     return data;
 }
@@ -82,6 +73,8 @@ bool LoadScene(const std::string& scene, const std::shared_ptr<PlayerData>& tuni
         error = "scene " + resource + ".json has no game manager to play";
         return false;
     }
+    // The simulator measures play alone: no earnings while away, whatever the save folder holds.
+    for (AwayEarnings* away : tree->GetBehavioursInChildren<AwayEarnings>(true)) away->SetEnabled(false);
     const std::string managerPath = managers.front()->Object().PathName();
     const bool wasActive = managers.front()->Object().ActiveSelf();
     if (tuning) managers.front()->Object().SetActive(false);
@@ -140,10 +133,20 @@ int BalanceSimulator::Run() {
         platform::Runtime runtime;
         runtime.Inputs().SetScreenSize(kWidth, kHeight);
         runtime.AddSystem(std::make_unique<platform::EventSystem>());
-        runtime.AddSystem(std::make_unique<BalanceRecorder>(runtime));
+        runtime.AddSystem(std::make_unique<BalanceRecorder>(runtime, true));
         runtime.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
-        if (!LoadScene(_options.scene, tuning, error)) {
+        platform::Resources::TakeRequiredFailures();
+        const bool claimed = runtime.Store()->Claimed();
+        const bool loaded = claimed && LoadScene(_options.scene, tuning, error);
+        const auto failed = platform::Resources::TakeRequiredFailures();
+        if (!claimed) {
+            std::cerr << "cashfall: --save-dir: " << runtime.Store()->ClaimError() << "\n";
+            code = 1;
+        } else if (!loaded) {
             std::cerr << "cashfall: --scene: " << error << "\n";
+            code = 2;
+        } else if (!failed.empty()) {
+            for (const auto& f : failed) std::cerr << "cashfall: " << f << "\n";
             code = 2;
         } else {
             code = Simulate(silent.get());
@@ -165,48 +168,54 @@ int BalanceSimulator::Run() {
 int BalanceSimulator::Simulate(platform::OpenAlOutput* silent) {
     platform::Runtime& rt = platform::Runtime::Current();
     BalanceRecorder& recorder = *rt.FindSystem<BalanceRecorder>();
-    AutoplayBot bot(rt);
+    std::unique_ptr<AutoplayPolicy> policy = AutoplayPolicy::Make(_options.bot);
+    if (!policy) {
+        std::cerr << "cashfall: --bot: no policy named \"" << _options.bot << "\"\n";
+        return 2;
+    }
+    AutoplayBot bot(rt, std::move(policy));
     std::unique_ptr<platform::OffscreenFrame> frame;
     if (_options.simulateDraw) frame = std::make_unique<platform::OffscreenFrame>(kWidth, kHeight);
     const float dt = Options::kFrameTime;
     const double limit = _options.simulateMinutes * 60;
     // Frames bound the run as well, so a game that stops its clock cannot keep it going forever.
     const double frameLimit = limit / static_cast<double>(dt);
+    PeakFrameStats peak;
     const size_t wanted = static_cast<size_t>(std::max(1, _options.simulateLevels));
     while (recorder.completions().size() < wanted && rt.Time() < limit &&
-           static_cast<double>(_frameMs.size()) < frameLimit) {
+           static_cast<double>(_frames.Count()) < frameLimit) {
         bot.BeforeFrame();
         const double start = RunReport::ThreadCpuMs();
         rt.Frame(dt);
         if (silent) silent->Advance(dt);
         if (frame) frame->Render();
-        _frameMs.push_back(RunReport::ThreadCpuMs() - start);
+        const double ms = RunReport::ThreadCpuMs() - start;
+        _frames.Add(ms);
+        peak.Add(recorder.ballsAlive(), ms);
     }
     _completions = recorder.completions();
     _rows = recorder.rows();
     _peakBalls = recorder.peakBallsAlive();
-    std::vector<double> atPeak;
-    const std::vector<int>& balls = recorder.ballsPerFrame();
-    for (size_t i = 0; i < balls.size() && i < _frameMs.size(); ++i)
-        if (_peakBalls > 0 && balls[i] * 10 >= _peakBalls * 9) atPeak.push_back(_frameMs[i]);
-    _peakMedian = RunReport::Percentile(atPeak, 0.5);
-    _peakP99 = RunReport::Percentile(atPeak, 0.99);
+    _peakMedian = peak.Percentile(0.5);
+    _peakP99 = peak.Percentile(0.99);
 
     std::string error;
     const fs::path dir = _options.balanceDir.empty() ? fs::path(".") : fs::path(_options.balanceDir);
-    if (!WriteCsv(_rows, dir / kCsvName, error) || !BalancePlot::Write(_rows, _completions, dir / kPngName, error)) {
+    const fs::path csv = dir / (_stem + ".csv"), png = dir / (_stem + ".png");
+    if (!WriteCsv(_rows, csv, error) || !BalancePlot::Write(_rows, _completions, png, error)) {
         std::cerr << "cashfall: --balance-dir: " << error << "\n";
         return 1;
     }
 
-    std::cout << "Balance simulation: " << _completions.size() << " of " << wanted << " levels in "
-              << RunReport::Rounded(rt.Time() / 60) << " game minutes (" << _frameMs.size() << " frames)\n";
+    std::cout << "Balance simulation (" << bot.policy().Name() << " player): " << _completions.size() << " of "
+              << wanted << " levels in " << RunReport::Rounded(rt.Time() / 60) << " game minutes (" << _frames.Count()
+              << " frames)\n";
     for (const auto& c : _completions)
         std::cout << "  level " << c.level << " (index " << c.levelIndex << "): " << RunReport::Rounded(c.seconds / 60)
                   << " min\n";
     std::cout << "  peak balls alive " << _peakBalls << ", frame ms at the peak: median " << RunReport::Rounded(_peakMedian)
               << ", p99 " << RunReport::Rounded(_peakP99) << (frame ? " (with drawing)" : " (without drawing)") << "\n";
-    std::cout << "  wrote " << (dir / kCsvName).string() << " and " << (dir / kPngName).string() << "\n";
+    std::cout << "  wrote " << csv.string() << " and " << png.string() << "\n";
     if (_completions.size() < wanted) {
         std::cerr << "cashfall: the game-time limit of " << _options.simulateMinutes << " minutes passed after "
                   << _completions.size() << " of " << wanted << " levels\n";
@@ -230,7 +239,7 @@ bool BalanceSimulator::WriteCsv(const std::vector<BalanceRecorder::Row>& rows, c
 }
 
 bool BalanceSimulator::WriteReport(std::string& error) const {
-    nlohmann::ordered_json report = RunReport::Base(_frameMs, _options.seed, SceneLoader::Resolve(_options.scene));
+    nlohmann::ordered_json report = RunReport::Base(_frames, _options.seed, SceneLoader::Resolve(_options.scene));
     report["peak"] = {{"balls_alive", _peakBalls},
                       {"frame_ms_median", RunReport::Rounded(_peakMedian)},
                       {"frame_ms_p99", RunReport::Rounded(_peakP99)},

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/BalanceRecorder.h"
+#include "app/FrameStats.h"
 #include "app/Options.h"
 
 namespace platform {
@@ -12,17 +13,20 @@ class OpenAlOutput;
 
 namespace app {
 
-// The balance simulator (--simulate-levels N): the autoplay bot plays the game headless at the
-// fixed frame time, with no pacing, on a fresh save folder, optionally with another tuning
-// record, until N levels are completed or the game-time limit passes. It then writes
-// balance.csv (one row per second of game time and one per completion) and balance.png
-// (BalancePlot), and prints how long each level took.
+// The balance simulator (--simulate-levels N): the autoplay bot, with the policy of --bot,
+// plays the game headless at the fixed frame time, with no pacing, on a fresh save folder,
+// optionally with another tuning record, until N levels are completed or the game-time limit
+// passes. It then writes <stem>.csv (one row per second of game time and one per completion)
+// and <stem>.png (BalancePlot), and prints how long each level took.
 class BalanceSimulator {
 public:
+    static constexpr const char* kStem = "balance";
+    // The files of a run with the default stem.
     static constexpr const char* kCsvName = "balance.csv";
     static constexpr const char* kPngName = "balance.png";
 
-    explicit BalanceSimulator(Options options) : _options(std::move(options)) {}
+    explicit BalanceSimulator(Options options, std::string stem = kStem)
+        : _options(std::move(options)), _stem(std::move(stem)) {}
 
     // The process exit code: 0 when N levels were completed, 1 when the limit passed first or
     // an output could not be written, 2 for a bad file or folder (message on standard error).
@@ -31,7 +35,7 @@ public:
     // Results of the last Run.
     const std::vector<BalanceRecorder::Completion>& Completions() const { return _completions; }
     const std::vector<BalanceRecorder::Row>& Rows() const { return _rows; }
-    long Frames() const { return static_cast<long>(_frameMs.size()); }
+    long Frames() const { return static_cast<long>(_frames.Count()); }
     int PeakBallsAlive() const { return _peakBalls; }
     // Median and 99th percentile of the whole-frame CPU time over the frames whose ball count
     // was within 10 % of the peak.
@@ -48,9 +52,10 @@ private:
     bool WriteReport(std::string& error) const;
 
     Options _options;
+    std::string _stem;
     std::vector<BalanceRecorder::Completion> _completions;
     std::vector<BalanceRecorder::Row> _rows;
-    std::vector<double> _frameMs;
+    FrameStats _frames;
     int _peakBalls = 0;
     double _peakMedian = 0, _peakP99 = 0;
 };

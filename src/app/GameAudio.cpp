@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Orvane/sound/SoundManager.h"
+#include "game/GameEvents.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/EventBus.h"
 #include "platform/core/FieldVisitor.h"
@@ -22,9 +23,13 @@ struct Cue {
     bool rateLimited;
 };
 constexpr Cue kCues[] = {
-    {"Shot", "shoot", true},          {"BumperHit", "bumper_hit", true}, {"Cash", "coin", true},
-    {"Purchase", "upgrade", false},   {"Merge", "merge", false},         {"Unlock", "unlock", false},
-    {"LevelComplete", "complete", false},
+    {GameEvents::kShot, "shoot", true},
+    {GameEvents::kBumperHit, "bumper_hit", true},
+    {GameEvents::kCash, "coin", true},
+    {GameEvents::kPurchase, "upgrade", false},
+    {GameEvents::kMerge, "merge", false},
+    {GameEvents::kUnlock, "unlock", false},
+    {GameEvents::kLevelComplete, "complete", false},
 };
 }  // namespace
 
@@ -49,8 +54,8 @@ void GameAudio::OnDisable() {
 }
 
 void GameAudio::OnFirstFrame() {
+    _started = true;
     Apply();
-    if (auto* sound = _soundManager.Get(); sound && !_music.empty()) sound->PlayBgm(_music);
 }
 
 void GameAudio::OnFrame() {
@@ -67,6 +72,20 @@ void GameAudio::SetMuted(bool muted) {
     Save();
 }
 
+void GameAudio::SetMusicOn(bool on) {
+    _musicOn = on;
+    if (on) _muted = false;
+    Apply();
+    Save();
+}
+
+void GameAudio::SetEffectsOn(bool on) {
+    _effectsOn = on;
+    if (on) _muted = false;
+    Apply();
+    Save();
+}
+
 void GameAudio::SetVolume(float db) {
     _volume = std::clamp(db, kMinVolume, 0.0f);
     Apply();
@@ -75,7 +94,7 @@ void GameAudio::SetVolume(float db) {
 
 void GameAudio::Play(const std::string& clip, bool rateLimited) {
     Orvane::SoundManager* sound = _soundManager.Get();
-    if (!sound || _muted) return;
+    if (!sound || _muted || !_effectsOn) return;
     if (rateLimited) {
         double now = platform::Runtime::Current().RealTime();
         auto [it, fresh] = _lastPlayed.try_emplace(clip, now);
@@ -87,14 +106,27 @@ void GameAudio::Play(const std::string& clip, bool rateLimited) {
     sound->PlaySe(clip, 0, false, false);
 }
 
-// Muting silences what already plays too: the music keeps its place under a silent master.
+// Muting silences what already plays too: the music keeps its place under a silent offset.
+// The sound manager refuses music that would be silent, so music that could not start (the
+// game started muted or with music off) is started once it can be heard.
 void GameAudio::Apply() {
-    if (auto* sound = _soundManager.Get()) sound->SetMasterVolume(_muted ? kMinVolume * 10 : _volume);
+    Orvane::SoundManager* sound = _soundManager.Get();
+    if (!sound) return;
+    constexpr float kSilent = kMinVolume * 10;
+    sound->SetMasterVolume(_muted ? kSilent : _volume);
+    sound->SetBgmVolume(_musicOn ? 0 : kSilent);
+    sound->SetSeVolume(_effectsOn ? 0 : kSilent);
+    if (_started && !_muted && _musicOn && !_music.empty() && !sound->BgmPlaying()) sound->PlayBgm(_music);
 }
 
 void GameAudio::Save() const {
     if (auto* store = platform::Runtime::Current().Store())
-        store->OpenWrite(kRecord).Write("Muted", _muted).Write("MasterVolume", _volume).Commit();
+        store->OpenWrite(kRecord)
+            .Write("Muted", _muted)
+            .Write("MasterVolume", _volume)
+            .Write("Music", _musicOn)
+            .Write("Effects", _effectsOn)
+            .Commit();
 }
 
 void GameAudio::Load() {
@@ -102,9 +134,11 @@ void GameAudio::Load() {
     if (!store) return;
     auto record = store->OpenRead(kRecord);
     if (!record) return;
-    bool muted = false;
+    bool flag = false;
     float volume = 0;
-    if (record->TryRead("Muted", muted)) _muted = muted;
+    if (record->TryRead("Muted", flag)) _muted = flag;
+    if (record->TryRead("Music", flag)) _musicOn = flag;
+    if (record->TryRead("Effects", flag)) _effectsOn = flag;
     if (record->TryRead("MasterVolume", volume)) _volume = std::clamp(volume, kMinVolume, 0.0f);
 }
 

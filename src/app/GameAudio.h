@@ -14,9 +14,10 @@ namespace app {
 
 // The game's sound: plays the music loop, turns gameplay notifications ("Shot", "BumperHit",
 // "Cash", "Purchase", "Merge", "Unlock", "LevelComplete") into effects through the sound
-// manager, and keeps the player's mute and volume. Frequent effects are rate-limited, so
-// thousands of hits a second stay one hit sound every `_hitInterval` seconds.
-// Keys: M toggles mute, + and - change the volume in 3 dB steps. Both are kept in the
+// manager, and keeps the player's choices: mute, music on/off, effects on/off and the volume.
+// Frequent effects are rate-limited, so thousands of hits a second stay one hit sound every
+// `_hitInterval` seconds.
+// Keys: M toggles mute, + and - change the volume in 3 dB steps. Everything is kept in the
 // "Settings" record.
 class GameAudio : public platform::Behaviour {
 public:
@@ -31,8 +32,15 @@ public:
     void OnFrame() override;
 
     bool muted() const { return _muted; }
+    bool musicOn() const { return _musicOn; }
+    bool effectsOn() const { return _effectsOn; }
     float volume() const { return _volume; }
+    // Nothing can be heard: muted, or both music and effects off.
+    bool Silent() const { return _muted || (!_musicOn && !_effectsOn); }
     void SetMuted(bool muted);
+    // Turning music or effects on also lifts a mute, so a player without keys can always undo it.
+    void SetMusicOn(bool on);
+    void SetEffectsOn(bool on);
     // Master volume in dB, clamped to kMinVolume..0.
     void SetVolume(float db);
 
@@ -47,7 +55,10 @@ private:
     float _hitInterval = 0.06f;
 
     bool _muted = false;
+    bool _musicOn = true;
+    bool _effectsOn = true;
     float _volume = 0;
+    bool _started = false;
     std::vector<int> _subscriptions;
     std::map<std::string, double> _lastPlayed;
 };

@@ -18,10 +18,14 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/OpenAlOutput.h"
 #include "platform/core/Runtime.h"
+#include "platform/resources/Resources.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/window/OffscreenFrame.h"
 #include "platform/window/Window.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserPage.h"
+#endif
 
 namespace app {
 
@@ -64,8 +68,8 @@ int Host::Prepare() {
     rt.Inputs().SetScreenSize(kWidth, kHeight);
     rt.AddSystem(std::make_unique<platform::EventSystem>());
     // The recorder walks the level every frame: only runs that report or autoplay pay for it.
-    if (!_options.report.empty() || _options.autoplay) rt.AddSystem(std::make_unique<BalanceRecorder>(rt));
-    if (_options.autoplay) _state->bot = std::make_unique<AutoplayBot>(rt);
+    if (!_options.report.empty() || _options.autoplay) rt.AddSystem(std::make_unique<BalanceRecorder>(rt, false));
+    if (_options.autoplay) _state->bot = std::make_unique<AutoplayBot>(rt, AutoplayPolicy::Make(_options.bot));
 
     std::filesystem::path saves = _options.saveDir.empty() ? platform::SaveStore::DefaultFolder()
                                                            : std::filesystem::path(_options.saveDir);
@@ -75,12 +79,20 @@ int Host::Prepare() {
         std::cerr << "cashfall: --save-dir: cannot create " << saves.string() << ": " << ec.message() << "\n";
         return 2;
     }
-    rt.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
+    auto store = std::make_unique<platform::SaveStore>(saves);
+    // Two games on one folder would tear each other's records: the second one stops.
+    if (!store->Claimed()) {
+        std::cerr << "cashfall: " << store->ClaimError() << "; close the other game first, or give --save-dir\n";
+        return 1;
+    }
+    rt.SetSaveStore(std::move(store));
 
+    platform::Resources::TakeRequiredFailures();
     _sceneRun = SceneLoader::Resolve(_options.scene);
     if (!SceneLoader::Load(_options.scene, error)) {
-        // Until a game scene exists, a plain start shows the demo; a named scene must exist.
-        if (_options.sceneGiven) {
+        // A window started without --scene shows the demo while the game scene is not installed;
+        // a named scene, a headless run and a game scene that is there but broken stop here.
+        if (_options.sceneGiven || _options.headless || platform::Resources::Find(_options.scene, {".json"})) {
             std::cerr << "cashfall: --scene: " << error << "\n";
             return 2;
         }
@@ -92,11 +104,19 @@ int Host::Prepare() {
             return 2;
         }
     }
+    // The scene is there, but a file it cannot run without (its tuning record) is not.
+    if (auto failed = platform::Resources::TakeRequiredFailures(); !failed.empty()) {
+        for (const auto& f : failed) std::cerr << "cashfall: " << f << "\n";
+        return 2;
+    }
     return 0;
 }
 
 int Host::Run() {
     if (int code = Prepare()) return code;
+#ifdef __EMSCRIPTEN__
+    if (!_options.headless) return RunBrowser();
+#endif
     int code = _options.headless ? RunHeadless() : RunWindow();
     if (code) return code;
     std::string error;
@@ -121,7 +141,7 @@ int Host::RunHeadless() {
         rt.Frame(dt);
         if (silent) silent->Advance(dt);
         frame.Render();
-        _frameMs.push_back(RunReport::ThreadCpuMs() - start);
+        _frames.Add(RunReport::ThreadCpuMs() - start);
     }
     if (rt.Store()) rt.Store()->WaitIdle();
     std::string error;
@@ -161,18 +181,25 @@ int Host::RunWindow() {
     std::optional<int> limit = _options.FrameLimit();
     auto last = std::chrono::steady_clock::now();
     bool paused = false;
-    while (!limit || static_cast<int>(_frameMs.size()) < *limit) {
+    while (!limit || _frames.Count() < static_cast<std::uint64_t>(*limit)) {
         if (!window.PumpEvents(rt.Inputs())) break;
         auto now = std::chrono::steady_clock::now();
         float real = std::min(kMaxRealFrame, std::chrono::duration<float>(now - last).count());
         last = now;
-        // Minimised or unfocused: game time and audio stand still; nothing is drawn.
+        // Minimised or unfocused: game time and audio stand still. A frame of no time lets the
+        // scene show that it is paused, and that picture is drawn until the player comes back.
         if (window.Paused() != paused) {
             paused = window.Paused();
-            if (paused) platform::AudioOutput::PauseAll();
-            else platform::AudioOutput::ResumeAll();
+            rt.Inputs().SetFocused(!paused);
+            if (paused) {
+                platform::AudioOutput::PauseAll();
+                rt.Frame(0);
+            } else {
+                platform::AudioOutput::ResumeAll();
+            }
         }
         if (paused) {
+            window.Render();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
@@ -181,7 +208,7 @@ int Host::RunWindow() {
         double start = RunReport::ThreadCpuMs();
         rt.Frame(real);
         window.Render();
-        _frameMs.push_back(RunReport::ThreadCpuMs() - start);
+        _frames.Add(RunReport::ThreadCpuMs() - start);
         // Without vertical sync (virtual displays) the loop would spin: keep to 60 frames a second.
         std::this_thread::sleep_until(now + std::chrono::microseconds(16667));
     }
@@ -193,8 +220,65 @@ int Host::RunWindow() {
     return 0;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser: the page's canvas is the window. The page calls the frames at its display refresh
+// and none while the tab is hidden; being hidden pauses game time and sound, and writes the saves,
+// which the page then keeps in IndexedDB. This never returns: the page runs the frames.
+int Host::RunBrowser() {
+    platform::Runtime& rt = *_state->runtime;
+    platform::Window window;
+    platform::Window::Settings settings;
+    settings.software = _options.software;
+    // The address bar or the browser's own panels take the focus from a page still in view.
+    settings.pauseWhenUnfocused = false;
+    std::string error;
+    if (!window.Open(settings, error)) {
+        std::cerr << "cashfall: " << error << "\n";
+        return 1;
+    }
+    bool hidden = false;
+    platform::BrowserPage::SetVisibilityListener([&](bool nowHidden) {
+        if (nowHidden && rt.Store()) rt.Store()->WaitIdle();
+        if (nowHidden == hidden) return;
+        hidden = nowHidden;
+        if (hidden) platform::AudioOutput::PauseAll();
+        else platform::AudioOutput::ResumeAll();
+    });
+    // The recent frames' times, for the figures the page publishes.
+    constexpr size_t kRecent = 240;
+    std::vector<double> recent;
+    long frames = 0;
+    auto last = std::chrono::steady_clock::now();
+    platform::BrowserPage::RunFrames([&] {
+        window.PumpEvents(rt.Inputs());
+        auto now = std::chrono::steady_clock::now();
+        float real = std::min(kMaxRealFrame, std::chrono::duration<float>(now - last).count());
+        last = now;
+        if (hidden || window.Paused()) return;
+        double start = RunReport::ThreadCpuMs();
+        rt.Frame(real);
+        window.Render();
+        double ms = RunReport::ThreadCpuMs() - start;
+        platform::BrowserPage::PersistSaves();
+        if (recent.size() < kRecent) recent.push_back(ms);
+        else recent[static_cast<size_t>(frames) % kRecent] = ms;
+        if (++frames == 1) platform::BrowserPage::FirstFrameShown();
+        if (frames % 30 == 0) {
+            BalanceRecorder::Snapshot game = BalanceRecorder::Take(rt);
+            platform::BrowserPage::Publish({{"frames", static_cast<double>(frames)},
+                                            {"medianMs", RunReport::Percentile(recent, 0.5)},
+                                            {"p99Ms", RunReport::Percentile(recent, 0.99)},
+                                            {"ballsAlive", game.ballsAlive},
+                                            {"money", game.money},
+                                            {"bumpers", game.bumpers},
+                                            {"levelIndex", game.levelIndex}});
+        }
+    });
+}
+#endif
+
 bool Host::WriteReport(std::string& error) const {
-    return RunReport::Write(RunReport::Base(_frameMs, _options.seed, _sceneRun), _options.report, error);
+    return RunReport::Write(RunReport::Base(_frames, _options.seed, _sceneRun), _options.report, error);
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameStats.h"
 #include "app/Options.h"
 
 namespace app {
@@ -14,20 +15,20 @@ class Host {
 public:
     explicit Host(Options options);
     ~Host();
-    // The process exit code: 0 done, 1 no display or a write failed, 2 a bad file.
+    // The process exit code: 0 done, 1 no display, the save folder in use by another process or
+    // a write failed, 2 a bad file.
     int Run();
-
-    // CPU milliseconds of each frame run (update and drawing), for the report.
-    const std::vector<double>& FrameTimes() const { return _frameMs; }
 
 private:
     int Prepare();
     int RunHeadless();
     int RunWindow();
+    int RunBrowser();
     bool WriteReport(std::string& error) const;
 
     Options _options;
-    std::vector<double> _frameMs;
+    // CPU milliseconds of the frames run (update and drawing), for the report.
+    FrameStats _frames;
     std::string _sceneRun;
     struct State;
     std::unique_ptr<State> _state;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/AutoplayPolicy.h"
+
 namespace app {
 
 std::optional<int> Options::FrameLimit() const {
@@ -14,12 +16,30 @@ std::optional<int> Options::FrameLimit() const {
     return std::nullopt;
 }
 
+namespace {
+
+// A range check lets NaN through (every comparison with it is false): numbers must be finite first.
+const CLI::Validator kFinite(
+    [](std::string& text) {
+        double v = 0;
+        try {
+            size_t used = 0;
+            v = std::stod(text, &used);
+        } catch (const std::exception&) {
+            return std::string();  // not a number at all: the option's own conversion says so
+        }
+        return std::isfinite(v) ? std::string() : "Value " + text + " is not a finite number";
+    },
+    "FINITE");
+
+}  // namespace
+
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     Options o;
     CLI::App cli{"Cashfall: shoot numbered balls through bumpers and turn them into cash."};
     cli.add_flag("--headless", o.headless, "Run without a display, GPU or sound card: software frames, 1/60 s per frame");
     auto* frames = cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::Range(1, 100000000));
-    cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")->check(CLI::Range(0.001, 1e6))->excludes(frames);
+    cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")->check(kFinite & CLI::Range(0.001, 1e6))->excludes(frames);
     cli.add_option("--seed", o.seed, "Seed of the random numbers (default 1)");
     cli.add_option("--save-dir", o.saveDir, "Folder of the save records (default: the user's data folder)");
     cli.add_option("--input-script", o.inputScript, "Replay timed pointer and key events from FILE")->check(CLI::ExistingFile);
@@ -35,9 +55,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
                    "Balance simulator: the bot plays N levels headless on a fresh save folder, as fast as possible, "
                    "then writes balance.csv and balance.png")
         ->check(CLI::Range(1, 1000));
+    std::vector<std::string> bots = AutoplayPolicy::Names();
+    std::string botHelp = "Policy of the bot for --autoplay and the simulator:";
+    for (const auto& b : bots) botHelp += " " + b;
+    botHelp += std::string(" (default ") + AutoplayPolicy::kDefault + "); with --simulate-levels also \"all\": each plays on its own fresh save folder, in parallel";
+    bots.push_back("all");
+    auto* bot = cli.add_option("--bot", o.bot, botHelp)->check(CLI::IsMember(bots));
     // The simulator's own options mean nothing without it: refused, rather than starting the window.
     cli.add_option("--simulate-minutes", o.simulateMinutes, "Game-time limit of the simulator in minutes (default 240)")
-        ->check(CLI::Range(0.01, 100000.0))
+        ->check(kFinite & CLI::Range(0.01, 100000.0))
         ->needs(simulate);
     cli.add_option("--tuning", o.tuning, "Simulator: tuning record FILE.json to play instead of the scene's")
         ->check(CLI::ExistingFile)
@@ -58,6 +84,16 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         return std::nullopt;
     }
     o.sceneGiven = scene->count() > 0;
+    if (o.bot == "all" && o.simulateLevels <= 0) {
+        std::cerr << "cashfall: --bot: \"all\" plays every policy in the simulator and needs --simulate-levels (see --help)\n";
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (bot->count() > 0 && !o.autoplay && o.simulateLevels <= 0) {
+        std::cerr << "cashfall: --bot: picks the player of --autoplay or --simulate-levels, and neither is given (see --help)\n";
+        exitCode = 2;
+        return std::nullopt;
+    }
     auto badPath = [&](const std::string& flag, const std::string& file, const char* ext) {
         if (file.empty()) return false;
         std::filesystem::path p(file);

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "app/AutoplayPolicy.h"
+
 namespace app {
 
 // The command line of the game.
@@ -21,6 +23,7 @@ struct Options {
     bool software = false;
     bool keepRunningUnfocused = false;  // the window keeps playing without the keyboard focus
     bool autoplay = false;           // a bot plays through pointer events
+    std::string bot = AutoplayPolicy::kDefault;      // the bot's policy by name; "all": the simulator plays each
     int simulateLevels = 0;          // > 0: the balance simulator plays this many levels headless
     double simulateMinutes = 240;    // game-time limit of a simulation
     std::string tuning;              // tuning record file used instead of the scene's

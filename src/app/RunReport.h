@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameStats.h"
+
 namespace app {
 
 // The JSON report of a headless run or a simulation, and the frame timing it is made of.
@@ -11,12 +13,10 @@ class RunReport {
 public:
     // CPU time of the calling thread in milliseconds: what a frame cost, whatever else runs.
     static double ThreadCpuMs();
-    // The nearest-rank percentile `p` (0..1) of `values`; 0 when there are none.
-    static double Percentile(std::vector<double> values, double p);
     // Rounded to three decimals for reading: milliseconds to the microsecond, seconds to the millisecond.
     static double Rounded(double v);
     // frames, frame_ms_median, frame_ms_p99, seed, scene and the "game" object.
-    static nlohmann::ordered_json Base(const std::vector<double>& frameMs, std::uint32_t seed, const std::string& scene);
+    static nlohmann::ordered_json Base(const FrameStats& frames, std::uint32_t seed, const std::string& scene);
     // Writes `report` to `file`; false with `error` set when it cannot.
     static bool Write(const nlohmann::ordered_json& report, const std::string& file, std::string& error);
 };

@@ -27,10 +27,14 @@ void SceneSettings::OnCreate() {
                                  "\" is not of the form \"LayerA/LayerB\"");
             continue;
         }
-        platform::Physics::SetLayerCollision(platform::Layers::Index(pair.substr(0, slash)),
-                                             platform::Layers::Index(pair.substr(slash + 1)), false);
+        int a = platform::Layers::Index(pair.substr(0, slash));
+        int b = platform::Layers::Index(pair.substr(slash + 1));
+        _pairsBefore.push_back({a, b, platform::Physics::LayersCollide(a, b)});
+        platform::Physics::SetLayerCollision(a, b, false);
     }
+    _gravityBefore = platform::Physics::Gravity();
     platform::Physics::SetGravity(_gravity);
+    _applied = true;
     if (!_pointerLayers.empty()) {
         unsigned mask = platform::Layers::Mask(_pointerLayers);
         platform::ColliderPointerRelay::SetPicker([mask](platform::Vec2 screen) {
@@ -40,7 +44,13 @@ void SceneSettings::OnCreate() {
 }
 
 void SceneSettings::OnDestroy() {
+    if (!_applied) return;
     if (!_pointerLayers.empty()) platform::ColliderPointerRelay::SetPicker(nullptr);
+    platform::Physics::SetGravity(_gravityBefore);
+    for (auto it = _pairsBefore.rbegin(); it != _pairsBefore.rend(); ++it)
+        platform::Physics::SetLayerCollision(it->a, it->b, it->collided);
+    _pairsBefore.clear();
+    _applied = false;
 }
 
 }  // namespace app

@@ -28,6 +28,8 @@ public:
     bool Failed();
     // Replays the current level index.
     virtual void Reset();
+    // Number of level templates the index wraps at; 0 when the level is the one placed in the scene.
+    std::int32_t levelCount() const { return static_cast<std::int32_t>(_levels.size()); }
 
     // Public relays of the main button's events (also callable from UI bindings).
     void OnMainButtonDown(platform::BaseEventData* e);
@@ -51,6 +53,9 @@ protected:
     virtual void OnMainButtonEndDrag(platform::PointerEventData& e);
     virtual void OnMainButtonUp(platform::PointerEventData& e);
     virtual void OnMainButtonClick(platform::PointerEventData& e);
+
+    // The level templates in play order (empty when the level is placed in the scene).
+    const std::vector<platform::Ref<Level>>& levelTemplates() const { return _levels; }
 
     platform::Ref<platform::SceneObject> _levelRoot;
     platform::Vec3 _levelSlideInPositon{20, 0, 0};

@@ -122,12 +122,6 @@ void Cursor::OnFrame() {
             cursor.SetPosition(at + (target - at) * std::clamp(s.smooth, 0.0f, 1.0f));
         }
 
-        if (Input::PointerDown() && !s.tapedHand.empty()) {
-            StartRoutine(ChangeCursorImage(true));
-            if (!s.tapedEffect.empty()) StartRoutine(CoPlayTapEffect());
-        }
-        if (Input::PointerUp()) StartRoutine(ChangeCursorImage(false));
-
         switch (s.DisplayType) {
         case 0:
             cursor.SetActive(true);
@@ -153,6 +147,15 @@ void Cursor::OnFrame() {
             break;
         }
         if (s.DisplayType != 2 && s.DisplayType != 4) ImageExt::SetAlpha(*_cursorImage, 1);
+
+        // The visibility rule has run first, so a tap makes a ripple only where the hand is on
+        // screen: a hidden hand leaves no ring at a place nobody can see it come from.
+        if (Input::PointerDown() && !s.tapedHand.empty()) {
+            StartRoutine(ChangeCursorImage(true));
+            bool shown = cursor.ActiveInHierarchy() && _cursorImage->GetColor().a > 0;
+            if (!s.tapedEffect.empty() && shown) StartRoutine(CoPlayTapEffect());
+        }
+        if (Input::PointerUp()) StartRoutine(ChangeCursorImage(false));
     }
     if (_centerImage) _centerImage->SetActive(s.centerAdjustment);
 }

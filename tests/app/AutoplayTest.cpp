@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "app/AutoplayBot.h"
+#include "app/AutoplayPolicy.h"
 #include "app/BalanceSimulator.h"
 #include "app/Host.h"
 #include "app/Options.h"
 #include "app/SceneLoader.h"
+#include "game/bumpers/Bump.h"
+#include "game/field/Level.h"
 #include "platform/ads/AdSandbox.h"
 #include "platform/ads/SandboxMediationSdk.h"
 #include "platform/core/Log.h"
@@ -42,26 +45,30 @@ nlohmann::json ReadJson(const fs::path& p) {
     return nlohmann::json::parse(in);
 }
 
-// Level 1 of the shipped tuning took the bot 13 314 frames (3.7 game minutes) when measured;
-// the bound leaves room for tuning changes within the 3 to 8 minutes a newcomer should take.
+// Level 1 of the shipped tuning took the bots 12 500 to 14 300 frames (3.5 to 4 game minutes)
+// when measured; the bound leaves room for tuning changes within the 3 to 8 minutes a newcomer
+// should take.
 constexpr int kLevelOneFrameBound = 24000;
 
 }  // namespace
 
 // The simulator is the autoplay bot in a headless run at the fixed step, stopping once the
-// level is done, so the frame count is the one it took.
-TEST(Autoplay, CompletesLevelOneOfTheShippedTuningWithinTheFrameBound) {
-    TempDir dir;
-    app::Options o;
-    o.headless = true;
-    o.simulateLevels = 1;
-    o.simulateMinutes = kLevelOneFrameBound * static_cast<double>(app::Options::kFrameTime) / 60;
-    o.balanceDir = dir.path.string();
-    app::BalanceSimulator sim(o);
-    EXPECT_EQ(sim.Run(), 0);
-    ASSERT_EQ(sim.Completions().size(), 1u);
-    EXPECT_EQ(sim.Completions()[0].levelIndex, 0);
-    EXPECT_LE(sim.Frames(), kLevelOneFrameBound);
+// level is done, so the frame count is the one it took. Every policy must get a newcomer through.
+TEST(Autoplay, EachPolicyCompletesLevelOneOfTheShippedTuningWithinTheFrameBound) {
+    for (const std::string& bot : app::AutoplayPolicy::Names()) {
+        TempDir dir;
+        app::Options o;
+        o.headless = true;
+        o.bot = bot;
+        o.simulateLevels = 1;
+        o.simulateMinutes = kLevelOneFrameBound * static_cast<double>(app::Options::kFrameTime) / 60;
+        o.balanceDir = dir.path.string();
+        app::BalanceSimulator sim(o);
+        EXPECT_EQ(sim.Run(), 0) << bot;
+        ASSERT_EQ(sim.Completions().size(), 1u) << bot;
+        EXPECT_EQ(sim.Completions()[0].levelIndex, 0) << bot;
+        EXPECT_LE(sim.Frames(), kLevelOneFrameBound) << bot;
+    }
 }
 
 // The window and headless hosts take --autoplay; the report's game object is read from the
@@ -129,6 +136,42 @@ TEST(Autoplay, MergesEqualTrayBumpersAndMovesTheTrayOntoFreeNails) {
     EXPECT_EQ(onNails, (std::vector<int>{2, 16}));
 }
 
+// A finger cannot press off the screen, and neither can the bot: a tray bumper standing off the
+// screen is left where it is, and every press and move the bot makes lies on the screen.
+TEST(Autoplay, NeverPressesOffTheScreen) {
+    TempDir dir;
+    fs::copy(fs::path(CASHFALL_TEST_ASSETS) / "autoplay" / "tray_saves", dir.path / "saves");
+    platform::Runtime runtime;
+    runtime.Inputs().SetScreenSize(540, 960);
+    runtime.AddSystem(std::make_unique<platform::EventSystem>());
+    runtime.SetSaveStore(std::make_unique<platform::SaveStore>(dir.path / "saves"));
+    std::string error;
+    platform::SceneObject* root = app::SceneLoader::Load("scenes/Game", error);
+    ASSERT_TRUE(root) << error;
+    runtime.Run(30);
+    Level* level = root->GetBehaviourInChildren<Level>();
+    ASSERT_TRUE(level);
+    Bump* away = nullptr;
+    for (const auto& b : level->bumpers())
+        if (b && b->containerBox()) away = b.Get();
+    ASSERT_TRUE(away);
+    away->Object().SetPosition({-20, -5.65f, 0});
+
+    app::AutoplayBot bot(runtime);
+    for (int i = 0; i < 360; ++i) {
+        bot.BeforeFrame();
+        runtime.Frame(1.0f / 60.0f);
+        for (const platform::InputEvent& e : runtime.Inputs().FrameEvents()) {
+            if (e.type == platform::InputEvent::Type::KeyDown || e.type == platform::InputEvent::Type::KeyUp) continue;
+            EXPECT_TRUE(e.position.x >= 0 && e.position.x <= 540 && e.position.y >= 0 && e.position.y <= 960)
+                << "frame " << i << ": (" << e.position.x << ", " << e.position.y << ")";
+        }
+    }
+    EXPECT_NE(away->containerBox(), nullptr);
+    EXPECT_FLOAT_EQ(away->Object().Position().x, -20);
+    runtime.Store()->WaitIdle();
+}
+
 // The ad debugger (which the hidden tap code opens) covers the game and takes every press; the
 // bot closes it at its close control and goes back to aiming.
 TEST(Autoplay, ClosesTheAdDebuggerThatCoversTheGame) {
@@ -165,6 +208,11 @@ TEST(Autoplay, CommandLineFlags) {
         int exitCode;
     } cases[] = {
         {{"--headless", "--autoplay"}, 0},
+        {{"--headless", "--autoplay", "--bot", "greedy"}, 0},
+        {{"--simulate-levels", "3", "--simulate-minutes", "5", "--bot", "all"}, 0},
+        {{"--headless", "--autoplay", "--bot", "all"}, 2},
+        {{"--headless", "--bot", "saver"}, 2},
+        {{"--autoplay", "--bot", "nobody"}, 2},
         {{"--simulate-levels", "3", "--simulate-minutes", "5", "--balance-dir", "."}, 0},
         {{"--simulate-levels", "0"}, 2},
         {{"--simulate-levels", "x"}, 2},
@@ -183,10 +231,12 @@ TEST(Autoplay, CommandLineFlags) {
         EXPECT_EQ(code, c.exitCode) << c.args.front();
         if (c.exitCode != 0) continue;
         ASSERT_TRUE(options);
-        if (c.args.size() == 2) EXPECT_TRUE(options->autoplay);
-        else {
+        if (options->autoplay) {
+            EXPECT_EQ(options->bot, c.args.size() == 2 ? app::AutoplayPolicy::kDefault : c.args.back());
+        } else {
             EXPECT_EQ(options->simulateLevels, 3);
             EXPECT_DOUBLE_EQ(options->simulateMinutes, 5);
+            EXPECT_EQ(options->bot, c.args.back() == "all" ? "all" : app::AutoplayPolicy::kDefault);
         }
     }
 }

@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/AutoplayPolicy.h"
+#include "app/BalanceComparison.h"
 #include "app/BalancePlot.h"
 #include "app/BalanceSimulator.h"
 #include "app/Options.h"
+#include "app/StrategyPlot.h"
 #include "platform/render/SpriteLoader.h"
 
 namespace fs = std::filesystem;
@@ -59,7 +62,7 @@ std::pair<int, int> CountColour(const platform::SpritePixels& png, std::array<in
     int left = 0, right = 0;
     for (int y = png.height - 570; y < png.height; ++y)
         for (int x = 0; x < png.width; ++x) {
-            const unsigned char* p = &png.rgba[(static_cast<size_t>(y) * png.width + x) * 4];
+            const unsigned char* p = &png.rgba[static_cast<size_t>(y * png.width + x) * 4];
             if (std::abs(p[0] - rgb[0]) < 6 && std::abs(p[1] - rgb[1]) < 6 && std::abs(p[2] - rgb[2]) < 6)
                 (x < split ? left : right) += 1;
         }
@@ -83,9 +86,9 @@ TEST(BalanceSimulator, TinyTuningPlaysThreeLevelsAndWritesRowsForEachAndThePlot)
     ASSERT_EQ(sim.Run(), 0);
 
     ASSERT_EQ(sim.Completions().size(), 3u);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(sim.Completions()[i].level, i + 1);
-        EXPECT_EQ(sim.Completions()[i].levelIndex, i);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(sim.Completions()[i].level, static_cast<int>(i) + 1);
+        EXPECT_EQ(sim.Completions()[i].levelIndex, static_cast<int>(i));
         EXPECT_GT(sim.Completions()[i].seconds, 0);
     }
 
@@ -159,6 +162,49 @@ TEST(BalanceSimulator, RefusesInputThatWouldLoseOrMisreadSomething) {
     std::ifstream in(used / "Manager.json");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"CurrentMoney\":5}");
     EXPECT_FALSE(fs::exists(dir.path / app::BalanceSimulator::kCsvName));
+}
+
+// Every policy plays the tiny tuning in a process of its own, on its own save folder under the
+// one given; each writes its own files, and the spread plot shows one bar colour per policy.
+TEST(BalanceComparison, PlaysEachPolicyOnItsOwnFolderAndDrawsTheSpread) {
+    TempDir dir;
+    app::Options o = Simulation(dir, 2);
+    o.bot = "all";
+    o.tuning = kTinyTuning.string();
+    o.saveDir = (dir.path / "saves").string();
+    app::BalanceComparison comparison(o);
+    testing::internal::CaptureStdout();
+    const int code = comparison.Run();
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(code, 0) << out;
+    ASSERT_EQ(comparison.Results().size(), app::AutoplayPolicy::Names().size());
+    for (const auto& r : comparison.Results()) {
+        EXPECT_EQ(r.exitCode, 0) << r.bot;
+        ASSERT_EQ(r.completions.size(), 2u) << r.bot;
+        EXPECT_EQ(r.completions[1].levelIndex, 1) << r.bot;
+        EXPECT_GT(r.completions[1].seconds, 0) << r.bot;
+        const auto csv = ReadCsv(dir.path / ("balance-" + r.bot + ".csv"));
+        EXPECT_GT(csv.size(), 10u) << r.bot;
+        EXPECT_TRUE(fs::exists(dir.path / ("balance-" + r.bot + ".png"))) << r.bot;
+        EXPECT_TRUE(fs::exists(dir.path / "saves" / r.bot)) << r.bot << " kept no records of its own";
+        std::ifstream printout(dir.path / ("balance-" + r.bot + ".txt"));
+        const std::string text(std::istreambuf_iterator<char>(printout), {});
+        EXPECT_NE(text.find("(" + r.bot + " player): 2 of 2 levels"), std::string::npos) << text;
+    }
+    EXPECT_NE(out.find("Minutes per level"), std::string::npos) << out;
+
+    auto png = platform::SpriteLoader::Decode(dir.path / app::BalanceComparison::kPngName);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, app::StrategyPlot::kWidth);
+    // Saver, greedy and value bars in their colours.
+    for (std::array<int, 3> rgb : {std::array<int, 3>{140, 87, 74}, kLevel2, kLevel1})
+        EXPECT_GT(CountColour(*png, rgb, 0).second, 200) << rgb[0];
+
+    // A folder with someone's progress is refused before anything plays.
+    std::ofstream(dir.path / "saves" / "Manager.json") << "{}";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app::BalanceComparison(o).Run(), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("--save-dir"), std::string::npos);
 }
 
 // Level 1 fills the first minute and level 2 the second: each colour sits on its own side.

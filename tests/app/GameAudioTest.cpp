@@ -4,6 +4,7 @@
 
 #include "Orvane/sound/SoundTestSupport.h"
 #include "app/GameAudio.h"
+#include "platform/audio/OpenAlOutput.h"
 #include "platform/core/EventBus.h"
 #include "platform/core/Lifecycle.h"
 #include "platform/save/SaveStore.h"
@@ -79,6 +80,88 @@ TEST_F(GameAudioTest, MuteAndVolumeAreKeptInTheSettingsRecord) {
     Settle();
     runtime.Run(2);
     EXPECT_EQ(Plays(2), before);  // muted: nothing new plays
+}
+
+// The game's sound heard through OpenAL Soft's loopback output: what the test renders is what a
+// player would hear.
+class GameAudioHeardTest : public ::testing::Test {
+protected:
+    static constexpr int kRate = 8000;
+    static constexpr float kFrame = 1.0f / 50;
+
+    void SetUp() override {
+        output = platform::OpenAlOutput::OpenLoopback(kRate, 1);
+        ASSERT_NE(output, nullptr);
+        previous = platform::AudioOutput::Use(output);
+        testaudio::WriteWav(dir.Path() / "bgm_loop.wav", 1.0, kRate);
+        platform::Resources::SetRoot(dir.Path());
+        runtime.SetSaveStore(std::make_unique<platform::SaveStore>(dir.Path() / "saves"));
+    }
+    void TearDown() override {
+        platform::Resources::WaitForLoads();
+        platform::AudioOutput::Use(previous);
+        platform::Resources::SetRoot(CASHFALL_ASSET_DIR);
+    }
+
+    app::GameAudio& MakeAudio() {
+        platform::SceneObject& sound = runtime.MainScene().CreateObject("SoundManager");
+        soundObject = &sound;
+        auto& manager = sound.AddBehaviour<Orvane::SoundManager>();
+        platform::SceneObject& obj = runtime.MainScene().CreateObject("GameAudio");
+        obj.SetActive(false);
+        auto& audio = obj.AddBehaviour<app::GameAudio>();
+        EXPECT_TRUE(testsupport::FieldSetter().Ref("_soundManager", &manager).Apply(audio).empty());
+        obj.SetActive(true);
+        return audio;
+    }
+
+    // Loudest sample over `seconds` of frames; loads finish between frames.
+    int Heard(float seconds) {
+        int peak = 0;
+        for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5f); ++i) {
+            peak = std::max(peak, testaudio::Peak(output->Render(static_cast<int>(kFrame * kRate))));
+            runtime.Frame(kFrame);
+            platform::Resources::WaitForLoads();
+        }
+        return peak;
+    }
+
+    testaudio::TempDir dir;
+    platform::Runtime runtime;
+    std::shared_ptr<platform::OpenAlOutput> output;
+    std::shared_ptr<platform::AudioOutput> previous;
+    platform::SceneObject* soundObject = nullptr;
+};
+
+// The sound manager refuses music that would be silent; once the player makes it audible again
+// the music has to start, whichever setting kept it silent at the start.
+TEST_F(GameAudioHeardTest, MusicRefusedAtASilentStartPlaysOnceThePlayerTurnsSoundBackOn) {
+    struct Case {
+        bool muted, music, effects;
+        float volume;
+        void (*turnOn)(app::GameAudio&);
+    } cases[] = {
+        {true, true, true, 0, [](app::GameAudio& a) { a.SetMuted(false); }},
+        {false, false, true, 0, [](app::GameAudio& a) { a.SetMusicOn(true); }},
+        {true, true, false, -6, [](app::GameAudio& a) { a.SetEffectsOn(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "muted " << c.muted << " music " << c.music << " effects " << c.effects);
+        runtime.Store()->OpenWrite(app::GameAudio::kRecord)
+            .Write("Muted", c.muted)
+            .Write("MasterVolume", c.volume)
+            .Write("Music", c.music)
+            .Write("Effects", c.effects)
+            .Commit();
+        app::GameAudio& audio = MakeAudio();
+        EXPECT_LE(Heard(0.6f), 2) << "silent while muted or with music off";
+        c.turnOn(audio);
+        Heard(0.1f);
+        EXPECT_GT(Heard(0.4f), 16383 * Orvane::SoundManager::FromDecibel(audio.volume()) * 0.8f) << "music after";
+        platform::Destroy(audio.Object());
+        platform::Destroy(*soundObject);
+        Heard(0.1f);
+    }
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "app/BalanceSimulator.h"
 #include "app/Host.h"
 #include "app/Options.h"
+#include "platform/core/Log.h"
 #include "platform/render/SpriteLoader.h"
+#include "platform/resources/Resources.h"
+#include "platform/save/SaveStore.h"
 
 namespace fs = std::filesystem;
 
@@ -53,7 +57,7 @@ TEST(HeadlessHost, DemoScreenshotShowsTheShapesWhereTheScenePutsThem) {
     ASSERT_EQ(png->height, 960);
     // Pixel (x, y) from the bottom-left; the image's rows go top down.
     auto at = [&](int x, int y) {
-        const unsigned char* p = &png->rgba[(static_cast<size_t>(png->height - 1 - y) * png->width + x) * 4];
+        const unsigned char* p = &png->rgba[static_cast<size_t>((png->height - 1 - y) * png->width + x) * 4];
         return std::array<int, 4>{p[0], p[1], p[2], p[3]};
     };
     // World (x, y) is pixel (270 + 60x, 480 + 60y). The red circle's centre carries its label, so
@@ -118,6 +122,83 @@ TEST(HeadlessHost, MissingNamedSceneOrBrokenScriptIsABadFile) {
     EXPECT_EQ(app::Host(o).Run(), 2);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("tap.txt line 1"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir.path / "y.png"));
+}
+
+// The game's assets with one data file replaced: every other entry links to the shipped one.
+struct PatchedAssets {
+    fs::path root;
+    PatchedAssets(const TempDir& dir, const std::string& file, const std::string& text) : root(dir.path / "assets") {
+        const fs::path shipped = CASHFALL_ASSET_DIR;
+        const fs::path replaced(file);
+        for (const auto& e : fs::directory_iterator(shipped)) {
+            const fs::path name = e.path().filename();
+            if (name == *replaced.begin() && replaced.has_parent_path()) {
+                fs::create_directories(root / name);
+                for (const auto& inner : fs::directory_iterator(e.path()))
+                    fs::create_symlink(inner.path(), root / name / inner.path().filename());
+                fs::remove(root / replaced);
+            } else if (name != replaced) {
+                fs::create_directories(root);
+                fs::create_symlink(e.path(), root / name);
+            }
+        }
+        std::ofstream(root / replaced) << text;
+        platform::Resources::SetRoot(root);
+    }
+    ~PatchedAssets() {
+        platform::Resources::ClearTemplates();
+        platform::Resources::SetRoot(CASHFALL_ASSET_DIR);
+    }
+};
+
+TEST(HeadlessHost, ABrokenGameSceneOrTuningRecordStopsTheRunWithStatusTwo) {
+    const struct {
+        const char* file;
+        const char* text;
+        const char* named;
+    } cases[] = {
+        {"scenes/Game.json", R"({"name": 5})", "name"},
+        {"scenes/Game.json", R"({"name": "Game", "scale": 1e400})", "Game.json"},
+        {"PlayerData.json", R"({"initMoney": 1e39})", "initMoney"},
+        {"PlayerData.json", R"({"_goalMoney": [1, 4294967296]})", "_goalMoney"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        PatchedAssets assets(dir, c.file, c.text);
+        app::Options o;
+        o.headless = true;
+        o.frames = 2;
+        o.saveDir = (dir.path / "saves").string();
+        ::testing::internal::CaptureStderr();
+        platform::LogCapture log;
+        EXPECT_EQ(app::Host(o).Run(), 2) << c.text;
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.named), std::string::npos) << err;
+        EXPECT_NE(err.find(fs::path(c.file).filename().string()), std::string::npos) << err;
+    }
+}
+
+TEST(HeadlessHost, ASaveFolderInUseByAnotherGameIsRefused) {
+    TempDir dir;
+    app::Options o = DemoRun(dir, "locked");
+    fs::create_directories(o.saveDir);
+    platform::LogCapture log;
+    platform::SaveStore other(o.saveDir);  // the other game, running
+    ASSERT_TRUE(other.Claimed());
+    for (bool headless : {true, false}) {
+        o.headless = headless;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(app::Host(o).Run(), 1);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("in use by another Cashfall process"), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(o.screenshot));
+    }
+    app::Options sim = o;
+    sim.simulateLevels = 1;
+    sim.balanceDir = dir.path.string();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app::BalanceSimulator(sim).Run(), 1);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("in use"), std::string::npos);
 }
 
 }  // namespace

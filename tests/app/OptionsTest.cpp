@@ -59,6 +59,12 @@ TEST(Options, BadFlagsGiveOneLineAndExitCodeTwo) {
         {"--tuning", CASHFALL_ASSET_DIR "/PlayerData.json"},
         {"--balance-dir", "."},
         {"--simulate-draw"},
+        {"--seconds", "nan"},
+        {"--seconds", "-nan"},
+        {"--seconds", "inf"},
+        {"--seconds", "1e400"},
+        {"--simulate-levels", "1", "--simulate-minutes", "nan"},
+        {"--simulate-levels", "1", "--simulate-minutes", "infinity"},
     };
     for (const auto& args : bad) {
         int code = -1;

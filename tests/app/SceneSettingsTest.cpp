@@ -45,6 +45,7 @@ TEST(SceneSettingsTest, LayerPairsStopTouchingAndOnlyPointerLayersTakePressesTri
     EXPECT_TRUE(testsupport::FieldSetter()
                     .Strings("ignoreCollisions", {"SettingsTestBall/SettingsTestBall", "NoSlash"})
                     .Strings("pointerLayers", {"SettingsTestBumper"})
+                    .Vec3("gravity", {0, -4, 0})
                     .Apply(settings)
                     .empty());
     settingsObject.SetActive(true);
@@ -52,6 +53,7 @@ TEST(SceneSettingsTest, LayerPairsStopTouchingAndOnlyPointerLayersTakePressesTri
 
     int ball = platform::Layers::Index("SettingsTestBall");
     EXPECT_FALSE(platform::Physics::LayersCollide(ball, ball));
+    EXPECT_EQ(platform::Physics::Gravity(), (platform::Vec3{0, -4, 0}));
     EXPECT_TRUE(log.Has(platform::LogLevel::Error, "NoSlash"));
 
     platform::ColliderPointerRelay relay;
@@ -65,7 +67,8 @@ TEST(SceneSettingsTest, LayerPairsStopTouchingAndOnlyPointerLayersTakePressesTri
     rt.Run(1);
     relay.Press(e);
     EXPECT_EQ(pressed.presses, 1);
-    platform::Physics::SetLayerCollision(ball, ball, true);
+    EXPECT_TRUE(platform::Physics::LayersCollide(ball, ball));
+    EXPECT_EQ(platform::Physics::Gravity(), (platform::Vec3{0, -9.81f, 0}));
 }
 
 }  // namespace

@@ -253,10 +253,10 @@ TEST_F(CursorTest, TappedImageWaitsOutItsDelaysAndReleaseNeverOvertakesIt) {
     for (int i = 0; i < 5; ++i) Frame();
     Lift({100, 100});
     int tapped = FramesUntil(runtime, [&] { return hand.Sprite() == kTapped; });
-    EXPECT_NEAR((6 + tapped) * kFrame, 0.2f, 1.5f * kFrame);
+    EXPECT_NEAR(static_cast<float>(6 + tapped) * kFrame, 0.2f, 1.5f * kFrame);
     int normal = FramesUntil(runtime, [&] { return hand.Sprite() == kHand; });
     // 0.2 s pending delay + 0.1 s release delay after the release at 0.1 s.
-    EXPECT_NEAR((6 + tapped + normal) * kFrame, 0.4f, 1.5f * kFrame);
+    EXPECT_NEAR(static_cast<float>(6 + tapped + normal) * kFrame, 0.4f, 1.5f * kFrame);
 }
 
 TEST_F(CursorTest, WithoutDelaysTheImageFollowsThePressAtOnce) {
@@ -390,6 +390,42 @@ TEST_F(CursorTest, RippleStaysWhereTheTapWasAndLaterRipplesAreTintedAndSized) {
     EXPECT_EQ(image.GetColor(), (Color{1, 0, 0, 0.5f}));
     EXPECT_EQ(image.Rect()->Size(), (Vec2{128, 128}));
     ExpectNear(ripple->Position(), {400, 700});
+}
+
+// The ring belongs to the hand: a tap leaves one only while the display type shows the hand.
+TEST_F(CursorTest, TapRingFollowsTheDisplayType) {
+    struct Case {
+        int type;
+        bool holdC;     // C held during the tap
+        bool fadedOut;  // types 2 and 4: the hand faded out before
+        bool ring;
+    };
+    const Case cases[] = {
+        {0, false, false, true}, {1, false, false, true}, {2, false, false, true}, {3, false, false, false},
+        {3, true, false, true},  {4, false, true, false}, {4, true, false, true},  {5, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " C " << c.holdC << " faded " << c.fadedOut);
+        WriteSettings({{"DisplayType", c.type}, {"tapedEffect", kRipple}, {"fadeInSpeed", 100}, {"fadeOutSpeed", 100}});
+        SceneObject& overlay = MakeOverlay();
+        if (c.type == 5) CursorOf(overlay).SetActive(false);  // an unknown type leaves it hidden
+        if (c.fadedOut) {
+            Key(Key::C, true);
+            Frame();
+            Key(Key::C, false);
+            for (int i = 0; i < 5; ++i) Frame();
+        }
+        if (c.holdC) Key(Key::C, true);
+        Frame();
+        Press({100, 200});
+        Frame();
+        SceneObject* ripple = overlay.FindChild("TappedEffect");
+        EXPECT_EQ(ripple != nullptr && ripple->ActiveInHierarchy(), c.ring);
+        Lift({100, 200});
+        if (c.holdC) Key(Key::C, false);
+        Frame();
+        overlay.SetActive(false);
+    }
 }
 
 TEST_F(CursorTest, WithoutTappedHandPressesChangeNothing) {

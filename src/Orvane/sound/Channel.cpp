@@ -52,6 +52,12 @@ void SoundManager::Channel::RequestPlay(std::shared_ptr<Clip> requested, float b
 
 void SoundManager::Channel::ManualUpdate(float deltaTime, float volumeModifier, float silenceDb) {
     if (paused) return;
+    // A sound without samples never leaves position 0, so its source cannot show that it has
+    // ended: it ends at the update after its start.
+    if (playing && clip && clip->AudioClip() && clip->AudioClip()->Frames() == 0) {
+        StopImmediately();
+        return;
+    }
     if (playRequested) TryPlay(deltaTime);
     if (!playing) return;
     if (fadeSpeed != 0) {

@@ -31,7 +31,7 @@ public:
     void EndPause() { paused = false; }
     void SetPitch(float pitch);
     // Level in dB before the offsets; reaches the source at the next update.
-    void SetVolume(float volume) { fadedVolume = volume; }
+    void SetVolume(float level) { fadedVolume = level; }
     void Dispose();
 
     bool Playing() const { return playing; }

@@ -57,7 +57,7 @@ std::unique_ptr<SoundManager::Channel> SoundManager::CreateChannel(const std::st
     return std::make_unique<Channel>(&child.AddBehaviour<platform::AudioSource>());
 }
 
-SoundManager::Channel& SoundManager::CurrentBgmChannel() const { return *bgmChannels[1 - nextBgmChannelIndex]; }
+SoundManager::Channel& SoundManager::CurrentBgmChannel() const { return *bgmChannels[static_cast<size_t>(1 - nextBgmChannelIndex)]; }
 
 bool SoundManager::BgmPlaying() const {
     return clipManager && (bgmChannels[0]->Playing() || bgmChannels[1]->Playing());
@@ -111,7 +111,7 @@ void SoundManager::PlayBgmInternal(const std::optional<std::string>& clipName, f
     }
     if (clipName && !clipName->empty()) {
         std::shared_ptr<Clip> clip = clipManager->Load(*clipName, false);
-        bgmChannels[nextBgmChannelIndex]->RequestPlay(std::move(clip), volume, masterVolume + bgmVolume, loop, 1,
+        bgmChannels[static_cast<size_t>(nextBgmChannelIndex)]->RequestPlay(std::move(clip), volume, masterVolume + bgmVolume, loop, 1,
                                                       fadeOutDuration - overlapDuration, fadeInDuration, bgmReserved,
                                                       silenceDb, false);
     }
@@ -124,7 +124,7 @@ std::int32_t SoundManager::PlaySe(const std::string& name, float volume, bool lo
     std::int32_t chosen = -1, freeCandidate = -1, oldestCandidate = -1;
     Channel::TimePoint earliestEnd = Channel::TimePoint::max();
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(seChannels.size()); ++i) {
-        Channel& c = *seChannels[i];
+        Channel& c = *seChannels[static_cast<size_t>(i)];
         if (c.Busy()) {
             const std::string* playing = c.ClipName();
             if (stopSame && playing && *playing == name) {
@@ -144,24 +144,24 @@ std::int32_t SoundManager::PlaySe(const std::string& name, float volume, bool lo
     if (chosen < 0) chosen = freeCandidate >= 0 ? freeCandidate : oldestCandidate;
     if (chosen < 0) return NotPlayed;
     std::shared_ptr<Clip> clip = clipManager->Load(name, useNativeAudio);
-    seChannels[chosen]->RequestPlay(std::move(clip), volume, masterVolume + seVolume, loop, pitch, delay, 0, false,
+    seChannels[static_cast<size_t>(chosen)]->RequestPlay(std::move(clip), volume, masterVolume + seVolume, loop, pitch, delay, 0, false,
                                     silenceDb, useNativeAudio);
     return chosen;
 }
 
 void SoundManager::SetSePitch(std::int32_t channelIndex, float pitch) {
     if (channelIndex >= 0 && channelIndex < static_cast<std::int32_t>(seChannels.size()))
-        seChannels[channelIndex]->SetPitch(pitch);
+        seChannels[static_cast<size_t>(channelIndex)]->SetPitch(pitch);
 }
 
 void SoundManager::SetSeVolume(std::int32_t channelIndex, float volume) {
     if (channelIndex >= 0 && channelIndex < static_cast<std::int32_t>(seChannels.size()))
-        seChannels[channelIndex]->SetVolume(volume);
+        seChannels[static_cast<size_t>(channelIndex)]->SetVolume(volume);
 }
 
 void SoundManager::StopSe(std::int32_t channelIndex, float fadeDuration) {
     if (channelIndex >= 0 && channelIndex < static_cast<std::int32_t>(seChannels.size()))
-        seChannels[channelIndex]->Stop(fadeDuration, silenceDb);
+        seChannels[static_cast<size_t>(channelIndex)]->Stop(fadeDuration, silenceDb);
 }
 
 void SoundManager::StopSe(const std::string& name, float fadeDuration) {
@@ -192,7 +192,7 @@ void SoundManager::ManualUpdate(float deltaTime) {
     for (auto& c : bgmChannels) c->ManualUpdate(deltaTime, masterVolume + bgmVolume, silenceDb);
     // The queued track's pause lifts once the previous track's channel is free; it starts at
     // the next update, since its channel has already been updated here.
-    if (bgmReserved && !bgmChannels[nextBgmChannelIndex]->Busy()) {
+    if (bgmReserved && !bgmChannels[static_cast<size_t>(nextBgmChannelIndex)]->Busy()) {
         CurrentBgmChannel().EndPause();
         bgmReserved = false;
     }

@@ -2,13 +2,15 @@
 
 #include <climits>
 
+#include "game/GameEvents.h"
 #include "game/bumpers/Box.h"
 #include "game/bumpers/Nail.h"
-#include "game/economy/Manager.h"
+#include "game/economy/PriceText.h"
 #include "game/field/Ball.h"
 #include "game/field/Level.h"
 #include "game/field/PhysicsSimulator.h"
 #include "game/save/GameStore.h"
+#include "game/save/RecordValue.h"
 #include "game/save/SaveNames.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/EventBus.h"
@@ -34,10 +36,8 @@ constexpr float kSlotPunchDuration = 0.2f;
 constexpr float kReturnDuration = 0.1f;
 constexpr double kMergedDestroyDelay = 3.0;
 
-unsigned SearchMask() {
-    static const unsigned mask = platform::Layers::Mask({"Bumper", "RangeLine"});
-    return mask;
-}
+// Layer numbers belong to the run, so the mask is not kept across calls.
+unsigned SearchMask() { return platform::Layers::Mask({"Bumper", "RangeLine"}); }
 
 void SetActive(const platform::Ref<platform::SceneObject>& o, bool on) {
     if (o) o->SetActive(on);
@@ -94,7 +94,7 @@ void Bump::Init(Level* level, Box* box, Nail* nail, int initNumber) {
 }
 
 void Bump::ShowNumber() {
-    if (_numberText) _numberText->SetText(Manager::GetPriceText(_currentNumber));
+    if (_numberText) _numberText->SetText(PriceText(_currentNumber));
 }
 
 void Bump::OnContactBegin(const platform::Collision& c) {
@@ -123,7 +123,7 @@ void Bump::OnContactBegin(const platform::Collision& c) {
     }
     if (_model) _sequence.Join(platform::Tween::PunchScale(*_model, _punchScale, _punchDuration, 10, 1));
 
-    platform::EventBus::Raise("BumperHit");
+    platform::EventBus::Raise(GameEvents::kBumperHit);
     ball->AddNumber(_currentNumber);
 }
 
@@ -183,7 +183,7 @@ int Bump::Search(float radiusFactor) {
     const float radius = radiusFactor * Object().WorldScale().x;
     const int n = platform::Physics::OverlapSphere(Object().Position(), radius, hits.data(),
                                                    static_cast<int>(hits.size()), SearchMask(), true);
-    for (int i = 0; i < n && i < static_cast<int>(hits.size()); ++i) _overlapColliders[i] = hits[i];
+    for (int i = 0; i < n && i < static_cast<int>(hits.size()); ++i) _overlapColliders[static_cast<size_t>(i)] = hits[static_cast<size_t>(i)];
     return n;
 }
 
@@ -229,7 +229,7 @@ void Bump::Merge() {
 
 void Bump::MergeInto(Bump& target) {
     platform::Log::Info("Merge");
-    platform::EventBus::Raise("Merge");
+    platform::EventBus::Raise(GameEvents::kMerge);
     target.Merge();
     if (_level) _level->UpdateBumper(&target, false);
     LeaveSlot(nullptr);
@@ -301,9 +301,9 @@ void Bump::SaveData() {
         .Commit();
 }
 
-void Bump::LoadData(const platform::SaveReader& reader) {
+void Bump::LoadData(const platform::SaveReader& reader, int startNumber) {
     Object().SetPosition(reader.ReadVec3(SaveNames::kPosition));
-    _currentNumber = reader.ReadInt(SaveNames::kCurrentNumber);
+    RecordValue::Int(reader, SaveNames::kCurrentNumber, _currentNumber, 1, INT_MAX, startNumber, true);
     ShowNumber();
 }
 

@@ -44,7 +44,9 @@ public:
 
     // The record "Bumper_{index}" of the slot the bumper sits on; nothing without a slot.
     void SaveData();
-    void LoadData(const platform::SaveReader& reader);
+    // Position and number from a slot record; a number below 1 or beyond 32 bits is refused with
+    // a warning and `startNumber` (the level's starting bumper number) is used.
+    void LoadData(const platform::SaveReader& reader, int startNumber);
     void ResetData();
 
     int currentNumber() const { return _currentNumber; }

@@ -1,5 +1,6 @@
 #include "game/bumpers/Nail.h"
 
+#include "game/ClickActions.h"
 #include "game/economy/Manager.h"
 #include "game/save/GameStore.h"
 #include "game/save/SaveNames.h"
@@ -13,7 +14,7 @@
 
 namespace {
 const bool kRegistered = platform::BehaviourRegistry::Add<Nail>("Nail");
-const bool kBound = platform::ClickBindings::Add("Nail.Unlock", [](platform::SceneObject& o) {
+const bool kBound = platform::ClickBindings::Add(ClickActions::kUnlockNail, [](platform::SceneObject& o) {
     if (auto* n = o.GetBehaviour<Nail>()) n->Unlock();
 });
 

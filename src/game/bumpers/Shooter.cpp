@@ -1,5 +1,6 @@
 #include "game/bumpers/Shooter.h"
 
+#include "game/ClickActions.h"
 #include "game/economy/Manager.h"
 #include "game/save/GameStore.h"
 #include "platform/core/BehaviourRegistry.h"
@@ -13,7 +14,7 @@
 
 namespace {
 const bool kRegistered = platform::BehaviourRegistry::Add<Shooter>("Shooter");
-const bool kBound = platform::ClickBindings::Add("Shooter.Unlock", [](platform::SceneObject& o) {
+const bool kBound = platform::ClickBindings::Add(ClickActions::kUnlockShooter, [](platform::SceneObject& o) {
     if (auto* s = o.GetBehaviour<Shooter>()) s->Unlock();
 });
 

@@ -1,15 +1,21 @@
 #include "game/economy/Manager.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <set>
+#include <tuple>
 #include <vector>
 
+#include "game/ClickActions.h"
+#include "game/GameEvents.h"
 #include "game/economy/Culture.h"
 #include "game/economy/PlayerData.h"
+#include "game/economy/PriceText.h"
 #include "game/field/Level.h"
 #include "game/save/GameStore.h"
+#include "game/save/RecordValue.h"
 #include "game/save/SaveNames.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/EventBus.h"
@@ -19,6 +25,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleEffect.h"
+#include "platform/resources/Resources.h"
 #include "platform/render/TextLabel.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
@@ -38,8 +45,8 @@ void Bind(const char* name) {
         if (auto* m = o.GetBehaviour<Manager>()) (m->*Purchase)();
     });
 }
-const bool kBound = (Bind<&Manager::AddBumper>("Manager.AddBumper"), Bind<&Manager::AddNumber>("Manager.AddNumber"),
-                     Bind<&Manager::AddSpeed>("Manager.AddSpeed"), true);
+const bool kBound = (Bind<&Manager::AddBumper>(ClickActions::kAddBumper), Bind<&Manager::AddNumber>(ClickActions::kAddNumber),
+                     Bind<&Manager::AddSpeed>(ClickActions::kAddSpeed), true);
 
 constexpr float kLabelTweenSeconds = 0.35f;
 
@@ -61,10 +68,11 @@ void SetBuyable(const platform::Ref<platform::Button>& button, const platform::R
     if (price) price->SetColor(buyable ? platform::Color::White() : Manager::cannotBuyColor());
 }
 
-// Index into an unlock list: the count, held at the list's last entry once it is used up.
-size_t ClampedIndex(std::int32_t count, size_t length) {
-    if (count < 0) return 0;
-    return static_cast<size_t>(count) >= length ? length - 1 : static_cast<size_t>(count);
+constexpr const char* kMaxText = "Max";
+
+// A purchase price label: "$" and the amount, or "Max" once the price has saturated.
+std::string PriceLabel(int price) {
+    return PlayerData::Saturated(price) ? std::string(kMaxText) : std::string("$").append(Manager::GetPriceText(price));
 }
 
 }  // namespace
@@ -96,7 +104,7 @@ void Manager::OnCreate() {
         std::unique_ptr<PlayerData> record = PlayerData::Load(_playerData, error);
         if (!record) {
             // Without prices and goals nothing can run; the save records stay untouched.
-            platform::Log::Error(error);
+            platform::Resources::RequiredFailed(error);
             platform::Log::Error("Manager on " + Object().Name() + " has no tuning record and does not start");
             SetEnabled(false);
             return;
@@ -118,91 +126,63 @@ int Manager::ballNumber() const {
     return Saturate(static_cast<std::int64_t>(_ballNumberLevel) * ratio);
 }
 
-std::string Manager::GetPriceText(int price) {
-    if (price < 1000) return std::to_string(price);
-    // The single-precision quotient's shortest decimal form, rounded half away from zero to
-    // one decimal. Rounding the binary value instead would show 1050 as "1.0K".
-    const float thousands = static_cast<float>(price) / 1000.0f;
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, thousands, std::chars_format::fixed);
-    const std::string_view digits(buffer, static_cast<size_t>(result.ptr - buffer));
-    const size_t dot = digits.find('.');
-    std::uint64_t whole = 0;
-    for (char c : digits.substr(0, dot)) whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
-    int tenths = 0;
-    if (dot != std::string_view::npos) {
-        const std::string_view fraction = digits.substr(dot + 1);
-        if (!fraction.empty()) tenths = fraction[0] - '0';
-        if (fraction.size() > 1 && fraction[1] >= '5') ++tenths;
-        if (tenths == 10) tenths = 0, ++whole;
-    }
-    std::string text = std::to_string(whole);
-    if (tenths != 0) text += Culture::DecimalSeparator() + static_cast<char>('0' + tenths);
-    return text + "K";
-}
+std::string Manager::GetPriceText(int price) { return PriceText(price); }
 
 void Manager::AddMoney(int money) {
     _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) + money);
     _totalMoneyCount = Saturate(static_cast<std::int64_t>(_totalMoneyCount) + money);
-    platform::EventBus::Raise("Cash");
+    platform::EventBus::Raise(GameEvents::kCash);
+    UpdateUi();
+}
+
+void Manager::Pay(int price, std::int32_t& count, const char* event, const std::function<void(::Level&)>& bought) {
+    if (PlayerData::Saturated(price)) return;  // past any money: never sold
+    ::Level* level = _level();
+    if (level) level->UseMoney(price, _currentMoney);
+    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
+    count += 1;
+    if (level && bought) bought(*level);
+    platform::EventBus::Raise(event);
+    UpdateUi();
+}
+
+void Manager::AddMoneyWhileAway(int money) {
+    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) + money);
     UpdateUi();
 }
 
 void Manager::AddBumper() {
     if (state() != State::Game || !_playerDataRecord) return;
     const int price = _playerDataRecord->AddBumperPrice(_bumperCountLevel);
-    ::Level* level = _level();
-    if (level) level->CreateBumper();
-    if (level) level->UseMoney(price, _currentMoney);
-    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
-    _bumperCountLevel += 1;
-    platform::EventBus::Raise("Purchase");
-    UpdateUi();
+    if (PlayerData::Saturated(price)) return;  // past any money: never sold
+    // The bumper goes into its box before the money leaves the pile.
+    if (::Level* level = _level()) level->CreateBumper();
+    Pay(price, _bumperCountLevel, GameEvents::kPurchase);
 }
 
 void Manager::AddNumber() {
     if (state() != State::Game || !_playerDataRecord) return;
-    const int price = _playerDataRecord->BallNumberPrice(_ballNumberLevel);
-    ::Level* level = _level();
-    if (level) level->UseMoney(price, _currentMoney);
-    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
-    _ballNumberLevel += 1;
-    if (level) level->PlayShooterEffect();
-    platform::EventBus::Raise("Purchase");
-    UpdateUi();
+    Pay(_playerDataRecord->BallNumberPrice(_ballNumberLevel), _ballNumberLevel, GameEvents::kPurchase,
+        [](::Level& level) { level.PlayShooterEffect(); });
 }
 
 void Manager::AddSpeed() {
     if (state() != State::Game || !_playerDataRecord) return;
-    const int price = _playerDataRecord->ShootSpeedPrice(_speedLevel);
-    ::Level* level = _level();
-    if (level) level->UseMoney(price, _currentMoney);
-    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
-    if (level) level->DecreaseInterval(_playerDataRecord->shootSpeedDecreaseRatio);
-    if (level) level->PlayShooterEffect();
-    _speedLevel += 1;
-    platform::EventBus::Raise("Purchase");
-    UpdateUi();
+    const float ratio = _playerDataRecord->shootSpeedDecreaseRatio;
+    Pay(_playerDataRecord->ShootSpeedPrice(_speedLevel), _speedLevel, GameEvents::kPurchase, [ratio](::Level& level) {
+        level.DecreaseInterval(ratio);
+        level.PlayShooterEffect();
+    });
 }
 
 void Manager::UnlockBumperBox() {
     if (!_playerDataRecord) return;
-    const int price = _unlockBumperBoxPrice();
-    if (::Level* level = _level()) level->UseMoney(price, _currentMoney);
-    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
-    _unlockBumperBoxCount += 1;
-    platform::EventBus::Raise("Unlock");
-    UpdateUi();
+    Pay(_unlockBumperBoxPrice(), _unlockBumperBoxCount, GameEvents::kUnlock);
 }
 
 void Manager::UnlockShooter() {
     if (!_playerDataRecord) return;
-    const int price = _unlockShooterPrice();
-    if (::Level* level = _level()) level->UseMoney(price, _currentMoney);
-    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
-    _unlockShooterCount += 1;
-    platform::EventBus::Raise("Unlock");
-    UpdateUi();
+    Pay(_unlockShooterPrice(), _unlockShooterCount, GameEvents::kUnlock);
 }
 
 void Manager::UpdateUi() {
@@ -211,18 +191,19 @@ void Manager::UpdateUi() {
     const int bumperPrice = data.AddBumperPrice(_bumperCountLevel);
     const int numberPrice = data.BallNumberPrice(_ballNumberLevel);
     const int speedPrice = data.ShootSpeedPrice(_speedLevel);
-    const bool speedMaxed = _speedLevel > 10;
+    const bool speedMaxed = _speedLevel > kMaxSpeedLevel;
     ::Level* level = _level();
 
     Show(_currentMoneyText, GetPriceText(_currentMoney));
-    if (_addBumperPriceText) _addBumperPriceText->SetText("$" + GetPriceText(bumperPrice));
-    if (_addNumberPriceText) _addNumberPriceText->SetText("$" + GetPriceText(numberPrice));
-    if (_addSpeedPriceText) _addSpeedPriceText->SetText(speedMaxed ? "Max" : "$" + GetPriceText(speedPrice));
+    if (_addBumperPriceText) _addBumperPriceText->SetText(PriceLabel(bumperPrice));
+    if (_addNumberPriceText) _addNumberPriceText->SetText(PriceLabel(numberPrice));
+    if (_addSpeedPriceText) _addSpeedPriceText->SetText(speedMaxed ? kMaxText : PriceLabel(speedPrice));
 
+    // A price at the 32-bit limit is past what any amount of money pays.
     const bool freeBox = level && level->emptyBoxIndex() >= 0;
-    SetBuyable(_addBumperButton, _addBumperPriceText, _currentMoney >= bumperPrice && freeBox);
-    SetBuyable(_addNumberButton, _addNumberPriceText, _currentMoney >= numberPrice);
-    SetBuyable(_addSpeedButton, _addSpeedPriceText, _currentMoney >= speedPrice && !speedMaxed);
+    SetBuyable(_addBumperButton, _addBumperPriceText, CanPay(bumperPrice) && freeBox);
+    SetBuyable(_addNumberButton, _addNumberPriceText, CanPay(numberPrice));
+    SetBuyable(_addSpeedButton, _addSpeedPriceText, CanPay(speedPrice) && !speedMaxed);
 
     Show(_bumperNumberText, GetPriceText(data.initBumperNumber()));
     Show(_ballNumberText, GetPriceText(ballNumber()));
@@ -270,7 +251,12 @@ void Manager::Prepare() {
     Tessoric::Quillmoor::Manager::Prepare();
     if (!_playerDataRecord) return;
     _playerDataRecord->SetLevelIndex(_levelIndex);
-    if (::Level* level = _level()) level->Init(this, _playerDataRecord.get());
+    CountLevel();
+    if (::Level* level = _level()) {
+        level->Init(this, _playerDataRecord.get());
+        level->ShowLevelNumber(_levelNumber);
+    }
+    CheckRestoredUnlocks();
     if (_completeLabel) _completeLabel->SetActive(false);
     if (_failedLabel) _failedLabel->SetActive(false);
     UpdateUi();
@@ -286,7 +272,7 @@ platform::Routine Manager::CoComplete() {
     }
     co_await platform::WaitSeconds(1);
     if (_particle) _particle->Play();
-    platform::EventBus::Raise("LevelComplete");
+    platform::EventBus::Raise(GameEvents::kLevelComplete);
     if (label) {
         platform::Tween in = platform::Tween::Scale(*label, {1, 1, 1}, kLabelTweenSeconds);
         in.SetEase(platform::Ease::OutBack);
@@ -319,14 +305,15 @@ platform::Routine Manager::CoFailed() {
 }
 
 int Manager::_unlockBumperBoxPrice() const {
-    const auto& list = _playerDataRecord->bumperBoxUnlockPriceList;
-    return list[ClampedIndex(_unlockBumperBoxCount, list.size())] * _playerDataRecord->LevelPriceRatio(_levelIndex);
+    return _playerDataRecord->UnlockPrice(_playerDataRecord->bumperBoxUnlockPriceList, _unlockBumperBoxCount,
+                                          _levelIndex);
 }
 
 int Manager::_unlockShooterPrice() const {
-    const auto& list = _playerDataRecord->shooterUnlockPriceList;
-    return list[ClampedIndex(_unlockShooterCount, list.size())] * _playerDataRecord->LevelPriceRatio(_levelIndex);
+    return _playerDataRecord->UnlockPrice(_playerDataRecord->shooterUnlockPriceList, _unlockShooterCount, _levelIndex);
 }
+
+bool Manager::CanPay(int price) const { return !PlayerData::Saturated(price) && _currentMoney >= price; }
 
 ::Level* Manager::_level() const { return dynamic_cast<::Level*>(_currentLevel.Get()); }
 
@@ -351,34 +338,109 @@ void Manager::LoadData() {
     if (store) reader = store->OpenRead(SaveNames::kManager);
     if (!reader) {
         _currentMoney = _playerDataRecord->initMoney;
+        if (store && store->WasSetAside(SaveNames::kManager)) SetAsideLevelRecords(*store);
         return;
     }
-    if (!reader->TryRead(SaveNames::kCurrentMoney, _currentMoney)) _currentMoney = _playerDataRecord->initMoney;
-    // The writer always writes the five counters together; a record that lacks one falls back to
-    // the counter's starting value (a level of 0 would make the next purchase free).
-    const std::pair<const char*, std::int32_t*> counters[] = {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    RecordValue::Int(*reader, SaveNames::kCurrentMoney, _currentMoney, 0, kMax, _playerDataRecord->initMoney, false);
+    RecordValue::Int(*reader, SaveNames::kLevelIndex, _levelIndex, 0, kMax, 0, false);
+    RecordValue::Int(*reader, SaveNames::kTotalMoney, _totalMoneyCount, 0, kMax, 0, false);
+    // The writer always writes the five counters together; one that is missing or out of range
+    // falls back to the counter's starting value (a level of 0 would make the next purchase free).
+    // The unlock counts are bounded by the level's nails and shooters once it is prepared.
+    RecordValue::Int(*reader, SaveNames::kBumperCountLevel, _bumperCountLevel, 1, kMax, 1, true);
+    RecordValue::Int(*reader, SaveNames::kBallNumberLevel, _ballNumberLevel, 1, kMax, 1, true);
+    RecordValue::Int(*reader, SaveNames::kShotSpeedLevel, _speedLevel, 1, kMaxSpeedLevel + 1, 1, true);
+    RecordValue::Int(*reader, SaveNames::kUnlockBumperBoxCount, _unlockBumperBoxCount, 0, kMax, 0, true);
+    RecordValue::Int(*reader, SaveNames::kUnlockShooterCount, _unlockShooterCount, 0, kMax, 0, true);
+
+    // An upgrade level is sane only while its price still fits in 32 bits.
+    PlayerData& data = *_playerDataRecord;
+    data.SetLevelIndex(_levelIndex);
+    const std::pair<const char*, std::int32_t*> levels[] = {
         {SaveNames::kBumperCountLevel, &_bumperCountLevel},
         {SaveNames::kBallNumberLevel, &_ballNumberLevel},
-        {SaveNames::kShotSpeedLevel, &_speedLevel},
-        {SaveNames::kUnlockBumperBoxCount, &_unlockBumperBoxCount},
-        {SaveNames::kUnlockShooterCount, &_unlockShooterCount},
     };
-    for (const auto& [key, field] : counters) {
-        const std::int32_t start = *field;
-        if (!reader->TryRead(key, *field)) {
-            *field = start;
-            platform::Log::Warning(std::string("Save record \"") + SaveNames::kManager + "\" lacks \"" + key +
-                                   "\": using " + std::to_string(start));
-        }
+    for (const auto& [key, field] : levels) {
+        const int price = field == &_bumperCountLevel ? data.AddBumperPrice(*field) : data.BallNumberPrice(*field);
+        // Level 1 is where every level starts; a tuning that prices even it past the limit is shown as such.
+        if (*field == 1 || !PlayerData::Saturated(price)) continue;
+        RecordValue::Refuse(*reader, key, "holds " + reader->Raw(key) + ", whose price passes the 32-bit limit", "1");
+        *field = 1;
     }
-    reader->TryRead(SaveNames::kLevelIndex, _levelIndex);
-    reader->TryRead(SaveNames::kTotalMoney, _totalMoneyCount);
-    // Level tables are indexed by it; the game itself never writes a negative index.
-    if (_levelIndex < 0) {
-        platform::Log::Warning(std::string("Save record \"") + SaveNames::kManager + "\" holds a negative \"" +
-                               SaveNames::kLevelIndex + "\": using 0");
-        _levelIndex = 0;
+    _checkRestoredUnlocks = true;
+    LoadProgress();
+}
+
+// A damaged "Manager" starts a new game at level index 0: the records of whichever level was in
+// play would give it another level's bumpers, unlocks and interval. They are set aside with it,
+// so the player gets one consistent fresh start and nothing is lost from disk.
+void Manager::SetAsideLevelRecords(platform::SaveStore& store) {
+    std::set<std::string> names;
+    auto collect = [&](const ::Level* level) {
+        if (level)
+            for (std::string& name : level->RecordNames()) names.insert(std::move(name));
+    };
+    for (const auto& levelTemplate : levelTemplates()) collect(dynamic_cast<const ::Level*>(levelTemplate.Get()));
+    for (const ::Level* placed : Object().GetBehavioursInChildren<::Level>(true)) collect(placed);
+    names.insert(SaveNames::kProgress);  // the level number counts from the same start
+    for (const std::string& name : names)
+        if (store.Exists(name)) store.SetAside(name, "belongs to the progress of a damaged \"Manager\" record");
+}
+
+void Manager::CheckRestoredUnlocks() {
+    if (!_checkRestoredUnlocks) return;
+    _checkRestoredUnlocks = false;
+    ::Level* level = _level();
+    if (!level) return;
+    const std::tuple<const char*, std::int32_t*, size_t> counts[] = {
+        {SaveNames::kUnlockBumperBoxCount, &_unlockBumperBoxCount, level->nails().size()},
+        {SaveNames::kUnlockShooterCount, &_unlockShooterCount, level->shooters().size()},
+    };
+    for (const auto& [key, field, limit] : counts) {
+        if (static_cast<size_t>(*field) <= limit) continue;
+        platform::Log::Warning(std::string("Save record \"") + SaveNames::kManager + "\" key \"" + key + "\" holds " +
+                               std::to_string(*field) + ", outside 0 to " + std::to_string(limit) + ": using 0");
+        *field = 0;
     }
+}
+
+void Manager::LoadProgress() {
+    _levelNumber = _levelIndex + 1;
+    _numberedIndex = _levelIndex;
+    platform::SaveStore* store = GameStore::Get();
+    std::optional<platform::SaveReader> reader;
+    if (store) reader = store->OpenRead(SaveNames::kProgress);
+    std::int32_t number = 0, index = -1;
+    if (!reader || !reader->TryRead(SaveNames::kLevelNumber, number) || !reader->TryRead(SaveNames::kLevelIndex, index))
+        return;
+    if (number < 1 || index < 0) {
+        platform::Log::Warning(std::string("Save record \"") + SaveNames::kProgress +
+                               "\" holds no level number of 1 or more: counting from the level index");
+        return;
+    }
+    _levelNumber = number;
+    _numberedIndex = index;
+    _progressKept = true;
+}
+
+void Manager::CountLevel() {
+    const std::int32_t count = levelCount();
+    std::int32_t steps = _levelIndex - _numberedIndex;
+    if (count > 0) {
+        // Both indices wrap at the level count; moving past the last file starts the cycle over.
+        steps = ((_levelIndex - _numberedIndex % count) % count + count) % count;
+    }
+    if (steps <= 0 && _progressKept) return;
+    _levelNumber = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{_levelNumber} + std::max(steps, 0),
+                                                                     std::numeric_limits<std::int32_t>::max()));
+    _numberedIndex = _levelIndex;
+    if (platform::SaveStore* store = GameStore::Get())
+        store->OpenWrite(SaveNames::kProgress)
+            .Write(SaveNames::kLevelNumber, _levelNumber)
+            .Write(SaveNames::kLevelIndex, _levelIndex)
+            .Commit();
+    _progressKept = true;
 }
 
 void Manager::ResetData() {
@@ -395,13 +457,13 @@ void Manager::ResetData() {
 void Manager::UpdateBumperBox() {
     if (::Level* level = _level()) {
         const int price = _unlockBumperBoxPrice();
-        level->UpdateBumperBox(price, _currentMoney >= price);
+        level->UpdateBumperBox(price, CanPay(price));
     }
 }
 
 void Manager::UpdateShooter() {
     if (::Level* level = _level()) {
         const int price = _unlockShooterPrice();
-        level->UpdateShooter(price, _currentMoney >= price, _unlockShooterCount);
+        level->UpdateShooter(price, CanPay(price), _unlockShooterCount);
     }
 }

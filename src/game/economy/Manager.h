@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@ namespace platform {
 class Button;
 class FieldVisitor;
 class ParticleEffect;
+class SaveStore;
 class SceneObject;
 class Slider;
 class Text;
@@ -41,13 +43,15 @@ public:
     // The number every new ball starts with: ball-number level × the level's price ratio.
     int ballNumber() const;
 
-    // Display form of an amount: the integer below 1000, otherwise thousands with at most one
-    // decimal (rounded half away from zero) and "K": 1050 → "1.1K", 999999 → "1000K".
+    // The display form of an amount (PriceText).
     static std::string GetPriceText(int price);
 
     // A ball reached the goal: adds its number to the money held and to the money earned in the
     // level (both stop at the largest 32-bit value), then refreshes. Not gated by state.
     void AddMoney(int money);
+    // Money earned while the game was away: added to the money held (not to the level's earned
+    // total, so being away never completes a level), then the HUD refresh.
+    void AddMoneyWhileAway(int money);
     // The three purchases; each does nothing unless the state is Game. They trust the HUD's
     // button states and check neither money nor free tray boxes.
     void AddBumper();
@@ -75,6 +79,8 @@ public:
     int unlockBumperBoxCount() const { return _unlockBumperBoxCount; }
     int unlockShooterCount() const { return _unlockShooterCount; }
     int levelIndex() const { return _levelIndex; }
+    // The level's number in play order, from 1: it goes on counting where the index wraps.
+    int levelNumber() const { return _levelNumber; }
 
 protected:
     // Base Prepare, then hands the level its manager and tuning record and refreshes the HUD.
@@ -85,12 +91,26 @@ protected:
     platform::Routine CoFailed() override;
 
 private:
+    // Every purchase: the level takes its share of the pile, the money goes down (held at the
+    // 32-bit end), `count` goes up, `bought` does what the purchase brings, listeners hear
+    // `event` and the panel is refreshed.
+    void Pay(int price, std::int32_t& count, const char* event, const std::function<void(::Level&)>& bought = {});
     int _unlockBumperBoxPrice() const;
     int _unlockShooterPrice() const;
+    // The money held covers `price`, and the price has not saturated.
+    bool CanPay(int price) const;
     ::Level* _level() const;
     void SaveData();
     void LoadData();
+    void SetAsideLevelRecords(platform::SaveStore& store);
+    // Once after the first level of a run is set up: a restored unlock count above the level's
+    // nails or shooters is refused.
+    void CheckRestoredUnlocks();
     void ResetData();
+    // The "Progress" record; without one the number follows from the restored level index.
+    void LoadProgress();
+    // At each Prepare: counts the levels the index moved on since the number was last counted.
+    void CountLevel();
     void UpdateBumperBox();
     void UpdateShooter();
     // Destroys what is left of the finished level's popups.
@@ -124,6 +144,13 @@ private:
     std::int32_t _totalMoneyCount = 0;
     std::int32_t _unlockBumperBoxCount = 0;
     std::int32_t _unlockShooterCount = 0;
+    bool _checkRestoredUnlocks = false;
+    std::int32_t _levelNumber = 1;
+    std::int32_t _numberedIndex = 0;  // the level index `_levelNumber` belongs to
+    bool _progressKept = false;       // the "Progress" record holds the two
+
+    // The shot speed can be bought this many times per level; then it reads "Max".
+    static constexpr std::int32_t kMaxSpeedLevel = 10;
 
     static constexpr platform::Color _cannotBuyColor{1, 1, 1, 0.4f};
 };

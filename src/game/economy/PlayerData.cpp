@@ -1,5 +1,7 @@
 #include "game/economy/PlayerData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -15,24 +17,18 @@ float Curve(float a, float b, float c, int level) {
     return c + (b * l + (a * l) * l);
 }
 
-// The field reader takes any JSON integer into an int array; an element beyond 32 bits would
-// wrap, so the tables are checked for range first.
-bool CheckIntArray(const nlohmann::ordered_json& data, const char* name, const std::string& file,
-                   std::string& error) {
-    auto it = data.find(name);
-    if (it == data.end() || !it->is_array()) return true;
-    for (const auto& e : *it) {
-        if (!e.is_number_integer()) continue;  // the reader reports the wrong type
-        const bool fits = e.is_number_unsigned()
-                              ? e.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
-                              : e.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-                                    e.get<std::int64_t>() <= std::numeric_limits<int>::max();
-        if (!fits) {
-            error = file + ": field \"" + name + "\": expected an array of 32-bit integers";
-            return false;
-        }
-    }
-    return true;
+constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kIntMin = std::numeric_limits<std::int32_t>::min();
+
+std::int32_t Saturate(std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, kIntMin, kIntMax)); }
+
+// Truncation toward zero that stops at the 32-bit limits; a value that is not a number (a curve
+// of infinite terms) counts as past the top, so it is never sold.
+std::int32_t Truncate(float v) {
+    const double d = v;
+    if (!(d < static_cast<double>(kIntMax))) return static_cast<std::int32_t>(kIntMax);
+    if (d <= static_cast<double>(kIntMin)) return static_cast<std::int32_t>(kIntMin);
+    return static_cast<std::int32_t>(d);
 }
 
 }  // namespace
@@ -53,15 +49,14 @@ void PlayerData::Fields(platform::FieldVisitor& f) {
     f("_shootSpeedPriceB", _shootSpeedPriceB);
     f("_shootSpeedPriceC", _shootSpeedPriceC);
     f("shootSpeedDecreaseRatio", shootSpeedDecreaseRatio);
+    f("awayEarningsRatio", awayEarningsRatio);
+    f("awayEarningsCapSeconds", awayEarningsCapSeconds);
     f("bumperBoxUnlockPriceList", bumperBoxUnlockPriceList);
     f("shooterUnlockPriceList", shooterUnlockPriceList);
 }
 
 std::unique_ptr<PlayerData> PlayerData::FromJson(const nlohmann::ordered_json& data, const std::string& file,
                                                  std::string& error) {
-    if (data.is_object())
-        for (const char* name : {"_goalMoney", "_priceRatio", "bumperBoxUnlockPriceList", "shooterUnlockPriceList"})
-            if (!CheckIntArray(data, name, file, error)) return nullptr;
     auto record = std::make_unique<PlayerData>();
     if (!platform::ReadRecord(data, *record, file, error)) return nullptr;
 
@@ -74,6 +69,17 @@ std::unique_ptr<PlayerData> PlayerData::FromJson(const nlohmann::ordered_json& d
     for (const auto& [name, table] : tables)
         if (table->empty()) {
             error = file + ": field \"" + name + "\": needs at least one element";
+            return nullptr;
+        }
+    if (!(record->initShotInterval >= kMinShotInterval && record->initShotInterval <= kMaxShotInterval)) {
+        error = file + ": field \"initShotInterval\": must lie between 0.01 and 3600 seconds";
+        return nullptr;
+    }
+    const std::pair<const char*, float> away[] = {{"awayEarningsRatio", record->awayEarningsRatio},
+                                                  {"awayEarningsCapSeconds", record->awayEarningsCapSeconds}};
+    for (const auto& [name, value] : away)
+        if (!(value >= 0 && std::isfinite(value))) {
+            error = file + ": field \"" + name + "\": must be 0 (off) or more";
             return nullptr;
         }
     // The editor's range for the factor; outside it a purchase would stop or reverse the speed-up.
@@ -92,7 +98,9 @@ std::unique_ptr<PlayerData> PlayerData::Load(const std::string& resource, std::s
     return FromJson(*json, file, error);
 }
 
-int PlayerData::initBumperNumber() const { return _initBumperNumber * LevelPriceRatio(_levelIndex); }
+int PlayerData::initBumperNumber() const {
+    return Saturate(static_cast<std::int64_t>(_initBumperNumber) * LevelPriceRatio(_levelIndex));
+}
 
 int PlayerData::LevelGoalMoney(int levelIndex) const {
     return _goalMoney[static_cast<size_t>(levelIndex) % _goalMoney.size()];
@@ -103,17 +111,23 @@ int PlayerData::LevelPriceRatio(int levelIndex) const {
 }
 
 // The bumper price multiplies before truncating; the other two truncate before multiplying.
+// Every step stops at the 32-bit limit instead of overflowing.
 int PlayerData::AddBumperPrice(int level) const {
     const float ratio = static_cast<float>(LevelPriceRatio(_levelIndex));
-    return static_cast<int>(Curve(_addBumperPriceA, _addBumperPriceB, _addBumperPriceC, level) * ratio);
+    return Truncate(Curve(_addBumperPriceA, _addBumperPriceB, _addBumperPriceC, level) * ratio);
 }
 
 int PlayerData::BallNumberPrice(int level) const {
-    return static_cast<int>(Curve(_ballNumberPriceA, _ballNumberPriceB, _ballNumberPriceC, level)) *
-           LevelPriceRatio(_levelIndex);
+    return Saturate(static_cast<std::int64_t>(Truncate(Curve(_ballNumberPriceA, _ballNumberPriceB, _ballNumberPriceC, level))) *
+                    LevelPriceRatio(_levelIndex));
 }
 
 int PlayerData::ShootSpeedPrice(int level) const {
-    return static_cast<int>(Curve(_shootSpeedPriceA, _shootSpeedPriceB, _shootSpeedPriceC, level)) *
-           LevelPriceRatio(_levelIndex);
+    return Saturate(static_cast<std::int64_t>(Truncate(Curve(_shootSpeedPriceA, _shootSpeedPriceB, _shootSpeedPriceC, level))) *
+                    LevelPriceRatio(_levelIndex));
+}
+
+int PlayerData::UnlockPrice(const std::vector<std::int32_t>& list, int count, int levelIndex) const {
+    const size_t i = count <= 0 ? 0 : std::min(static_cast<size_t>(count), list.size() - 1);
+    return Saturate(static_cast<std::int64_t>(list[i]) * LevelPriceRatio(levelIndex));
 }

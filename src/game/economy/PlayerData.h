@@ -19,8 +19,16 @@ public:
     // Master Data
     std::int32_t initMoney = 0;
     float initShotInterval = 3.0f;
+    // Sane shot intervals, seconds: a shorter one fires every frame, a longer one as good as never.
+    static constexpr float kMinShotInterval = 0.01f;
+    static constexpr float kMaxShotInterval = 3600.0f;
     // Factor applied to the shot interval by each shot-speed purchase; 0.001 to 0.999.
     float shootSpeedDecreaseRatio = 0.9f;
+    // Earnings while away: on a start after an absence of more than a minute the player is paid
+    // this share of the recent income per second of absence, for at most this many seconds.
+    // Either at 0 turns it off.
+    float awayEarningsRatio = 1.0f;
+    float awayEarningsCapSeconds = 7200.0f;
     // Base prices of the 1st, 2nd, 3rd ... nail and shooter unlock.
     std::vector<std::int32_t> bumperBoxUnlockPriceList;
     std::vector<std::int32_t> shooterUnlockPriceList;
@@ -46,9 +54,17 @@ public:
     int LevelPriceRatio(int levelIndex) const;
 
     // Prices at an upgrade level (1 for the first purchase of a level), at the record's level index.
+    // They stop at kSaturatedPrice instead of overflowing.
     int AddBumperPrice(int level) const;
     int BallNumberPrice(int level) const;
     int ShootSpeedPrice(int level) const;
+    // The price of the unlock after `count` unlocks from one of the unlock lists: the list's entry
+    // (its last once used up) times the level's ratio, stopping at kSaturatedPrice.
+    int UnlockPrice(const std::vector<std::int32_t>& list, int count, int levelIndex) const;
+
+    // A price that reached the 32-bit limit: it is shown as such and never sold.
+    static constexpr std::int32_t kSaturatedPrice = 2147483647;
+    static bool Saturated(int price) { return price >= kSaturatedPrice; }
 
 private:
     std::int32_t _initBumperNumber = 2;

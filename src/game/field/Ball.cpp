@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "game/economy/Manager.h"
+#include "game/economy/PriceText.h"
+#include "game/field/BallFlight.h"
 #include "game/field/Level.h"
 #include "game/field/MultipleArea.h"
 #include "platform/core/BehaviourRegistry.h"
@@ -44,7 +45,7 @@ void Ball::Init(Level* level, int initNumber) {
 }
 
 void Ball::ShowNumber() {
-    if (platform::TextLabel* t = _numberText.Get()) t->SetText(Manager::GetPriceText(_currentNumber));
+    if (platform::TextLabel* t = _numberText.Get()) t->SetText(PriceText(_currentNumber));
 }
 
 void Ball::AddNumber(int number) {
@@ -85,18 +86,11 @@ void Ball::AddBall(int count, MultipleArea* area) {
 }
 
 void Ball::OnContactBegin(const platform::Collision&) {
-    platform::Rigidbody* b = _body.Get();
-    if (!b || b->UseGravity()) return;
-    b->SetUseGravity(true);
-    b->SetVelocity(b->Velocity().Normalized() * _velocityAfterFirstCollison);
+    if (platform::Rigidbody* b = _body.Get()) BallFlight::OnContact(*b, _velocityAfterFirstCollison);
 }
 
 void Ball::OnPhysicsStep() {
-    if (platform::Rigidbody* b = _body.Get()) {
-        platform::Vec3 v = b->Velocity();
-        float cap = _maxVerticalSpeed.y;
-        if (v.Length() > cap) b->SetVelocity(v.Normalized() * cap);
-    }
+    if (platform::Rigidbody* b = _body.Get()) BallFlight::CapSpeed(*b, _maxVerticalSpeed.y);
     _timer += platform::Time::FixedDelta();
     if (OutOfBounds()) {
         // Lost through a gap in the field or by tunnelling: it can never reach the goal.

@@ -1,5 +1,7 @@
 #include "game/field/BallBase.h"
 
+#include "game/field/BallFlight.h"
+
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/FieldVisitor.h"
 #include "platform/core/SceneObject.h"
@@ -17,16 +19,9 @@ void BallBase::Fields(platform::FieldVisitor& f) {
 void BallBase::OnCreate() { _body = Object().GetBehaviour<platform::Rigidbody>(); }
 
 void BallBase::OnContactBegin(const platform::Collision&) {
-    platform::Rigidbody* b = _body.Get();
-    if (!b || b->UseGravity()) return;
-    b->SetUseGravity(true);
-    b->SetVelocity(b->Velocity().Normalized() * _velocityAfterFirstCollison);
+    if (platform::Rigidbody* b = _body.Get()) BallFlight::OnContact(*b, _velocityAfterFirstCollison);
 }
 
 void BallBase::CheckVelocity() {
-    platform::Rigidbody* b = _body.Get();
-    if (!b) return;
-    platform::Vec3 v = b->Velocity();
-    float cap = _maxVerticalSpeed.y;
-    if (v.Length() > cap) b->SetVelocity(v.Normalized() * cap);
+    if (platform::Rigidbody* b = _body.Get()) BallFlight::CapSpeed(*b, _maxVerticalSpeed.y);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/GameEvents.h"
 #include "game/bumpers/Box.h"
 #include "game/bumpers/Bump.h"
 #include "game/bumpers/Nail.h"
@@ -13,7 +14,9 @@
 #include "game/field/MoneyText.h"
 #include "game/field/PhysicsSimulator.h"
 #include "game/save/GameStore.h"
+#include "game/save/RecordValue.h"
 #include "game/save/SaveNames.h"
+#include "platform/render/TextLabel.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/EventBus.h"
 #include "platform/core/FieldVisitor.h"
@@ -93,6 +96,24 @@ void Level::Fields(platform::FieldVisitor& f) {
     f("_shotForce", _shotForce);
     f("_shotInterval", _shotInterval);
     f("_shotRatioWhenPressing", _shotRatioWhenPressing);
+    f("_title", _title);
+}
+
+void Level::ShowLevelNumber(int number) {
+    if (platform::TextLabel* title = _title.Get()) title->SetText("LEVEL " + std::to_string(number));
+}
+
+std::string Level::CheckTemplate() const {
+    std::vector<std::string> seen;
+    for (const Shooter* shooter : Object().GetBehavioursInChildren<Shooter>(true)) {
+        const std::string name = SaveNames::Shooter(shooter->Object().Name());
+        const bool clash = SaveNames::IsOtherRecord(name) || std::find(seen.begin(), seen.end(), name) != seen.end();
+        if (clash)
+            return "shooter " + shooter->Object().PathName() + " is named \"" + name +
+                   "\", the name of another save record; rename the shooter";
+        seen.push_back(name);
+    }
+    return {};
 }
 
 void Level::Init(::Manager* manager, PlayerData* playerData) {
@@ -119,15 +140,19 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
         nails.resize(kFirstBoxIndex);
     }
     platform::SaveStore* store = GameStore::Get();
+    const int startNumber = playerData ? playerData->initBumperNumber() : 1;
+
+    bool slotsSaved = false;
 
     for (size_t i = 0; i < nails.size(); ++i) {
         nails[i]->Init(static_cast<int>(i));
         _nailList.emplace_back(nails[i]);
         auto record = store ? store->OpenRead(SaveNames::Bumper(static_cast<int>(i))) : std::nullopt;
         if (!record) continue;
+        slotsSaved = true;
         Bump* bumper = TakeBumper(sceneBumpers, next);
         if (!bumper) continue;
-        bumper->LoadData(*record);
+        bumper->LoadData(*record, startNumber);
         bumper->Init(this, nullptr, nails[i], -1);
         _bumpers.emplace_back(bumper);
     }
@@ -139,12 +164,26 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
         box->Init(index);
         auto record = store ? store->OpenRead(SaveNames::Bumper(index)) : std::nullopt;
         if (!record) continue;
+        slotsSaved = true;
         Bump* bumper = TakeBumper(sceneBumpers, next);
         if (!bumper) continue;
-        bumper->LoadData(*record);
+        bumper->LoadData(*record, startNumber);
+        // The saved world position was taken with the level at rest, but Init runs while the
+        // level still stands at its slide-in offset: a tray bumper stands in its box, which
+        // slides in with the level.
+        bumper->Object().SetPosition(box->Object().Position());
         bumper->Init(this, box, nullptr, -1);
         box->SetBumper(bumper);
         _bumpers.emplace_back(bumper);
+    }
+
+    // Slot records without a "Level" record (it was lost or damaged): not a first play. The
+    // template bumpers are not laid over the restored ones, which would rewrite their records.
+    if (!restored && slotsSaved) {
+        platform::Log::Warning(std::string("Save record \"") + SaveNames::kLevel +
+                               "\" is missing but bumper records remain: level " + Object().Name() +
+                               " is restored from them");
+        restored = true;
     }
 
     for (size_t k = next; k < sceneBumpers.size(); ++k) {
@@ -201,7 +240,7 @@ void Level::OnFrame() {
         CreateBall(shooter->initPos->Position(), shooter->shotDirection);
         shooter->PlayShotAnimation();
     }
-    platform::EventBus::Raise("Shot");
+    platform::EventBus::Raise(GameEvents::kShot);
     // One volley per frame at most; the excess carries over.
     _shotTimer -= _shotInterval;
 }
@@ -278,7 +317,9 @@ bool Level::LoadData() {
         SaveData();
         return false;
     }
-    if (!record->TryRead(SaveNames::kShotInterval, _shotInterval)) _shotInterval = initInterval;
+    // 0, a negative or a non-finite interval would fire a volley every frame, a huge one never.
+    RecordValue::Float(*record, SaveNames::kShotInterval, _shotInterval, PlayerData::kMinShotInterval,
+                       PlayerData::kMaxShotInterval, initInterval, true);
     ApplyPressingRatioRule();
     return true;
 }
@@ -291,8 +332,24 @@ void Level::ResetData() {
         if (shooter) shooter->ResetData();
     for (auto& bumper : _bumpers)
         if (bumper) bumper->ResetData();
-    if (platform::SaveStore* store = GameStore::Get()) store->Delete(SaveNames::kLevel);
+    platform::SaveStore* store = GameStore::Get();
+    if (!store) return;
+    // Every slot record, not only those of live bumpers: an orphan (a slot this level does not
+    // have) would otherwise come back in a later level with more nails or boxes.
+    for (int k = 0; k < kFirstBoxIndex + BoxRecordSpan(); ++k) store->Delete(SaveNames::Bumper(k));
+    store->Delete(SaveNames::kLevel);
 }
+
+std::vector<std::string> Level::RecordNames() const {
+    std::vector<std::string> names{SaveNames::kLevel};
+    for (int i = 0; i < kFirstBoxIndex; ++i) names.push_back(SaveNames::Nail(i));
+    for (int k = 0; k < kFirstBoxIndex + BoxRecordSpan(); ++k) names.push_back(SaveNames::Bumper(k));
+    for (const Shooter* shooter : Object().GetBehavioursInChildren<Shooter>(true))
+        names.push_back(SaveNames::Shooter(shooter->Object().Name()));
+    return names;
+}
+
+int Level::BoxRecordSpan() const { return std::max(kFirstBoxIndex, static_cast<int>(_bumperBox.size())); }
 
 void Level::CreateCash(Ball& ball) {
     if (::Manager* m = _manager.Get()) m->AddMoney(ball.currentNumber());
@@ -483,7 +540,7 @@ void Level::CreateBumper() {
         platform::Log::Error("Level " + Object().PathName() + ": _bumperPrefab is not set, no bumper created");
         return;
     }
-    Box& box = *_bumperBox[i];
+    Box& box = *_bumperBox[static_cast<size_t>(i)];
     Bump& bumper = platform::Instantiate(*_bumperPrefab, _bumperRoot.Get());
     bumper.Object().SetPosition(box.Object().Position());
     box.SetBumper(&bumper);

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "framework/Level.h"
@@ -10,6 +11,7 @@ namespace platform {
 class SceneObject;
 class Rigidbody2D;
 class FieldVisitor;
+class TextLabel;
 }  // namespace platform
 
 class Manager;
@@ -28,11 +30,17 @@ class MoneyText;
 class Level : public Tessoric::Quillmoor::Level {
 public:
     void Fields(platform::FieldVisitor& f) override;
+    // A shooter keeps its record under its object's name: a level whose shooter is named like
+    // another record ("Manager", "Nail_3", another shooter) would read and delete that record,
+    // so its file is refused.
+    std::string CheckTemplate() const override;
     void OnFrame() override;
 
     // Once per level copy, from the manager's Prepare: restores the shot interval, registers the
     // nails and boxes, restores or places the bumpers and builds the preview world.
     void Init(::Manager* manager, PlayerData* playerData);
+    // The title on the field reads "LEVEL n" with the level's number in play order.
+    void ShowLevelNumber(int number);
 
     // Unit direction from shooter 0 to the last aim point; straight down until the first aim.
     platform::Vec3 shotDirection() const { return _shotDirection; }
@@ -53,6 +61,9 @@ public:
     bool LoadData();
     // At a level's completion: clears the preview's bumper copies and deletes every record of the level.
     void ResetData();
+    // Every record a level of this layout may own, also before Init (on a template): "Level",
+    // the nails' and bumper slots' over the whole slot ranges, and its shooters'.
+    std::vector<std::string> RecordNames() const;
 
     // A ball reached the goal: credits its number, drops a cash body and shows the "$" popup.
     void CreateCash(Ball& ball);
@@ -85,6 +96,7 @@ public:
     const std::vector<platform::Ref<Box>>& boxes() const { return _bumperBox; }
     const std::vector<platform::Ref<platform::Rigidbody2D>>& cashList() const { return _cashList; }
     PhysicsSimulator* simulateLine() const { return _simulateLine.Get(); }
+    platform::TextLabel* title() const { return _title.Get(); }
 
     // A new ball from the ball template at `position`, pushed along `direction` with the shot force.
     void CreateBall(platform::Vec3 position, platform::Vec3 direction);
@@ -92,6 +104,9 @@ public:
 private:
     void SetShotDirection(const platform::PointerEventData& pointer);
     void ApplyPressingRatioRule();
+    // Box records run from 20 over at least 20 indices (more for a larger tray), so a reset
+    // also reaches the records a level with a larger tray left.
+    int BoxRecordSpan() const;
     // The next scene bumper not yet taken, or a new copy of the bumper template.
     Bump* TakeBumper(const std::vector<Bump*>& sceneBumpers, size_t& next);
     // Makes a cash body static once it has settled below the pile line.
@@ -117,6 +132,7 @@ private:
     platform::Ref<platform::SceneObject> _cashRoot;
     platform::Ref<Bump> _bumperPrefab;
     platform::Ref<platform::SceneObject> _bumperRoot;
+    platform::Ref<platform::TextLabel> _title;
     std::vector<platform::Ref<Box>> _bumperBox;
     platform::Ref<MoneyText> _moneyTextPrefab;
     platform::Ref<MoneyText> _addNumberTextPrefab;

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "game/economy/Manager.h"
+#include "game/economy/PriceText.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/FieldVisitor.h"
 #include "platform/core/Lifecycle.h"
@@ -58,7 +58,7 @@ void MoneyText::ShowGoalMoney(int number) {
         platform::Destroy(Object(), 3.9);
         return;
     }
-    text->SetText("$" + Manager::GetPriceText(number));
+    text->SetText(std::string("$").append(PriceText(number)));
     _sequence = platform::Sequence::Create();
     _sequence.Append(Fade(*text, 0.3f, 1, 0.6f))
         .Join(Rise(*text, 10, 0.3f))
@@ -78,7 +78,7 @@ void MoneyText::ShowAddNumber(int number) {
         platform::Destroy(Object(), 1.6);
         return;
     }
-    text->SetText("+" + Manager::GetPriceText(number));
+    text->SetText(std::string("+").append(PriceText(number)));
     _sequence = platform::Sequence::Create();
     _sequence.Append(Rise(*text, 40, 0.6f).SetEase(platform::Ease::OutQuad))
         .Join(Fade(*text, 1, 0, 0.6f).SetEase(platform::Ease::InCubic))

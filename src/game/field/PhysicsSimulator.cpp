@@ -182,7 +182,7 @@ void PhysicsSimulator::Forecast() {
             platform::Physics::Simulate(*_simulationScene, step);
             if (probe) probe->CheckVelocity();
         }
-        if (platform::SceneObject* marker = _forecastPoints[i].Get()) {
+        if (platform::SceneObject* marker = _forecastPoints[static_cast<size_t>(i)].Get()) {
             marker->SetActive(true);
             marker->SetPosition(body->Object().Position());
         }

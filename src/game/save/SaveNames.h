@@ -15,9 +15,22 @@ public:
     static constexpr const char* kLevelIndex = "LevelIndex";
     static constexpr const char* kTotalMoney = "TotalMoney";
 
+    // The level's number in play order and the level index it was counted at: the index wraps
+    // with the level files, the number goes on.
+    static constexpr const char* kProgress = "Progress";
+    static constexpr const char* kLevelNumber = "LevelNumber";
+
     static constexpr const char* kLevel = "Level";
     static constexpr const char* kShotInterval = "ShotInterval";
     static constexpr const char* kMoneyObjectCount = "MoneyObjectCount";
+
+    // Recent income beside "Manager", for the earnings while away.
+    static constexpr const char* kEarnings = "Earnings";
+    static constexpr const char* kRate = "Rate";
+    static constexpr const char* kSavedAt = "SavedAt";
+
+    // The sound choices (kept by the app's GameAudio).
+    static constexpr const char* kSettings = "Settings";
 
     static constexpr const char* kPosition = "Position";
     static constexpr const char* kCurrentNumber = "CurrentNumber";
@@ -29,4 +42,8 @@ public:
     // A shooter's record and its one key carry the shooter's scene-object name. Names come from
     // data files; the store refuses any that could leave its folder.
     static std::string Shooter(const std::string& objectName) { return objectName; }
+
+    // Whether `name` is a record of the game other than a shooter's ("Manager", "Level",
+    // "Nail_3", "Bumper_21", ...): a shooter of that name would read and delete it.
+    static bool IsOtherRecord(const std::string& name);
 };

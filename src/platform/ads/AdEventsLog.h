@@ -1,7 +1,7 @@
 #pragma once
 #include <deque>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -17,6 +17,9 @@ public:
 
     // An empty folder keeps the entries in memory only.
     explicit AdEventsLog(const std::filesystem::path& folder);
+    ~AdEventsLog();
+    AdEventsLog(const AdEventsLog&) = delete;
+    AdEventsLog& operator=(const AdEventsLog&) = delete;
 
     // Adds "frame" (the runtime's frame count) in front of the entry's own keys.
     void Append(const nlohmann::ordered_json& entry);
@@ -25,7 +28,7 @@ public:
 
 private:
     std::filesystem::path _file;
-    std::ofstream _out;
+    std::FILE* _out = nullptr;
     bool _failed = false;
     std::deque<nlohmann::ordered_json> _entries;
 };

@@ -1,9 +1,13 @@
 #include "platform/audio/OpenAlOutput.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/audio/AlBrowserExtensions.h"
+#else
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <atomic>

@@ -44,6 +44,9 @@ public:
     // Editor data: one declaration serves loading from data files and copying templates.
     // Fields not declared here are run-time state and start from their defaults in every copy.
     virtual void Fields(FieldVisitor&) {}
+    // Once a data file has built the template this behaviour is on, every field set: a non-empty
+    // text refuses the whole file with it (the reader adds the file and the object path).
+    virtual std::string CheckTemplate() const { return {}; }
 
     // Once, when the behaviour first becomes part of an active object (after its editor data is set).
     virtual void OnCreate() {}

@@ -3,6 +3,8 @@
 #include <map>
 #include <vector>
 
+#include "platform/core/Runtime.h"
+
 namespace platform {
 
 namespace {
@@ -10,7 +12,8 @@ struct Entry {
     int id;  // 0: unsubscribed while listeners ran; erased once they are done
     EventBus::Listener listener;
 };
-struct Registry {
+// The run's listeners and counts.
+struct Registry : RuntimeSettings {
     std::map<std::string, std::vector<Entry>, std::less<>> listeners;
     std::map<std::string, long, std::less<>> counts;
     int nextId = 1;
@@ -19,10 +22,7 @@ struct Registry {
     int raising = 0;
     std::vector<std::pair<std::string, Entry>> pending;
 };
-Registry& Reg() {
-    static Registry r;
-    return r;
-}
+Registry& Reg() { return Runtime::Current().Settings<Registry>(); }
 
 void Settle(Registry& r) {
     for (auto& [name, list] : r.listeners) std::erase_if(list, [](const Entry& e) { return e.id == 0; });

@@ -1,5 +1,6 @@
 #include "platform/core/JsonFieldReader.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -32,20 +33,45 @@ bool JsonFieldReader::Finish() {
     return _error.empty();
 }
 
+bool JsonFieldReader::ParseFloat(const ordered_json& j, float& out) {
+    if (!j.is_number()) return false;
+    // Every 64-bit integer fits a float's range; a double may not, and converting one that does
+    // not is undefined.
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool JsonFieldReader::ParseInt(const ordered_json& j, int& out) {
+    if (j.is_number_unsigned()) {
+        if (j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return false;
+    } else if (j.is_number_integer()) {
+        const auto v = j.get<std::int64_t>();
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+    } else {
+        return false;
+    }
+    out = j.get<int>();
+    return true;
+}
+
 bool JsonFieldReader::ParseVec2(const ordered_json& j, Vec2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>()};
+    Vec2 v;
+    if (!j.is_array() || j.size() != 2 || !ParseFloat(j[0], v.x) || !ParseFloat(j[1], v.y)) return false;
+    out = v;
     return true;
 }
 
 bool JsonFieldReader::ParseVec3(const ordered_json& j, Vec3& out) {
-    if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number()) {
-        out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    Vec3 v;
+    if (j.is_array() && j.size() == 3 && ParseFloat(j[0], v.x) && ParseFloat(j[1], v.y) && ParseFloat(j[2], v.z)) {
+        out = v;
         return true;
     }
-    if (j.is_object() && j.size() == 3 && j.contains("x") && j.contains("y") && j.contains("z") && j["x"].is_number() &&
-        j["y"].is_number() && j["z"].is_number()) {
-        out = {j["x"].get<float>(), j["y"].get<float>(), j["z"].get<float>()};
+    if (j.is_object() && j.size() == 3 && j.contains("x") && j.contains("y") && j.contains("z") &&
+        ParseFloat(j["x"], v.x) && ParseFloat(j["y"], v.y) && ParseFloat(j["z"], v.z)) {
+        out = v;
         return true;
     }
     return false;
@@ -53,9 +79,10 @@ bool JsonFieldReader::ParseVec3(const ordered_json& j, Vec3& out) {
 
 bool JsonFieldReader::ParseColor(const ordered_json& j, Color& out) {
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-        for (auto& c : j)
-            if (!c.is_number()) return false;
-        out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+        float c[4] = {0, 0, 0, 1};
+        for (size_t i = 0; i < j.size(); ++i)
+            if (!ParseFloat(j[i], c[i])) return false;
+        out = {c[0], c[1], c[2], c[3]};
         return true;
     }
     if (j.is_string()) {
@@ -70,7 +97,8 @@ bool JsonFieldReader::ParseColor(const ordered_json& j, Color& out) {
             v = v * 16 + static_cast<unsigned long>(d);
         }
         if (s.size() == 7) v = (v << 8) | 0xff;
-        out = {((v >> 24) & 0xff) / 255.0f, ((v >> 16) & 0xff) / 255.0f, ((v >> 8) & 0xff) / 255.0f, (v & 0xff) / 255.0f};
+        auto channel = [v](int shift) { return static_cast<float>((v >> shift) & 0xff) / 255.0f; };
+        out = {channel(24), channel(16), channel(8), channel(0)};
         return true;
     }
     return false;
@@ -78,17 +106,12 @@ bool JsonFieldReader::ParseColor(const ordered_json& j, Color& out) {
 
 void JsonFieldReader::Visit(const char* name, int& v) {
     if (auto* j = Take(name)) {
-        if (j->is_number_integer() && j->get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-            j->get<std::int64_t>() <= std::numeric_limits<int>::max())
-            v = j->get<int>();
-        else
-            Fail(name, "expected a 32-bit integer");
+        if (!ParseInt(*j, v)) Fail(name, "expected a 32-bit integer");
     }
 }
 void JsonFieldReader::Visit(const char* name, float& v) {
     if (auto* j = Take(name)) {
-        if (j->is_number()) v = j->get<float>();
-        else Fail(name, "expected a number");
+        if (!ParseFloat(*j, v)) Fail(name, j->is_number() ? "number out of range" : "expected a number");
     }
 }
 void JsonFieldReader::Visit(const char* name, bool& v) {
@@ -120,8 +143,9 @@ void JsonFieldReader::Visit(const char* name, std::vector<int>& v) {
         if (!j->is_array()) return Fail(name, "expected an array of integers");
         std::vector<int> out;
         for (auto& e : *j) {
-            if (!e.is_number_integer()) return Fail(name, "expected an array of integers");
-            out.push_back(e.get<int>());
+            int i = 0;
+            if (!ParseInt(e, i)) return Fail(name, "expected an array of 32-bit integers");
+            out.push_back(i);
         }
         v = std::move(out);
     }
@@ -131,8 +155,9 @@ void JsonFieldReader::Visit(const char* name, std::vector<float>& v) {
         if (!j->is_array()) return Fail(name, "expected an array of numbers");
         std::vector<float> out;
         for (auto& e : *j) {
-            if (!e.is_number()) return Fail(name, "expected an array of numbers");
-            out.push_back(e.get<float>());
+            float f = 0;
+            if (!ParseFloat(e, f)) return Fail(name, "expected an array of numbers in a float's range");
+            out.push_back(f);
         }
         v = std::move(out);
     }

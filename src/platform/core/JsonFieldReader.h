@@ -38,7 +38,10 @@ public:
     void Visit(const char* name, RefSlot& v) override;
     void Visit(const char* name, RefListSlot& v) override;
 
-    // Parsers shared with the template reader; false when `j` does not have the form.
+    // Parsers shared with the template reader; false when `j` does not have the form. Numbers
+    // must fit their type: a float is finite and within a float's range, an int within 32 bits.
+    static bool ParseFloat(const nlohmann::ordered_json& j, float& out);
+    static bool ParseInt(const nlohmann::ordered_json& j, int& out);
     static bool ParseVec2(const nlohmann::ordered_json& j, Vec2& out);
     static bool ParseVec3(const nlohmann::ordered_json& j, Vec3& out);
     static bool ParseColor(const nlohmann::ordered_json& j, Color& out);

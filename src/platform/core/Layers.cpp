@@ -1,14 +1,17 @@
 #include "platform/core/Layers.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 
 namespace platform {
 
 namespace {
-std::vector<std::string>& Names() {
-    static std::vector<std::string> names{"Default"};
-    return names;
-}
+// The run's layer names, in index order.
+struct LayerNames : RuntimeSettings {
+    std::vector<std::string> names{"Default"};
+};
+
+std::vector<std::string>& Names() { return Runtime::Current().Settings<LayerNames>().names; }
 }  // namespace
 
 int Layers::Find(const std::string& name) {

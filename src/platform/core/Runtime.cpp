@@ -1,6 +1,7 @@
 #include "platform/core/Runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 
@@ -36,7 +37,18 @@ Runtime::~Runtime() {
     _tweens.reset();
     _systems.clear();
     _store.reset();
+    // Settings last: what the scenes and systems undo on their way out still finds them.
+    while (!_settings.empty()) {
+        std::vector<std::unique_ptr<RuntimeSettings>> settings = std::move(_settings);
+        _settings.clear();
+    }
     g_current = nullptr;
+}
+
+size_t Runtime::Internal_NewSettingsSlot() {
+    // Numbers the settings types of the program, not state of a run.
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 Runtime& Runtime::Current() {

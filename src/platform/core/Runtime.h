@@ -24,8 +24,17 @@ public:
     virtual void OnLateFrame() {}
 };
 
+// State of one run that belongs to no scene (the physics settings, layer names, the event
+// registry, the pointer picker, the run's worlds): each kind is one object, made on first use and
+// gone with its runtime, so nothing a run changes reaches the next one.
+class RuntimeSettings {
+public:
+    virtual ~RuntimeSettings() = default;
+};
+
 // The frame loop and everything it owns: scenes, time, input, routines, tweens, deferred
-// destruction and the save store. One runtime exists at a time (Runtime::Current()).
+// destruction, the save store and the run's settings. One runtime exists at a time
+// (Runtime::Current()).
 class Runtime {
 public:
     Runtime();
@@ -83,6 +92,19 @@ public:
         return nullptr;
     }
 
+    // The run's settings object of type T (a RuntimeSettings with a default constructor).
+    template <class T>
+    T& Settings() {
+        static const size_t slot = Internal_NewSettingsSlot();
+        if (slot >= _settings.size()) _settings.resize(slot + 1);
+        if (!_settings[slot]) _settings[slot] = std::make_unique<T>();
+        return static_cast<T&>(*_settings[slot]);
+    }
+
+    // Rises whenever an object changes scene, so that physics worlds look for moved objects only then.
+    unsigned long SceneMoves() const { return _sceneMoves; }
+    void Internal_NoteSceneMove() { ++_sceneMoves; }
+
     // Destruction requests (see Lifecycle.h).
     void DestroyAtEndOfFrame(SceneObject& object, double delaySeconds);
     void DestroyNow(SceneObject& object);
@@ -94,6 +116,7 @@ public:
     void Internal_Bury(std::unique_ptr<SceneObject> object);
 
 private:
+    static size_t Internal_NewSettingsSlot();
     void PhysicsSteps();
     void FrameCalls();
     void EndOfFrameDestruction();
@@ -115,6 +138,9 @@ private:
     std::unique_ptr<TweenManager> _tweens;
     std::unique_ptr<RoutineRunner> _routines;
     std::unique_ptr<SaveStore> _store;
+    // Indexed by a slot number per settings type; destroyed after everything else.
+    std::vector<std::unique_ptr<RuntimeSettings>> _settings;
+    unsigned long _sceneMoves = 0;
 
     float _delta = 0, _unscaledDelta = 0, _timeScale = 1, _fixedDelta = 0.02f;
     double _time = 0, _realTime = 0, _accumulator = 0;

@@ -69,6 +69,7 @@ void SceneObject::Internal_SetScene(Scene* scene) {
         // Behaviours attached while detached join the frame calls now.
         for (auto& b : _behaviours) Runtime::Current().Internal_Register(*b);
     }
+    if (_scene != scene) Runtime::Current().Internal_NoteSceneMove();
     _scene = scene;
     _activeInHierarchy = _activeSelf && _scene != nullptr && (!_parent || _parent->_activeInHierarchy);
     for (auto& c : _children) c->Internal_SetScene(scene);

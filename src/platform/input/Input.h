@@ -14,6 +14,7 @@ public:
     static bool KeyDown(Key k) { return State().KeyDown(k); }
     static bool KeyHeld(Key k) { return State().KeyHeld(k); }
     static bool KeyUp(Key k) { return State().KeyUp(k); }
+    static bool Focused() { return State().Focused(); }
     static int ScreenWidth() { return State().ScreenWidth(); }
     static int ScreenHeight() { return State().ScreenHeight(); }
 

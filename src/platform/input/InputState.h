@@ -40,6 +40,11 @@ public:
     bool KeyHeld(Key k) const { return _keyHeld[Index(k)]; }
     bool KeyUp(Key k) const { return _keyUp[Index(k)]; }
 
+    // False while the window has lost the player's attention (unfocused, minimised, in the
+    // background); the host sets it and game time stands still meanwhile.
+    bool Focused() const { return _focused; }
+    void SetFocused(bool focused) { _focused = focused; }
+
     int ScreenWidth() const { return _width; }
     int ScreenHeight() const { return _height; }
     void SetScreenSize(int w, int h) { _width = w; _height = h; }
@@ -56,6 +61,7 @@ private:
     Vec2 _pointerPosition{-1, -1};
     std::array<bool, kKeys> _keyDown{}, _keyHeld{}, _keyUp{};
     int _width = 540, _height = 960;
+    bool _focused = true;
 };
 
 }  // namespace platform

@@ -11,17 +11,15 @@ namespace platform {
 
 namespace {
 
-struct Settings {
+// The run's layer matrix and gravity.
+struct Settings : RuntimeSettings {
     std::array<unsigned, Layers::kMax> matrix;
     Vec3 gravity{0, -9.81f, 0};
     unsigned version = 1;
     Settings() { matrix.fill(~0u); }
 };
 
-Settings& Current() {
-    static Settings s;
-    return s;
-}
+Settings& Current() { return Runtime::Current().Settings<Settings>(); }
 
 bool ValidLayer(int l) { return l >= 0 && l < Layers::kMax; }
 

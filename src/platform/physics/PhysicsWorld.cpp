@@ -85,9 +85,11 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : _scene(scene), _s(std::make_unique<St
     _s->world.setGravity(Bt(_s->gravity));
     _s->settings = Physics::Internal_SettingsVersion();
     _s->queryObject.setCollisionShape(&_s->querySphere);
+    WorldRoster<PhysicsWorld>::Current().Add(*this);
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    WorldRoster<PhysicsWorld>::Current().Remove(*this);
     // What is still registered was moved to another scene since the last step (the scene's own
     // objects left when it was torn down): it goes on in that scene's world.
     std::vector<Ref<Rigidbody>> movedBodies;

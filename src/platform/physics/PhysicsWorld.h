@@ -9,6 +9,8 @@
 namespace platform {
 
 class Collider;
+template <class World>
+class WorldRoster;
 class Rigidbody;
 struct RaycastHit;
 
@@ -57,11 +59,9 @@ public:
     int BroadphasePairCount() const;
 
 private:
+    friend class WorldRoster<PhysicsWorld>;
     // Passes bodies and colliders whose objects now belong to another scene to that scene's world.
     void HandOverMoved();
-    // Takes over the bodies and colliders of objects that became roots of this scene since the
-    // last sync while still registered in another world.
-    void AdoptNewRoots();
     // Takes the body out of the backend world until the next sync rebuilds it, so that several
     // changes (a body and its colliders joining) cost one rebuild.
     void MarkRebuild(Rigidbody& body);

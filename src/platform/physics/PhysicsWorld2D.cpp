@@ -8,6 +8,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/physics/PhysicsImpl2D.h"
+#include "platform/physics/WorldRoster.h"
 
 namespace platform {
 
@@ -63,11 +64,11 @@ struct PhysicsWorld2D::State {
 };
 
 PhysicsWorld2D::PhysicsWorld2D(Scene& scene) : _scene(scene), _s(std::make_unique<State>()) {
-    AllWorlds().push_back(this);
+    WorldRoster<PhysicsWorld2D>::Current().Add(*this);
 }
 
 PhysicsWorld2D::~PhysicsWorld2D() {
-    std::erase(AllWorlds(), this);
+    WorldRoster<PhysicsWorld2D>::Current().Remove(*this);
     // What is still registered was moved to another scene since the last step: it goes on there.
     std::vector<Ref<Rigidbody2D>> movedBodies;
     std::vector<Ref<Collider2D>> movedColliders;
@@ -277,11 +278,6 @@ void PhysicsWorld2D::BodyChanged(Rigidbody2D& rb) {
     body->SetAwake(true);
 }
 
-std::vector<PhysicsWorld2D*>& PhysicsWorld2D::AllWorlds() {
-    static std::vector<PhysicsWorld2D*> worlds;
-    return worlds;
-}
-
 void PhysicsWorld2D::HandOverMoved() {
     State& s = *_s;
     std::vector<Collider2D*> movedColliders;
@@ -301,8 +297,8 @@ void PhysicsWorld2D::HandOverMoved() {
 
 void PhysicsWorld2D::SyncFromScene() {
     State& s = *_s;
-    // Objects that moved here from another scene arrive before this world looks at anything.
-    for (PhysicsWorld2D* w : std::vector<PhysicsWorld2D*>(AllWorlds())) w->HandOverMoved();
+    // Objects that changed scene reach their new world before this world looks at anything.
+    WorldRoster<PhysicsWorld2D>::Current().HandOverMoved();
     std::vector<Collider2D*> changed;
     for (Collider2D* c : s.colliders) {
         auto* impl = c->Internal_Impl();

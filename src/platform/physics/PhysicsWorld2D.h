@@ -8,6 +8,8 @@
 namespace platform {
 
 class Collider2D;
+template <class World>
+class WorldRoster;
 class Rigidbody2D;
 
 // The 2D physics world of one scene; x and y are the scene's. Bodies and shapes register
@@ -43,7 +45,7 @@ public:
     int BodyCount() const;
 
 private:
-    static std::vector<PhysicsWorld2D*>& AllWorlds();
+    friend class WorldRoster<PhysicsWorld2D>;
     // Passes bodies and shapes whose objects now belong to another scene to that scene's world.
     void HandOverMoved();
     void BuildFixtures(Collider2D& collider);

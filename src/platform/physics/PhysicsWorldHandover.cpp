@@ -8,28 +8,6 @@ namespace platform {
 
 using namespace world3d;
 
-void PhysicsWorld::AdoptNewRoots() {
-    const auto& roots = _scene.Roots();
-    std::vector<SceneObject*>& known = _s->knownRoots;
-    if (roots.size() == known.size() &&
-        std::equal(roots.begin(), roots.end(), known.begin(), [](auto& r, SceneObject* k) { return r.get() == k; }))
-        return;
-    std::vector<SceneObject*> before = std::move(known);
-    std::sort(before.begin(), before.end());
-    known.clear();
-    std::vector<PhysicsWorld*> sources;
-    auto from = [&](PhysicsWorld* w) {
-        if (w && w != this && std::find(sources.begin(), sources.end(), w) == sources.end()) sources.push_back(w);
-    };
-    for (auto& r : roots) {
-        known.push_back(r.get());
-        if (std::binary_search(before.begin(), before.end(), r.get())) continue;
-        for (Rigidbody* b : r->GetBehavioursInChildren<Rigidbody>()) from(b->Internal_Impl()->world);
-        for (Collider* c : r->GetBehavioursInChildren<Collider>()) from(c->Internal_Impl()->world);
-    }
-    for (PhysicsWorld* w : sources) w->HandOverMoved();
-}
-
 void PhysicsWorld::HandOverMoved() {
     State& s = *_s;
     std::vector<Collider*> movedColliders;
@@ -49,10 +27,8 @@ void PhysicsWorld::HandOverMoved() {
 
 void PhysicsWorld::SyncFromScene() {
     State& s = *_s;
-    // Objects that left this scene go to their new world; those that came here as new roots
-    // arrive from theirs, before this world looks at anything.
-    HandOverMoved();
-    AdoptNewRoots();
+    // Objects that changed scene reach their new world before this world looks at anything.
+    WorldRoster<PhysicsWorld>::Current().HandOverMoved();
 
     if (s.settings != Physics::Internal_SettingsVersion()) {
         // The layer matrix changed: every object is filtered anew.

@@ -16,6 +16,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsImpl.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/WorldRoster.h"
 
 namespace platform::world3d {
 
@@ -86,7 +87,6 @@ struct PhysicsWorld::State {
     std::unordered_map<uint64_t, world3d::PairState> pairs;
     std::vector<world3d::PendingEvent> events;
     std::vector<Rigidbody*> pendingRebuild;
-    std::vector<SceneObject*> knownRoots;  // the scene's roots at the last sync
     Vec3 gravity;
     uint32_t nextSerial = 1;
     uint32_t stepStamp = 0;

@@ -14,10 +14,10 @@ bool PngWriter::Write(const std::filesystem::path& file, int width, int height, 
         if (error) *error = "empty image";
         return false;
     }
-    std::vector<unsigned char> opaque(static_cast<size_t>(width) * height * 4);
+    std::vector<unsigned char> opaque(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     for (int y = 0; y < height; ++y) {
-        const unsigned char* src = rgba + static_cast<size_t>(y) * stride;
-        unsigned char* dst = opaque.data() + static_cast<size_t>(y) * width * 4;
+        const unsigned char* src = rgba + static_cast<size_t>(y) * static_cast<size_t>(stride);
+        unsigned char* dst = opaque.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
         for (int x = 0; x < width; ++x) {
             dst[4 * x] = src[4 * x];
             dst[4 * x + 1] = src[4 * x + 1];

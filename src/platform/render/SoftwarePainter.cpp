@@ -82,7 +82,7 @@ struct SoftwarePainter::Impl {
         if (row < 0 || row >= height) return;
         x0 = std::max(x0, 0);
         x1 = std::min(x1, width);
-        std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * width;
+        std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
         for (int x = x0; x < x1; ++x) Blend(p[x], c.r, c.g, c.b, c.a);
     }
 
@@ -121,17 +121,17 @@ struct SoftwarePainter::Impl {
         Mask m;
         float outer = static_cast<float>(outerHalf) / 2, inner = outer - static_cast<float>(thickHalf) / 2;
         m.size = static_cast<int>(std::ceil(2 * outer)) + 2;
-        m.cover.resize(static_cast<size_t>(m.size) * m.size);
+        m.cover.resize(static_cast<size_t>(m.size) * static_cast<size_t>(m.size));
         float c = static_cast<float>(m.size) / 2;
         for (int y = 0; y < m.size; ++y)
             for (int x = 0; x < m.size; ++x) {
                 float d = std::hypot(static_cast<float>(x) + 0.5f - c, static_cast<float>(y) + 0.5f - c);
-                m.cover[static_cast<size_t>(y) * m.size + x] =
+                m.cover[static_cast<size_t>(y * m.size + x)] =
                     static_cast<unsigned char>(std::lround(Coverage(d, outer, inner, thickHalf > 0) * 255));
             }
         m.rows.resize(static_cast<size_t>(m.size));
         for (int y = 0; y < m.size; ++y) {
-            const unsigned char* row = m.cover.data() + static_cast<size_t>(y) * m.size;
+            const unsigned char* row = m.cover.data() + static_cast<size_t>(y) * static_cast<size_t>(m.size);
             Mask::Row& r = m.rows[static_cast<size_t>(y)];
             r.from = m.size;
             for (int x = 0; x < m.size; ++x)
@@ -165,8 +165,8 @@ struct SoftwarePainter::Impl {
             for (int y = 0; y < m.size; ++y) {
                 int row = topRow + y;
                 if (row < 0 || row >= height) continue;
-                std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * width + left;
-                const unsigned char* cover = m.cover.data() + static_cast<size_t>(y) * m.size;
+                std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(left);
+                const unsigned char* cover = m.cover.data() + static_cast<size_t>(y) * static_cast<size_t>(m.size);
                 const Mask::Row& r = m.rows[static_cast<size_t>(y)];
                 int x0 = std::max(r.from, -left), x1 = std::min(r.to, width - left);
                 if (c.a == 255 && r.solidTo > r.solidFrom) {
@@ -185,7 +185,7 @@ struct SoftwarePainter::Impl {
         int r0 = std::max(0, static_cast<int>(cy - outer - 1)), r1 = std::min(height - 1, static_cast<int>(cy + outer + 1));
         int c0 = std::max(0, static_cast<int>(cx - outer - 1)), c1 = std::min(width - 1, static_cast<int>(cx + outer + 1));
         for (int row = r0; row <= r1; ++row) {
-            std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * width;
+            std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
             for (int x = c0; x <= c1; ++x) {
                 float d = std::hypot(static_cast<float>(x) + 0.5f - cx, static_cast<float>(row) + 0.5f - cy);
                 float cover = Coverage(d, outer, inner, ring);
@@ -201,12 +201,12 @@ struct SoftwarePainter::Impl {
         for (int y = 0; y < h; ++y) {
             int row = topRow + y;
             if (row < 0 || row >= height) continue;
-            std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * width;
-            const unsigned char* src = block.rgba.data() + static_cast<size_t>(y) * w * 4;
+            std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
+            const unsigned char* src = block.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
             auto [inkFrom, inkTo] = block.ink[static_cast<size_t>(y)];
             int x0 = std::max(inkFrom, -left), x1 = std::min(inkTo, width - left);
             if (white) {
-                const std::uint32_t* word = block.packed.data() + static_cast<size_t>(y) * w;
+                const std::uint32_t* word = block.packed.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
                 std::uint32_t* out = p + left;
                 for (int x = x0; x < x1; ++x) {
                     std::uint32_t s = word[x];
@@ -230,7 +230,7 @@ struct SoftwarePainter::Impl {
 SoftwarePainter::SoftwarePainter(int width, int height) : _impl(std::make_unique<Impl>()) {
     _impl->width = std::max(1, width);
     _impl->height = std::max(1, height);
-    _impl->pixels.assign(static_cast<size_t>(_impl->width) * _impl->height, 0xff000000u);
+    _impl->pixels.assign(static_cast<size_t>(_impl->width) * static_cast<size_t>(_impl->height), 0xff000000u);
 }
 
 SoftwarePainter::~SoftwarePainter() = default;
@@ -314,7 +314,7 @@ void SoftwarePainter::Sprite(const std::string& sprite, Vec2 min, Vec2 max, Colo
     int c0 = std::max(0, static_cast<int>(centre.x - ex)), c1 = std::min(m.width - 1, static_cast<int>(centre.x + ex));
     for (int row = r0; row <= r1; ++row) {
         float py = static_cast<float>(m.height) - (static_cast<float>(row) + 0.5f) - centre.y;
-        std::uint32_t* p = m.pixels.data() + static_cast<size_t>(row) * m.width;
+        std::uint32_t* p = m.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(m.width);
         for (int x = c0; x <= c1; ++x) {
             float pxl = static_cast<float>(x) + 0.5f - centre.x;
             // Into the sprite's own frame: turn back by the sprite's angle.
@@ -324,7 +324,7 @@ void SoftwarePainter::Sprite(const std::string& sprite, Vec2 min, Vec2 max, Colo
             if (mirrored) u = std::nextafter(1.0f, 0.0f) - u;
             int sx = std::min(px->width - 1, static_cast<int>(u * static_cast<float>(px->width)));
             int sy = std::min(px->height - 1, static_cast<int>(v * static_cast<float>(px->height)));
-            const unsigned char* s = px->rgba.data() + (static_cast<size_t>(sy) * px->width + sx) * 4;
+            const unsigned char* s = px->rgba.data() + static_cast<size_t>(sy * px->width + sx) * 4;
             if (s[3]) Blend(p[x], Div255(s[0] * t.r), Div255(s[1] * t.g), Div255(s[2] * t.b), Div255(s[3] * t.a));
         }
     }

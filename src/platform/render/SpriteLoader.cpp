@@ -43,7 +43,7 @@ std::shared_ptr<SpritePixels> SpriteLoader::Decode(const std::filesystem::path& 
     auto result = std::make_shared<SpritePixels>();
     result->width = w;
     result->height = h;
-    result->rgba.assign(data, data + static_cast<size_t>(w) * h * 4);
+    result->rgba.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     stbi_image_free(data);
     return result;
 }

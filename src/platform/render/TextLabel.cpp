@@ -20,6 +20,8 @@ void TextLabel::Fields(FieldVisitor& f) {
     f("fontSize", _fontSize);
     f("outline", _outline);
     f("maxWidth", _maxWidth);
+    f("prefix", _prefix);
+    f("prefixColor", _prefixColor);
 }
 
 float TextLabel::DrawnPixelHeight(Painter& painter, const Camera& camera) const {
@@ -35,6 +37,7 @@ float TextLabel::DrawnPixelHeight(Painter& painter, const Camera& camera) const 
     // Glyph widths do not scale exactly with the size: step down until the measure fits.
     for (int i = 0; i < 8 && fit >= 1; ++i) {
         float width = painter.MeasureText(_text, fit, true).x;
+        if (!_prefix.empty()) width += painter.MeasureText(_prefix, fit, true).x + std::round(fit * 0.08f);
         if (width <= limit) break;
         fit = std::floor(std::min(fit - 1, fit * limit / width));
     }
@@ -50,7 +53,18 @@ void TextLabel::Draw(DrawContext& ctx) {
     if (c.a <= 0) return;
     float pixels = DrawnPixelHeight(ctx.painter, ctx.camera);
     if (pixels < 1) return;
-    ctx.painter.Text(_text, ctx.ToScreen(Object().Position()), pixels, c, Painter::Align::Center, true, _outline);
+    Vec2 at = ctx.ToScreen(Object().Position());
+    if (_prefix.empty()) {
+        ctx.painter.Text(_text, at, pixels, c, Painter::Align::Center, true, _outline);
+        return;
+    }
+    float prefixWidth = ctx.painter.MeasureText(_prefix, pixels, true).x;
+    float gap = std::round(pixels * 0.08f);
+    float left = std::round(at.x - (prefixWidth + gap + ctx.painter.MeasureText(_text, pixels, true).x) * 0.5f);
+    Color prefixColor = _prefixColor;
+    prefixColor.a *= c.a;
+    ctx.painter.Text(_prefix, {left, at.y}, pixels, prefixColor, Painter::Align::Left, true, _outline);
+    ctx.painter.Text(_text, {left + prefixWidth + gap, at.y}, pixels, c, Painter::Align::Left, true, _outline);
 }
 
 }  // namespace platform

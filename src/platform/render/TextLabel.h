@@ -10,8 +10,11 @@ class Painter;
 
 // World-space text (the number labels of balls, bumpers and nails), centred on the object.
 // Rendered text is cached, so labels that change now and then cost little per frame.
-// Editor fields: text, fontSize (world units of line height), outline, maxWidth (world units the
-// line may span before it is drawn smaller; 0 for no limit); colour is "_Color".
+// A prefix ("$" before an amount) is laid out with the text as one centred line in a colour of
+// its own, so the two never overlap however wide the text grows.
+// Editor fields: text, fontSize (world units of line height), outline, prefix, prefixColor,
+// maxWidth (world units the line, prefix included, may span before it is drawn smaller; 0 for no
+// limit); the text's colour is "_Color".
 class TextLabel : public Renderer {
 public:
     void Fields(FieldVisitor& f) override;
@@ -32,6 +35,8 @@ private:
     std::string _text;
     float _fontSize = 0.5f;
     bool _outline = true;
+    std::string _prefix;
+    Color _prefixColor = Color::White();
     float _maxWidth = 0;
     // The last fit, kept while text and size stay the same.
     mutable std::string _fitText;

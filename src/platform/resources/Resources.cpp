@@ -7,9 +7,13 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Threads.h"
 #include "platform/resources/TemplateReader.h"
 
 namespace platform {
@@ -29,12 +33,19 @@ struct State {
     std::vector<std::pair<std::string, Resources::Loader>> loaders;
     std::map<std::string, std::unique_ptr<SceneObject>> templates;
     std::vector<std::string> loadingTemplates;
+    std::vector<std::string> requiredFailures;
 };
 
 State& S() {
     static State s;
     return s;
 }
+
+// A template holds what the run that read it resolved by the run's own tables (layer indices by
+// the run's layer names), so the cache goes with that run: a later run reads its templates anew.
+struct TemplatesOfTheRun : RuntimeSettings {
+    ~TemplatesOfTheRun() override { S().templates.clear(); }
+};
 
 // One background thread for asynchronous loads; it lives until the program ends.
 class Worker {
@@ -48,6 +59,10 @@ public:
         if (_thread.joinable()) _thread.join();
     }
     void Push(std::function<void()> job) {
+        if constexpr (!kWorkerThreads) {
+            job();
+            return;
+        }
         {
             std::lock_guard lock(_mutex);
             if (!_thread.joinable()) _thread = std::thread([this] { Loop(); });
@@ -97,6 +112,28 @@ bool SafePath(const std::string& p) {
     return true;
 }
 
+// The whole file, or nothing with `error` set when it cannot be read or is larger than `maxBytes`.
+std::optional<std::string> ReadBounded(const fs::path& file, size_t maxBytes, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return std::nullopt;
+    }
+    std::string text;
+    char chunk[65536];
+    while (text.size() <= maxBytes && in.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+    if (in.bad()) {
+        error = file.string() + ": cannot be read";
+        return std::nullopt;
+    }
+    if (text.size() > maxBytes) {
+        error = file.string() + ": larger than " + std::to_string(maxBytes) + " bytes";
+        return std::nullopt;
+    }
+    return text;
+}
+
 std::shared_ptr<Asset> LoadFile(const fs::path& file) {
     std::string ext = file.extension().string();
     Resources::Loader loader;
@@ -110,12 +147,13 @@ std::shared_ptr<Asset> LoadFile(const fs::path& file) {
     }
     if (loader) return loader(file);
     if (ext == ".json") {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        ordered_json j = ordered_json::parse(ss.str(), nullptr, false);
-        if (j.is_discarded()) return nullptr;
-        return std::make_shared<JsonAsset>(std::move(j));
+        std::string error;
+        auto j = Resources::LoadJsonFile(file, error);
+        if (!j) {
+            Log::Error(error);
+            return nullptr;
+        }
+        return std::make_shared<JsonAsset>(std::move(*j));
     }
     return nullptr;
 }
@@ -166,16 +204,27 @@ std::optional<ordered_json> Resources::LoadJson(const std::string& path, std::st
         if (error) *error = "no data file for resource \"" + path + "\" in " + S().root.string();
         return std::nullopt;
     }
-    std::ifstream in(*file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        return ordered_json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        if (error) *error = file->string() + ": not valid JSON: " + e.what();
-        return std::nullopt;
-    }
+    std::string why;
+    auto json = LoadJsonFile(*file, why);
+    if (!json && error) *error = why;
+    return json;
 }
+
+std::optional<ordered_json> Resources::LoadJsonFile(const fs::path& file, std::string& error) {
+    auto text = ReadBounded(file, JsonText::kDataFile.maxBytes, error);
+    if (!text) return std::nullopt;
+    std::string why;
+    auto json = JsonText::Parse(*text, JsonText::kDataFile, why);
+    if (!json) error = file.string() + ": " + why;
+    return json;
+}
+
+void Resources::RequiredFailed(const std::string& error) {
+    Log::Error(error);
+    S().requiredFailures.push_back(error);
+}
+
+std::vector<std::string> Resources::TakeRequiredFailures() { return std::exchange(S().requiredFailures, {}); }
 
 SceneObject* Resources::LoadTemplate(const std::string& path) {
     auto& s = S();
@@ -185,6 +234,11 @@ SceneObject* Resources::LoadTemplate(const std::string& path) {
             Log::Error("template \"" + path + "\" refers to itself");
             return nullptr;
         }
+    if (s.loadingTemplates.size() >= kMaxTemplateChain) {
+        Log::Error("template \"" + path + "\" is copied through more than " + std::to_string(kMaxTemplateChain) +
+                   " templates (from \"" + s.loadingTemplates.front() + "\")");
+        return nullptr;
+    }
     std::string error;
     auto data = LoadJson(path, &error);
     if (!data) {
@@ -200,6 +254,7 @@ SceneObject* Resources::LoadTemplate(const std::string& path) {
         return nullptr;
     }
     SceneObject* raw = root.get();
+    if (Runtime::Exists()) Runtime::Current().Settings<TemplatesOfTheRun>();
     s.templates[path] = std::move(root);
     return raw;
 }

@@ -41,11 +41,22 @@ public:
 
     // The file of a resource path with one of `extensions` (".json", ...), or nothing.
     static std::optional<std::filesystem::path> Find(const std::string& path, const std::vector<std::string>& extensions);
-    // A JSON data file; on failure `error` names the file and what is wrong.
+    // A JSON data file within JsonText::kDataFile's bounds; on failure `error` names the file and
+    // what is wrong.
     static std::optional<nlohmann::ordered_json> LoadJson(const std::string& path, std::string* error = nullptr);
+    // Reads a JSON file from anywhere (a --tuning file) within the same bounds.
+    static std::optional<nlohmann::ordered_json> LoadJsonFile(const std::filesystem::path& file, std::string& error);
     // An object template, loaded once and kept; null (error logged) when missing or malformed.
     static SceneObject* LoadTemplate(const std::string& path);
     static void ClearTemplates();
+    // Templates that copy templates nest at most this deep across files.
+    static constexpr size_t kMaxTemplateChain = 16;
+
+    // A data file the game cannot run without failed (a tuning record): logged, and kept so the
+    // host can stop with the message instead of playing on without it.
+    static void RequiredFailed(const std::string& error);
+    // The failures noted since the last call, oldest first.
+    static std::vector<std::string> TakeRequiredFailures();
 
     // Loads an asset of any kind on the worker thread; the kind is chosen by the file found.
     static std::shared_ptr<AssetRequest> LoadAsync(const std::string& path);

@@ -27,9 +27,15 @@ class Builder {
 public:
     Builder(const std::string& file) : _file(file) {}
 
-    std::unique_ptr<SceneObject> Build(const ordered_json& j, const std::string& parentPath) {
+    std::unique_ptr<SceneObject> Build(const ordered_json& j, const std::string& parentPath, int depth = 0) {
         if (!j.is_object()) return Fail(parentPath, "expected an object");
-        std::string name = j.value("name", std::string());
+        if (depth > TemplateReader::kMaxDepth)
+            return Fail(parentPath, "children nested deeper than " + std::to_string(TemplateReader::kMaxDepth));
+        std::string name;
+        if (auto n = j.find("name"); n != j.end()) {
+            if (!n->is_string()) return Fail(parentPath, "\"name\" must be a string");
+            name = n->get<std::string>();
+        }
         std::unique_ptr<SceneObject> o;
         if (auto t = j.find("template"); t != j.end()) {
             if (!t->is_string()) return Fail(parentPath, "\"template\" must be a resource path");
@@ -52,8 +58,9 @@ public:
             o->SetTag(it->get<std::string>());
         }
         if (auto it = j.find("layer"); it != j.end()) {
+            int index = -1;
             if (it->is_string()) o->SetLayer(Layers::Index(it->get<std::string>()));
-            else if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < Layers::kMax) o->SetLayer(it->get<int>());
+            else if (JsonFieldReader::ParseInt(*it, index) && index >= 0 && index < Layers::kMax) o->SetLayer(index);
             else return Fail(path, "\"layer\" must be a layer name");
         }
         if (auto it = j.find("active"); it != j.end()) {
@@ -67,14 +74,18 @@ public:
         }
         if (auto it = j.find("rotation"); it != j.end()) {
             Vec3 r;
-            if (it->is_number()) r = {0, 0, it->get<float>()};
-            else if (!JsonFieldReader::ParseVec3(*it, r)) return Fail(path, "\"rotation\" must be [x, y, z] in degrees");
+            if (it->is_number()) {
+                if (!JsonFieldReader::ParseFloat(*it, r.z)) return Fail(path, "\"rotation\": number out of range");
+            } else if (!JsonFieldReader::ParseVec3(*it, r)) return Fail(path, "\"rotation\" must be [x, y, z] in degrees");
             o->SetLocalRotation(Quat::Euler(r.x, r.y, r.z));
         }
         if (auto it = j.find("scale"); it != j.end()) {
             Vec3 s;
-            if (it->is_number()) s = Vec3::One() * it->get<float>();
-            else if (!JsonFieldReader::ParseVec3(*it, s)) return Fail(path, "\"scale\" must be [x, y, z] or a number");
+            if (it->is_number()) {
+                float f = 0;
+                if (!JsonFieldReader::ParseFloat(*it, f)) return Fail(path, "\"scale\": number out of range");
+                s = Vec3::One() * f;
+            } else if (!JsonFieldReader::ParseVec3(*it, s)) return Fail(path, "\"scale\" must be [x, y, z] or a number");
             o->SetLocalScale(s);
         }
         if (auto it = j.find("behaviours"); it != j.end()) {
@@ -110,13 +121,14 @@ public:
                         break;
                     }
                 if (!found) return Fail(path, "\"set\": no behaviour \"" + type + "\" on " + target->Name());
+                if (!s.value().is_object()) return Fail(path, "\"set\": \"" + key + "\" must be an object of fields");
                 _fields.push_back({found, &s.value(), _file + ": " + path + ": " + key, {}});
             }
         }
         if (auto it = j.find("children"); it != j.end()) {
             if (!it->is_array()) return Fail(path, "\"children\" must be an array");
             for (auto& c : *it) {
-                std::unique_ptr<SceneObject> child = Build(c, path);
+                std::unique_ptr<SceneObject> child = Build(c, path, depth + 1);
                 if (!child) return nullptr;
                 o->Internal_AddChild(std::move(child));
             }
@@ -169,6 +181,15 @@ private:
     std::vector<PendingFields> _fields;
 };
 
+// The first refusal of a behaviour's own check in the tree, named by file and object path.
+std::string CheckBehaviours(const SceneObject& o, const std::string& file, const std::string& path) {
+    for (const auto& b : o.Behaviours())
+        if (std::string why = b->CheckTemplate(); !why.empty()) return file + ": " + path + ": " + why;
+    for (const auto& child : o.Children())
+        if (std::string why = CheckBehaviours(*child, file, path + "/" + child->Name()); !why.empty()) return why;
+    return {};
+}
+
 }  // namespace
 
 std::unique_ptr<SceneObject> TemplateReader::Read(const ordered_json& data, const std::string& file, std::string& error) {
@@ -176,6 +197,10 @@ std::unique_ptr<SceneObject> TemplateReader::Read(const ordered_json& data, cons
     std::unique_ptr<SceneObject> root = b.Build(data, "");
     if (!root || !b.ApplyFields(*root)) {
         error = b._error;
+        return nullptr;
+    }
+    if (std::string refused = CheckBehaviours(*root, file, root->Name()); !refused.empty()) {
+        error = refused;
         return nullptr;
     }
     return root;

@@ -19,6 +19,8 @@ class SceneObject;
 // Errors name the file, the object path and the field.
 class TemplateReader {
 public:
+    // Objects nest at most this deep below the file's root.
+    static constexpr int kMaxDepth = 30;
     static std::unique_ptr<SceneObject> Read(const nlohmann::ordered_json& data, const std::string& file,
                                              std::string& error);
 };

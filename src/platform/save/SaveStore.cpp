@@ -2,11 +2,17 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
+#include "platform/core/Threads.h"
+#include "platform/save/PosixRecordFolder.h"
 
 namespace platform {
 
@@ -25,6 +31,13 @@ double ShortestFloat(float v) {
     return d;
 }
 
+std::unique_ptr<RecordFolder> LocalFolder(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) Log::Error("cannot create save folder " + folder.string() + ": " + ec.message());
+    return std::make_unique<PosixRecordFolder>(folder);
+}
+
 const char* kFolderOrg = "Cashfall";
 const char* kFolderApp = "Cashfall";
 const char* kSubFolder = "saves";
@@ -35,6 +48,11 @@ SaveWriter::SaveWriter(SaveStore* store, std::string root, ordered_json content)
     : _store(store), _root(std::move(root)), _content(std::move(content)) {}
 
 SaveWriter& SaveWriter::Write(const std::string& key, int value) {
+    _content.erase(key);
+    _content[key] = value;
+    return *this;
+}
+SaveWriter& SaveWriter::Write(const std::string& key, std::int64_t value) {
     _content.erase(key);
     _content[key] = value;
     return *this;
@@ -66,23 +84,47 @@ void SaveReader::Missing(const std::string& key, const char* type) const {
     Log::Error("save record \"" + _root + "\" has no " + type + " value for key \"" + key + "\"");
 }
 
-bool SaveReader::TryRead(const std::string& key, int& out) const {
+SaveReader::Status SaveReader::TryReadInRange(const std::string& key, std::int64_t& out, std::int64_t min,
+                                              std::int64_t max) const {
     auto it = _content.find(key);
-    if (it != _content.end() && it->is_number_integer()) {
-        out = it->get<int>();
-        return true;
-    }
+    if (it == _content.end()) return Status::Missing;
+    if (!it->is_number_integer()) return Status::WrongType;
+    // Read wide first: get<int>() would wrap 3000000000 to a negative number.
+    if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+        return Status::OutOfRange;
+    const std::int64_t v = it->get<std::int64_t>();
+    if (v < min || v > max) return Status::OutOfRange;
+    out = v;
+    return Status::Ok;
+}
+SaveReader::Status SaveReader::TryReadInRange(const std::string& key, int& out, std::int64_t min,
+                                              std::int64_t max) const {
+    std::int64_t v = 0;
+    const Status status = TryReadInRange(key, v, std::max<std::int64_t>(min, INT32_MIN), std::min<std::int64_t>(max, INT32_MAX));
+    if (status == Status::Ok) out = static_cast<int>(v);
+    return status;
+}
+SaveReader::Status SaveReader::TryReadInRange(const std::string& key, float& out, double min, double max) const {
+    auto it = _content.find(key);
+    if (it == _content.end()) return Status::Missing;
+    if (!it->is_number()) return Status::WrongType;
+    const double v = it->get<double>();
+    if (!std::isfinite(v) || v < min || v > max) return Status::OutOfRange;
+    out = static_cast<float>(v);
+    return Status::Ok;
+}
+std::string SaveReader::Raw(const std::string& key) const {
+    auto it = _content.find(key);
+    return it == _content.end() ? std::string() : it->dump();
+}
+
+bool SaveReader::TryRead(const std::string& key, int& out) const {
     out = 0;
-    return false;
+    return TryReadInRange(key, out, INT32_MIN, INT32_MAX) == Status::Ok;
 }
 bool SaveReader::TryRead(const std::string& key, float& out) const {
-    auto it = _content.find(key);
-    if (it != _content.end() && it->is_number()) {
-        out = it->get<float>();
-        return true;
-    }
     out = 0;
-    return false;
+    return TryReadInRange(key, out, -FLT_MAX, FLT_MAX) == Status::Ok;
 }
 bool SaveReader::TryRead(const std::string& key, bool& out) const {
     auto it = _content.find(key);
@@ -123,11 +165,12 @@ Vec3 SaveReader::ReadVec3(const std::string& key) const {
     return v;
 }
 
-SaveStore::SaveStore(fs::path folder) : _folder(std::move(folder)) {
-    std::error_code ec;
-    fs::create_directories(_folder, ec);
-    if (ec) Log::Error("cannot create save folder " + _folder.string() + ": " + ec.message());
-    _writer = std::thread([this] { WriterLoop(); });
+SaveStore::SaveStore(fs::path folder) : SaveStore(folder, LocalFolder(folder)) {}
+
+SaveStore::SaveStore(fs::path name, std::unique_ptr<RecordFolder> files) : _folder(std::move(name)), _files(std::move(files)) {
+    _claimed = _files->Claim(_claimError);
+    if (!_claimed) Log::Error(_claimError + "; nothing is saved");
+    if constexpr (kWorkerThreads) _writer = std::thread([this] { WriterLoop(); });
 }
 
 SaveStore::~SaveStore() {
@@ -137,7 +180,7 @@ SaveStore::~SaveStore() {
         _stop = true;
     }
     _wake.notify_all();
-    _writer.join();
+    if (_writer.joinable()) _writer.join();
 }
 
 fs::path SaveStore::DefaultFolder() {
@@ -149,42 +192,59 @@ fs::path SaveStore::DefaultFolder() {
 
 bool SaveStore::ValidName(const std::string& root) {
     if (root.empty() || root == "." || root.find("..") != std::string::npos) return false;
-    for (unsigned char c : root)
+    for (char ch : root) {
+        const auto c = static_cast<unsigned char>(ch);
         if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':') return false;
+    }
     return true;
+}
+
+std::optional<ordered_json> SaveStore::ReadRecord(const std::string& root) {
+    RecordFolder::ReadResult r = _files->Read(FileOf(root), kMaxRecordBytes);
+    switch (r.kind) {
+        case RecordFolder::ReadResult::Kind::Missing: return std::nullopt;
+        case RecordFolder::ReadResult::Kind::Unreadable:
+            _leftAlone.insert(root);
+            Log::Error("save record \"" + root + "\" cannot be read (" + RecordFolder::Describe(r.status.fault) + ": " +
+                       r.status.reason + "); it is left as it is and this session's changes to it are not saved");
+            return std::nullopt;
+        case RecordFolder::ReadResult::Kind::TooLarge:
+            MoveAside(root, "is larger than " + std::to_string(kMaxRecordBytes) + " bytes and could not be read");
+            return std::nullopt;
+        case RecordFolder::ReadResult::Kind::Read: break;
+    }
+    // An empty record is what a power loss before a sync leaves: progress was lost, so say so.
+    if (r.text.empty()) {
+        MoveAside(root, "is empty and could not be read");
+        return std::nullopt;
+    }
+    if (JsonText::Depth(r.text, kMaxRecordDepth) > kMaxRecordDepth) {
+        MoveAside(root, "is nested deeper than " + std::to_string(kMaxRecordDepth) + " levels and could not be read");
+        return std::nullopt;
+    }
+    ordered_json parsed = ordered_json::parse(r.text, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        MoveAside(root, "is not a JSON object and could not be read");
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+void SaveStore::MoveAside(const std::string& root, const std::string& why) {
+    const std::string what = "save record \"" + root + "\" " + why;
+    if (!_claimed) {
+        Log::Error(what);
+        return;
+    }
+    std::string movedTo;
+    RecordFolder::Status moved = _files->SetAside(FileOf(root), movedTo);
+    Log::Error(what + "; " + (moved ? "it was moved to " + movedTo : "moving it aside failed (" + moved.reason + ")"));
+    if (moved) _setAside.insert(root);
 }
 
 const ordered_json* SaveStore::Load(const std::string& root) {
     auto it = _cache.find(root);
-    if (it == _cache.end()) {
-        std::optional<ordered_json> content;
-        fs::path path = PathOf(root);
-        std::ifstream in(path, std::ios::binary);
-        if (in) {
-            std::stringstream ss;
-            ss << in.rdbuf();
-            std::string text = ss.str();
-            if (!text.empty()) {
-                ordered_json parsed = ordered_json::parse(text, nullptr, false);
-                if (parsed.is_discarded() || !parsed.is_object()) {
-                    in.close();
-                    fs::path aside = path;
-                    aside += ".damaged";
-                    for (int n = 1; fs::exists(aside); ++n) {
-                        aside = path;
-                        aside += ".damaged-" + std::to_string(n);
-                    }
-                    std::error_code ec;
-                    fs::rename(path, aside, ec);
-                    Log::Error("save record \"" + root + "\" could not be read and was moved to " +
-                               aside.filename().string() + (ec ? " (move failed: " + ec.message() + ")" : ""));
-                } else {
-                    content = std::move(parsed);
-                }
-            }
-        }
-        it = _cache.emplace(root, std::move(content)).first;
-    }
+    if (it == _cache.end()) it = _cache.emplace(root, ReadRecord(root)).first;
     return it->second ? &*it->second : nullptr;
 }
 
@@ -207,6 +267,18 @@ std::optional<SaveReader> SaveStore::OpenRead(const std::string& root) {
     return SaveReader(root, *content);
 }
 
+void SaveStore::SetAside(const std::string& root, const std::string& why) {
+    if (!ValidName(root)) return;
+    // The file must be the one on disk: let every handed-over write of it land first.
+    _dirty.erase(root);
+    WaitIdle();
+    if (_files->Read(FileOf(root), kMaxRecordBytes).kind != RecordFolder::ReadResult::Kind::Missing)
+        MoveAside(root, why);
+    _cache[root] = std::nullopt;
+}
+
+bool SaveStore::WasSetAside(const std::string& root) const { return _setAside.count(root) > 0; }
+
 bool SaveStore::Exists(const std::string& root) { return ValidName(root) && Load(root) != nullptr; }
 
 void SaveStore::Commit(const std::string& root, ordered_json content) {
@@ -219,22 +291,45 @@ void SaveStore::Delete(const std::string& root) {
         Log::Error("save record name refused: \"" + root + "\"");
         return;
     }
+    Load(root);  // a record that cannot be opened stays as it is
     _cache[root] = std::nullopt;
     _dirty.insert(root);
 }
 
 void SaveStore::FlushFrame() {
     if (_dirty.empty()) return;
-    std::vector<Op> ops;
+    std::vector<std::pair<std::string, Op>> ops;
     ops.reserve(_dirty.size());
     for (const std::string& root : _dirty) {
+        if (_leftAlone.count(root)) continue;
         const auto& c = _cache[root];
-        ops.push_back({root, c ? std::optional<std::string>(c->dump()) : std::nullopt});
+        ops.emplace_back(root, c ? Op(c->dump()) : std::nullopt);
     }
     _dirty.clear();
+    if (!_claimed || ops.empty()) return;
+    if constexpr (!kWorkerThreads) {
+        // No writer thread: the frame writes its records itself, with the ones that failed before.
+        for (auto& [root, op] : ops) _retry.insert_or_assign(root, std::move(op));
+        std::map<std::string, Op> due;
+        due.swap(_retry);
+        for (auto& [root, op] : due) {
+            bool ok = false;
+            Apply(root, op, ok);
+            if (!ok) _retry.insert_or_assign(root, std::move(op));
+        }
+        if (_retry.empty() && !_faultsLogged.empty()) {
+            _faultsLogged.clear();
+            Log::Info("save folder " + _files->Name() + " can be written again; every record is saved");
+        }
+        return;
+    }
     {
         std::lock_guard lock(_mutex);
-        for (auto& op : ops) _queue.push_back(std::move(op));
+        for (auto& [root, op] : ops) {
+            _retry.erase(root);  // newer content replaces a failed attempt
+            auto [it, added] = _pending.insert_or_assign(root, std::move(op));
+            if (added) _order.push_back(root);
+        }
     }
     _wake.notify_one();
 }
@@ -242,56 +337,73 @@ void SaveStore::FlushFrame() {
 void SaveStore::WaitIdle() {
     FlushFrame();
     std::unique_lock lock(_mutex);
-    _idle.wait(lock, [this] { return _queue.empty() && !_busy; });
+    _idle.wait(lock, [this] { return _pending.empty() && !_busy; });
+}
+
+std::size_t SaveStore::PendingCount() {
+    std::lock_guard lock(_mutex);
+    return _pending.size() + _retry.size() + (_busy ? 1 : 0);
 }
 
 void SaveStore::WriterLoop() {
     std::unique_lock lock(_mutex);
     for (;;) {
-        _wake.wait(lock, [this] { return _stop || !_queue.empty(); });
-        if (_queue.empty()) {
-            if (_stop) return;
+        if (_pending.empty()) {
+            if (_stop) break;
+            if (_retry.empty()) {
+                _wake.wait(lock, [this] { return _stop || !_pending.empty(); });
+            } else if (!_wake.wait_for(lock, std::chrono::duration<double>(kRetrySeconds),
+                                       [this] { return _stop || !_pending.empty(); })) {
+                // Time for another attempt at the records that failed.
+                for (auto& [root, op] : _retry)
+                    if (_pending.emplace(root, std::move(op)).second) _order.push_back(root);
+                _retry.clear();
+            }
             continue;
         }
-        Op op = std::move(_queue.front());
-        _queue.pop_front();
+        const std::string root = std::move(_order.front());
+        _order.pop_front();
+        auto node = _pending.extract(root);
         _busy = true;
         lock.unlock();
-        if (op.text) WriteFile(op.root, *op.text);
-        else RemoveFile(op.root);
+        bool ok = false;
+        Apply(root, node.mapped(), ok);
         lock.lock();
         _busy = false;
-        if (_queue.empty()) _idle.notify_all();
-    }
-}
-
-void SaveStore::WriteFile(const std::string& root, const std::string& text) {
-    fs::path path = PathOf(root);
-    fs::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            Log::Error("cannot write save record \"" + root + "\" to " + tmp.string());
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            return;
+        // A failed record waits for a retry unless newer content came meanwhile.
+        if (!ok && !_pending.count(root)) _retry.insert_or_assign(root, std::move(node.mapped()));
+        if (ok && _retry.empty() && _pending.empty() && !_faultsLogged.empty()) {
+            _faultsLogged.clear();
+            Log::Info("save folder " + _files->Name() + " can be written again; every record is saved");
         }
+        if (_pending.empty()) _idle.notify_all();
     }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        Log::Error("cannot replace save record \"" + root + "\": " + ec.message());
-        fs::remove(tmp, ec);
+    // Stopping: one last attempt at what failed, then what still fails is lost.
+    std::vector<std::string> lost;
+    for (auto& [root, op] : _retry) {
+        lock.unlock();
+        bool ok = false;
+        Apply(root, op, ok);
+        lock.lock();
+        if (!ok) lost.push_back(root);
+    }
+    _retry.clear();
+    if (!lost.empty()) {
+        std::string names;
+        for (const auto& n : lost) names += (names.empty() ? "\"" : ", \"") + n + "\"";
+        Log::Error("save records not written to " + _files->Name() + " before the game ended: " + names);
     }
 }
 
-void SaveStore::RemoveFile(const std::string& root) {
-    std::error_code ec;
-    fs::remove(PathOf(root), ec);
-    if (ec) Log::Error("cannot delete save record \"" + root + "\": " + ec.message());
+void SaveStore::Apply(const std::string& root, const std::optional<std::string>& text, bool& ok) {
+    RecordFolder::Status status = text ? _files->Write(FileOf(root), *text) : _files->Remove(FileOf(root));
+    ok = static_cast<bool>(status);
+    if (ok) return;
+    std::lock_guard lock(_mutex);
+    if (!_faultsLogged.insert(status.fault).second) return;
+    Log::Error(std::string("cannot ") + (text ? "save" : "delete") + " record \"" + root + "\" in " + _files->Name() +
+               ": " + RecordFolder::Describe(status.fault) + " (" + status.reason +
+               "); records are kept in memory and retried, and further failures of this kind are not logged");
 }
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 #pragma once
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -11,6 +13,7 @@
 #include <thread>
 
 #include "platform/math/Vec3.h"
+#include "platform/save/RecordFolder.h"
 
 namespace platform {
 
@@ -20,6 +23,8 @@ class SaveStore;
 class SaveWriter {
 public:
     SaveWriter& Write(const std::string& key, int value);
+    // A 64-bit integer, for values that outgrow 32 bits (a wall-clock time in seconds).
+    SaveWriter& Write(const std::string& key, std::int64_t value);
     SaveWriter& Write(const std::string& key, float value);
     SaveWriter& Write(const std::string& key, bool value);
     SaveWriter& Write(const std::string& key, Vec3 value);
@@ -35,9 +40,21 @@ private:
 };
 
 // Reads one record's keys. Try-reads report a missing or mistyped key; reads log an error for
-// one and give the type's zero value.
+// one and give the type's zero value. An integer beyond the 32-bit range is refused like a
+// mistyped one, never wrapped.
 class SaveReader {
 public:
+    // What a checked read found.
+    enum class Status { Ok, Missing, WrongType, OutOfRange };
+    // An integer key that must lie in [min, max]; `out` is set only when the status is Ok.
+    Status TryReadInRange(const std::string& key, int& out, std::int64_t min, std::int64_t max) const;
+    Status TryReadInRange(const std::string& key, std::int64_t& out, std::int64_t min, std::int64_t max) const;
+    // A finite number in [min, max]; `out` is set only when the status is Ok.
+    Status TryReadInRange(const std::string& key, float& out, double min, double max) const;
+    // The key's value as the record holds it ("3000000000", "\"2\""), for messages; "" when missing.
+    std::string Raw(const std::string& key) const;
+    const std::string& Root() const { return _root; }
+
     bool TryRead(const std::string& key, int& out) const;
     bool TryRead(const std::string& key, float& out) const;
     bool TryRead(const std::string& key, bool& out) const;
@@ -57,23 +74,43 @@ private:
     nlohmann::ordered_json _content;
 };
 
-// Named records, one compact JSON file each (<root>.json) in one folder.
-// - A commit is written to a temporary file that is renamed over the record, so a crash leaves
-//   the old or the new record, never a torn one.
-// - Commits of one record within a frame are coalesced; FlushFrame (end of frame) hands them to
-//   a writer thread. Reads see committed content at once; a delete cancels a pending write;
-//   the destructor and WaitIdle write everything pending.
-// - A record that cannot be parsed is logged once, moved aside to "<root>.json.damaged[-N]" and
-//   treated as missing. Names with a path separator, "..", or control characters are refused.
-// - A failed write is logged; play goes on.
+// Named records, one compact JSON file each (<root>.json) in one folder (a RecordFolder).
+// - One process at a time: the store claims the folder when it is made. A store that could not
+//   claim it (Claimed() false) keeps commits in memory and never touches the files.
+// - A commit reaches the file in one step that a crash cannot tear; the writer thread waits for
+//   the disk, the frame thread never does.
+// - Commits are coalesced: FlushFrame (end of frame) hands the frame's records to the writer
+//   (in builds without worker threads, see Threads.h, it writes them itself),
+//   and a record still waiting there from earlier frames is replaced by the newer content, so
+//   the queue holds at most one entry per record however slow the disk. Reads see committed
+//   content at once; a delete cancels a pending write; the destructor and WaitIdle write
+//   everything pending.
+// - A record that is empty, larger than kMaxRecordBytes, nested deeper than kMaxRecordDepth or
+//   not a JSON object is logged once, moved aside to "<root>.json.damaged[-N]" and treated as
+//   missing. One that cannot be opened (permissions, not a file) is logged with the system's
+//   reason and left alone: commits to it stay in memory. Names with a path separator, "..", or
+//   control characters are refused.
+// - A failing folder logs the first failure of each kind with the system's reason, stays quiet
+//   while it persists, keeps the failed records in memory, retries them every kRetrySeconds and
+//   logs one line when every record has been written again. Play goes on throughout.
 class SaveStore {
 public:
+    static constexpr std::size_t kMaxRecordBytes = 16 * 1024;
+    static constexpr int kMaxRecordDepth = 4;
+    static constexpr double kRetrySeconds = 1.0;
+
+    // Records in a folder of the local file system, created when missing.
     explicit SaveStore(std::filesystem::path folder);
+    // Records in another kind of folder (a browser's storage).
+    SaveStore(std::filesystem::path name, std::unique_ptr<RecordFolder> files);
     ~SaveStore();
     SaveStore(const SaveStore&) = delete;
     SaveStore& operator=(const SaveStore&) = delete;
 
     const std::filesystem::path& Folder() const { return _folder; }
+    // False when another process holds the folder; ClaimError() then says so.
+    bool Claimed() const { return _claimed; }
+    const std::string& ClaimError() const { return _claimError; }
 
     // Never fails: a refused name gives a writer whose commit does nothing.
     SaveWriter OpenWrite(const std::string& root);
@@ -81,10 +118,17 @@ public:
     std::optional<SaveReader> OpenRead(const std::string& root);
     bool Exists(const std::string& root);
     void Delete(const std::string& root);
+    // Moves a record's file aside as "<root>.json.damaged[-N]", logging `why`, and forgets its
+    // content, so the record reads as missing; nothing is deleted. A pending commit of it is dropped.
+    void SetAside(const std::string& root, const std::string& why);
+    // Whether this store has set the record aside (damaged, or by SetAside) since it was opened.
+    bool WasSetAside(const std::string& root) const;
 
     void FlushFrame();
     // Blocks until every handed-over write has reached the disk (or failed).
     void WaitIdle();
+    // Records handed over and not yet written, and failed ones waiting for a retry.
+    std::size_t PendingCount();
 
     static bool ValidName(const std::string& root);
     // The folder SDL names for this user's data of the game, with our fixed sub-folder.
@@ -94,25 +138,34 @@ private:
     friend class SaveWriter;
     void Commit(const std::string& root, nlohmann::ordered_json content);
     const nlohmann::ordered_json* Load(const std::string& root);
+    std::optional<nlohmann::ordered_json> ReadRecord(const std::string& root);
     void WriterLoop();
-    void WriteFile(const std::string& root, const std::string& text);
-    void RemoveFile(const std::string& root);
-    std::filesystem::path PathOf(const std::string& root) const { return _folder / (root + ".json"); }
+    void MoveAside(const std::string& root, const std::string& why);
+    // One write or removal on the writer thread, with the failure log kept there.
+    void Apply(const std::string& root, const std::optional<std::string>& text, bool& ok);
+    static std::string FileOf(const std::string& root) { return root + ".json"; }
 
     std::filesystem::path _folder;
+    std::unique_ptr<RecordFolder> _files;
+    bool _claimed = false;
+    std::string _claimError;
     // Known content of every record touched this session; nullopt = known missing.
     std::map<std::string, std::optional<nlohmann::ordered_json>> _cache;
     std::set<std::string> _dirty;
+    std::set<std::string> _setAside;
+    // Records whose file could not be opened: never replaced this session.
+    std::set<std::string> _leftAlone;
 
-    struct Op {
-        std::string root;
-        std::optional<std::string> text;  // nullopt: delete
-    };
+    using Op = std::optional<std::string>;  // the record's text; nullopt: delete
     std::mutex _mutex;
     std::condition_variable _wake, _idle;
-    std::deque<Op> _queue;
+    std::map<std::string, Op> _pending;  // one entry per record, in _order
+    std::deque<std::string> _order;
+    std::map<std::string, Op> _retry;    // failed, waiting for the next attempt
     bool _busy = false;
     bool _stop = false;
+    // Writer thread only: the kinds of failure logged since writing last worked.
+    std::set<RecordFolder::Fault> _faultsLogged;
     std::thread _writer;
 };
 

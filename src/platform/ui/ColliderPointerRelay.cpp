@@ -1,15 +1,18 @@
 #include "platform/ui/ColliderPointerRelay.h"
 
+#include "platform/core/Runtime.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 
 namespace platform {
 
 namespace {
-ColliderPointerRelay::Picker& CurrentPicker() {
-    static ColliderPointerRelay::Picker picker;
-    return picker;
-}
+// The run's picker; empty for the physics ray.
+struct PickerSetting : RuntimeSettings {
+    ColliderPointerRelay::Picker picker;
+};
+
+ColliderPointerRelay::Picker& CurrentPicker() { return Runtime::Current().Settings<PickerSetting>().picker; }
 
 template <class Fn>
 void Send(SceneObject* o, Fn fn) {

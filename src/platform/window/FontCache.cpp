@@ -27,10 +27,10 @@ std::filesystem::path FontFile(bool bold) {
 void CopyArgb(SDL_Surface* s, TextPixels& out) {
     out.width = s->w;
     out.height = s->h;
-    out.rgba.resize(static_cast<size_t>(s->w) * s->h * 4);
+    out.rgba.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4);
     for (int y = 0; y < s->h; ++y) {
         const auto* row = reinterpret_cast<const Uint32*>(static_cast<const unsigned char*>(s->pixels) + y * s->pitch);
-        unsigned char* dst = out.rgba.data() + static_cast<size_t>(y) * s->w * 4;
+        unsigned char* dst = out.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(s->w) * 4;
         for (int x = 0; x < s->w; ++x) {
             Uint32 p = row[x];
             dst[4 * x] = static_cast<unsigned char>(p >> 16);
@@ -110,7 +110,7 @@ std::unique_ptr<TextPixels> FontCache::Render(const std::string& text, float pix
     auto out = std::make_unique<TextPixels>();
     CopyArgb(argb, *out);
     SDL_FreeSurface(argb);
-    out->packed.resize(static_cast<size_t>(out->width) * out->height);
+    out->packed.resize(static_cast<size_t>(out->width) * static_cast<size_t>(out->height));
     for (size_t i = 0; i < out->packed.size(); ++i) {
         const unsigned char* q = &out->rgba[4 * i];
         out->packed[i] = static_cast<std::uint32_t>(q[0]) | (static_cast<std::uint32_t>(q[1]) << 8) |
@@ -118,7 +118,7 @@ std::unique_ptr<TextPixels> FontCache::Render(const std::string& text, float pix
     }
     out->ink.assign(static_cast<size_t>(out->height), {0, 0});
     for (int y = 0; y < out->height; ++y) {
-        const unsigned char* row = out->rgba.data() + static_cast<size_t>(y) * out->width * 4;
+        const unsigned char* row = out->rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(out->width) * 4;
         int first = out->width, last = 0;
         for (int x = 0; x < out->width; ++x)
             if (row[4 * x + 3]) first = std::min(first, x), last = x + 1;

@@ -37,7 +37,7 @@ void OffscreenFrame::Render() {
 std::array<unsigned char, 4> OffscreenFrame::Pixel(int x, int y) const {
     const SoftwarePainter& p = *_impl->painter;
     if (x < 0 || y < 0 || x >= p.Width() || y >= p.Height()) return {0, 0, 0, 0};
-    const unsigned char* px = p.Pixels() + static_cast<size_t>(p.Height() - 1 - y) * p.Stride() + 4 * x;
+    const unsigned char* px = p.Pixels() + static_cast<size_t>(p.Height() - 1 - y) * static_cast<size_t>(p.Stride()) + 4 * static_cast<size_t>(x);
     return {px[0], px[1], px[2], px[3]};
 }
 

@@ -231,7 +231,7 @@ bool Window::WritePng(const std::filesystem::path& file, std::string& error) {
     }
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
-    std::vector<unsigned char> pixels(static_cast<size_t>(ow) * oh * 4);
+    std::vector<unsigned char> pixels(static_cast<size_t>(ow) * static_cast<size_t>(oh) * 4);
     if (SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, pixels.data(), ow * 4) != 0) {
         error = std::string("cannot read the frame: ") + SDL_GetError();
         return false;

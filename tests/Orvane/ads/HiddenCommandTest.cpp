@@ -18,7 +18,7 @@ constexpr float kW = 540, kH = 960;
 // Centre of keypad cell 1..9 (1 bottom-left, 9 top-right).
 Vec2 Cell(int digit) {
     int column = (digit - 1) % 3, row = (digit - 1) / 3;
-    return {(column + 0.5f) * kW / 3, (row + 0.5f) * kH / 3};
+    return {(static_cast<float>(column) + 0.5f) * kW / 3, (static_cast<float>(row) + 0.5f) * kH / 3};
 }
 
 class HiddenCommandTest : public ::testing::Test {

@@ -96,7 +96,7 @@ protected:
         for (const auto& e : sandbox->Events().Entries()) {
             std::string s = e["sdk"].get<std::string>() + "." +
                             (e.contains("call") ? e["call"] : e["event"]).get<std::string>();
-            if (e.contains("eventToken")) s += " " + e["eventToken"].get<std::string>();
+            if (e.contains("eventToken")) s.append(" ").append(e["eventToken"].get<std::string>());
             out.push_back(s);
         }
         return out;
@@ -116,7 +116,7 @@ protected:
             int column = (d - '1') % 3, row = (d - '1') / 3;
             std::vector<RaycastResult> hits;
             PointerEventData e;
-            e.position = {(column + 0.5f) * 180, (row + 0.5f) * 320};
+            e.position = {(static_cast<float>(column) + 0.5f) * 180, (static_cast<float>(row) + 0.5f) * 320};
             e.eligibleForClick = true;
             gesture->Raycast(e, hits);
             e.eligibleForClick = false;

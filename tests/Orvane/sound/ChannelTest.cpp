@@ -143,6 +143,21 @@ TEST_F(ChannelTest, EndIsNoticedOnlyAfterTheSourceHasMoved) {
     EXPECT_FALSE(ch->Busy());
 }
 
+// A clip without samples gives its source nothing to play past position 0; looping or not, the
+// channel ends it at the update after the start and lets its clip go.
+TEST_F(ChannelTest, ClipWithoutSamplesEndsAtTheNextUpdate) {
+    auto clip = Loaded("empty");
+    ASSERT_NE(clip->AudioClip(), nullptr);
+    ASSERT_EQ(clip->AudioClip()->Frames(), 0);
+    for (bool loop : {false, true}) {
+        Request(clip, 0, loop);
+        EXPECT_TRUE(ch->Playing()) << "loop " << loop;
+        m->ManualUpdate(0.016f);
+        EXPECT_FALSE(ch->Busy()) << "loop " << loop;
+        EXPECT_EQ(clip->ReferenceCount(), 0);
+    }
+}
+
 TEST_F(ChannelTest, EstimatedEndIgnoresDelayAndPitch) {
     auto before = std::chrono::system_clock::now();
     Request(Loaded("three"), 0, false, 5.0f, 0, false, 2.0f);

@@ -25,6 +25,7 @@ protected:
         ASSERT_NE(output, nullptr);
         previous = AudioOutput::Use(output);
         testaudio::WriteWav(dir.Path() / "tone.wav", 0.5, kRate);
+        testaudio::WriteWav(dir.Path() / "empty.wav", 0.0, kRate);
         Resources::SetRoot(dir.Path());
         SceneObject& obj = runtime.MainScene().CreateObject("SoundManager");
         m = &obj.AddBehaviour<SoundManager>();
@@ -80,6 +81,19 @@ TEST_F(SoundManagerOutputTest, MusicFadesOutToSilence) {
     Frames(0.5f);
     EXPECT_FALSE(m->BgmPlaying());
     EXPECT_LE(Frames(0.5f), 2);
+}
+
+// A clip without samples never moves its source off position 0; it must still end, or the music
+// queued behind it would wait for ever.
+TEST_F(SoundManagerOutputTest, MusicQueuedBehindAClipWithoutSamplesStarts) {
+    m->PlayBgm("empty", 0, false);
+    Resources::WaitForLoads();
+    runtime.Frame(kFrame);
+    m->ReserveBgm("tone");
+    Resources::WaitForLoads();
+    EXPECT_GT(Frames(0.3f), 8000) << "the queued track sounds";
+    ASSERT_TRUE(m->BgmName());
+    EXPECT_EQ(*m->BgmName(), "tone");
 }
 
 }  // namespace

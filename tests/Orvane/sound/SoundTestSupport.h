@@ -133,7 +133,7 @@ private:
 };
 
 // A runtime, a scripted output and a folder of clips as the resource root:
-// "a", "b", "c" (1 s), "short" (0.5 s), "three" (3 s), "long" (10 s), "sub/a" (2 s),
+// "a", "b", "c" (1 s), "short" (0.5 s), "three" (3 s), "long" (10 s), "empty" (no samples), "sub/a" (2 s),
 // "data" (a JSON file, not a sound) and "slow" (1 s, loads only once the gate opens).
 class SoundTest : public ::testing::Test {
 protected:
@@ -142,6 +142,7 @@ protected:
         testaudio::WriteWav(dir.Path() / "short.wav", 0.5);
         testaudio::WriteWav(dir.Path() / "three.wav", 3.0);
         testaudio::WriteWav(dir.Path() / "long.wav", 10.0);
+        testaudio::WriteWav(dir.Path() / "empty.wav", 0.0);
         testaudio::WriteWav(dir.Path() / "sub" / "a.wav", 2.0);
         testaudio::WriteWav(dir.Path() / "slow.slow", 1.0);
         std::ofstream(dir.Path() / "data.json") << "{\"kind\": \"not a sound\"}";

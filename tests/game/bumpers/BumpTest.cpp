@@ -34,7 +34,7 @@ TEST_P(BoughtBumperTest, TakesTheFirstFreeBox) {
     }
     ASSERT_EQ(level->bumpers().size(), before + 1);
     Bump* bought = level->bumpers().back().Get();
-    Box* box = boxes[c.expectedBox];
+    Box* box = boxes[static_cast<size_t>(c.expectedBox)];
     EXPECT_EQ(bought->containerBox(), box);
     EXPECT_EQ(box->havingBumper(), bought);
     EXPECT_FALSE(box->collider()->Enabled());
@@ -87,7 +87,7 @@ TEST_F(BumpTest, InitBindsTheSlotAndKeepsOrScalesTheNumber) {
         if (c.before != 1) {
             // A record gives the number the level then keeps with -1.
             runtime.Store()->OpenWrite("Probe").Write("Position", Vec3{}).Write("CurrentNumber", c.before).Commit();
-            t.LoadData(*runtime.Store()->OpenRead("Probe"));
+            t.LoadData(*runtime.Store()->OpenRead("Probe"), 1);
         }
         t.Init(level, nullptr, nullptr, c.initNumber);
         EXPECT_EQ(t.currentNumber(), c.expected) << c.initNumber;

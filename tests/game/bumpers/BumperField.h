@@ -78,7 +78,6 @@ protected:
     }
 
     ~BumperField() override {
-        ColliderPointerRelay::SetPicker(nullptr);
         runtime.SetSaveStore(nullptr);
         std::filesystem::remove_all(saveDir);
     }
@@ -198,7 +197,7 @@ protected:
     // Moves the held finger to `world` in a few frames.
     void DragTo(Vec3 from, Vec3 to, int frames = 4) {
         for (int i = 1; i <= frames; ++i) {
-            runtime.Inputs().Push({InputEvent::Type::PointerMove, Screen(Vec3::Lerp(from, to, float(i) / frames))});
+            runtime.Inputs().Push({InputEvent::Type::PointerMove, Screen(Vec3::Lerp(from, to, float(i) / float(frames)))});
             runtime.Run(1);
         }
     }

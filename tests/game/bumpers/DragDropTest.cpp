@@ -323,7 +323,7 @@ TEST_F(DragDropTest, PreviewCopyRestsWhereTheBumperRests) {
     ASSERT_NE(preview, nullptr);
     auto copyOf = [&](Bump* b) -> SceneObject& {
         const auto& list = level->bumpers();
-        size_t i = std::find(list.begin(), list.end(), Ref<Bump>(b)) - list.begin();
+        auto i = static_cast<size_t>(std::find(list.begin(), list.end(), Ref<Bump>(b)) - list.begin());
         return preview->bumpersInPhysicsScene().at(i)->Object();
     };
     Bump* four = BumperOn(nails[0]);

@@ -55,6 +55,22 @@ TEST_F(ManagerTest, ButtonsFollowMoneyWithTheCannotBuyColour) {
     for (Text* t : {s->bumperPrice, s->numberPrice, s->speedPrice}) EXPECT_EQ(t->GetColor(), Color::White());
 }
 
+// A price that reached the 32-bit limit reads "Max" and is never sold, whatever the money held
+// (a wrapped price of -2147483648 used to make one click yield the largest money).
+TEST_F(ManagerTest, ASaturatedPriceShowsMaxAndCannotBeBought) {
+    WriteRecord("Manager", ManagerRecord(INT_MAX, 1, 1, 1, 0, 0, 0, 0));
+    StartAndPlay(Tuning({{"_priceRatio", {100000000}}}));
+    Manager& m = *s->manager;
+    for (Button* b : {s->bumperButton, s->numberButton, s->speedButton}) EXPECT_FALSE(b->Interactable());
+    for (Text* t : {s->bumperPrice, s->numberPrice, s->speedPrice}) EXPECT_EQ(t->GetText(), "Max");
+    m.AddBumper();
+    m.AddNumber();
+    m.AddSpeed();
+    EXPECT_EQ(m.currentMoney(), INT_MAX);
+    EXPECT_EQ(m.bumperCountLevel(), 1);
+    EXPECT_EQ(CurrentLevel()->emptyBoxIndex(), 0);
+}
+
 TEST_F(ManagerTest, BumperPurchaseFillsTheTrayUntilTheButtonStaysOff) {
     StartAndPlay(Tuning({{"initMoney", 1000}}), 1);
     Manager& m = *s->manager;
@@ -222,7 +238,7 @@ TEST_F(ManagerTest, CompletionShowsTheLabelResetsTheLevelAndMovesOn) {
     EXPECT_EQ(m.ballNumberLevel(), 1);
     EXPECT_EQ(m.unlockBumperBoxCount(), 0);
     EXPECT_EQ(m.unlockShooterCount(), 0);
-    EXPECT_EQ(RecordNames(), std::vector<std::string>{"Manager"});
+    EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Manager", "Progress"}));
     EXPECT_EQ(FileText("Manager"), ManagerRecord(money, 1, 1, 1, 0, 0, 0, 0));
 
     // Slide-out, then the next level is prepared: a first play again, under the new index.
@@ -332,6 +348,14 @@ TEST_F(ManagerTest, IncompleteOrDamagedRecordsFallBackSensibly) {
                           "\"UnlockBumperBoxCount\":0,\"UnlockShooterCount\":0}",
          25, 2, 1, 1, 0, 0, nullptr},
         {"negative level index", ManagerRecord(70, 1, 1, 1, 0, 0, -3, 0), 70, 1, 1, 1, 0, 0, "\"LevelIndex\""},
+        // Keys with a quiet fallback when missing still warn when mistyped.
+        {"money as a real number", "{\"CurrentMoney\":12345.0,\"BumperCountLevel\":1,\"BallNumberLevel\":1,"
+                                   "\"ShotSpeedLevel\":1,\"UnlockBumperBoxCount\":0,\"UnlockShooterCount\":0}",
+         25, 1, 1, 1, 0, 0, "\"Manager\" key \"CurrentMoney\" holds 12345.0"},
+        {"level index as text", "{\"CurrentMoney\":70,\"BumperCountLevel\":1,\"BallNumberLevel\":1,"
+                                "\"ShotSpeedLevel\":1,\"UnlockBumperBoxCount\":0,\"UnlockShooterCount\":0,"
+                                "\"LevelIndex\":\"2\",\"TotalMoney\":0}",
+         70, 1, 1, 1, 0, 0, "\"Manager\" key \"LevelIndex\" holds \"2\""},
         {"not JSON", "{\"CurrentMoney\":7", 25, 1, 1, 1, 0, 0, nullptr},
     };
     for (const Case& c : cases) {
@@ -354,6 +378,60 @@ TEST_F(ManagerTest, IncompleteOrDamagedRecordsFallBackSensibly) {
     }
     // The damaged record was set aside, not overwritten.
     EXPECT_TRUE(fs::exists(dir / "Manager.json.damaged"));
+}
+
+// Values beyond a key's sane range are refused with a warning naming the record and the key,
+// never wrapped: the key's fallback or starting value is used and every other key stands.
+TEST_F(ManagerTest, RecordValuesOutsideTheirRangeAreRefused) {
+    using Get = int (Manager::*)() const;
+    struct Case {
+        const char* key;
+        const char* value;
+        Get field;
+        int expected;
+    };
+    const Case cases[] = {
+        {"CurrentMoney", "3000000000", &Manager::currentMoney, 25},
+        {"CurrentMoney", "-5", &Manager::currentMoney, 25},
+        {"TotalMoney", "99999999999", &Manager::totalMoneyCount, 0},
+        {"TotalMoney", "-1", &Manager::totalMoneyCount, 0},
+        {"BumperCountLevel", "0", &Manager::bumperCountLevel, 1},
+        // 50 × 100 000 000 is past the 32-bit limit: no price fits that level.
+        {"BumperCountLevel", "100000000", &Manager::bumperCountLevel, 1},
+        {"BallNumberLevel", "4294967297", &Manager::ballNumberLevel, 1},
+        {"BallNumberLevel", "100000000", &Manager::ballNumberLevel, 1},
+        {"ShotSpeedLevel", "12", &Manager::speedLevel, 1},
+        // The level has one nail and one shooter.
+        {"UnlockBumperBoxCount", "2", &Manager::unlockBumperBoxCount, 0},
+        {"UnlockShooterCount", "-2147483649", &Manager::unlockShooterCount, 0},
+        {"LevelIndex", "2147483648", &Manager::levelIndex, 0},
+    };
+    for (const Case& c : cases) {
+        s.reset();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        auto record = ordered_json::parse(ManagerRecord(70, 2, 2, 2, 1, 1, 1, 10));
+        record[c.key] = ordered_json::parse(c.value);
+        WriteRecord("Manager", record.dump());
+        LogCapture log;
+        StartAndPlay(Tuning({{"initMoney", 25}}));
+        Manager& m = *s->manager;
+        const std::string what = std::string(c.key) + " " + c.value;
+        EXPECT_EQ((m.*c.field)(), c.expected) << what;
+        EXPECT_TRUE(log.Has(LogLevel::Warning, std::string("\"Manager\" key \"") + c.key + "\"")) << what;
+        EXPECT_EQ(log.Count(LogLevel::Warning, "\"Manager\""), 1) << what;
+        const int kept[] = {70, 10, 2, 2, 2, 1, 1, 1};
+        const Get all[] = {&Manager::currentMoney,     &Manager::totalMoneyCount,      &Manager::bumperCountLevel,
+                           &Manager::ballNumberLevel,  &Manager::speedLevel,           &Manager::unlockBumperBoxCount,
+                           &Manager::unlockShooterCount, &Manager::levelIndex};
+        for (size_t i = 0; i < std::size(all); ++i) {
+            if (all[i] != c.field) {
+                EXPECT_EQ((m.*all[i])(), kept[i]) << what << ", field " << i;
+            }
+        }
+        // An earned total refused as out of range does not complete the level at once.
+        EXPECT_EQ(m.state(), State::Game) << what;
+    }
 }
 
 TEST_F(ManagerTest, WithoutATuningRecordNothingStartsAndNothingIsWritten) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <nlohmann/json.hpp>
 
 #include "game/economy/PlayerData.h"
@@ -117,6 +118,8 @@ TEST(PlayerDataTest, BadRecordsAreRefusedNamingFileAndField) {
         {"price beyond 32 bits", Record({{"shooterUnlockPriceList", {5000000000LL}}}), "shooterUnlockPriceList"},
         {"factor of one", Record({{"shootSpeedDecreaseRatio", 1.0}}), "shootSpeedDecreaseRatio"},
         {"factor of zero", Record({{"shootSpeedDecreaseRatio", 0.0}}), "shootSpeedDecreaseRatio"},
+        {"interval of zero", Record({{"initShotInterval", 0.0}}), "initShotInterval"},
+        {"interval of a day", Record({{"initShotInterval", 86400.0}}), "initShotInterval"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -139,4 +142,35 @@ TEST(PlayerDataTest, ShippedRecordLoadsWithItsUnlockLists) {
 
     EXPECT_FALSE(PlayerData::Load("NoSuchRecord", error));
     EXPECT_NE(error.find("NoSuchRecord"), std::string::npos) << error;
+}
+
+// Prices stop at the 32-bit limit instead of overflowing (a float past INT_MAX converted to int
+// is undefined and came out as -2147483648): every curve, the unlock prices and the bumper number.
+TEST(PlayerDataTest, PricesSaturateAtThe32BitLimit) {
+    auto data = Parse(Record({{"_priceRatio", {256, 100000000}},
+                              {"_ballNumberPriceA", 1000.0},
+                              {"bumperBoxUnlockPriceList", {100, 2000000000}}}));
+    ASSERT_TRUE(data);
+    struct Case {
+        int levelIndex, level;
+        int bumper, number, speed;
+    };
+    const Case cases[] = {
+        {0, 2, 25600, 1049600, 25600},
+        {0, 2000000000, INT_MAX, INT_MAX, INT_MAX},
+        {1, 1, INT_MAX, INT_MAX, INT_MAX},
+        {0, 100000, 1280000000, INT_MAX, 1280000000},
+    };
+    for (const Case& c : cases) {
+        data->SetLevelIndex(c.levelIndex);
+        EXPECT_EQ(data->AddBumperPrice(c.level), c.bumper) << c.levelIndex << " " << c.level;
+        EXPECT_EQ(data->BallNumberPrice(c.level), c.number) << c.levelIndex << " " << c.level;
+        EXPECT_EQ(data->ShootSpeedPrice(c.level), c.speed) << c.levelIndex << " " << c.level;
+    }
+    EXPECT_TRUE(PlayerData::Saturated(data->AddBumperPrice(2000000000)));
+    EXPECT_EQ(data->UnlockPrice(data->bumperBoxUnlockPriceList, 0, 0), 25600);
+    EXPECT_EQ(data->UnlockPrice(data->bumperBoxUnlockPriceList, 5, 0), INT_MAX);
+    EXPECT_EQ(data->UnlockPrice(data->bumperBoxUnlockPriceList, -1, 1), INT_MAX);
+    data->SetLevelIndex(1);
+    EXPECT_EQ(data->initBumperNumber(), 200000000);
 }

@@ -111,7 +111,7 @@ SceneObject& FieldScene::AddLevelTemplate(const LevelOptions& o) {
 
     std::vector<Tracked*> shooters;
     for (int i = 0; i < o.shooters; ++i) {
-        SceneObject& s = Child(r, "Shooter" + std::to_string(i), {-1.0f * i, 6, 0});
+        SceneObject& s = Child(r, "Shooter" + std::to_string(i), {-1.0f * static_cast<float>(i), 6, 0});
         SceneObject& initPos = Child(s, "InitPos", {0, -0.5f, 0});
         SceneObject& model = Child(s, "Model");
         auto& shooter = Add<Shooter>(s);
@@ -147,18 +147,18 @@ SceneObject& FieldScene::AddLevelTemplate(const LevelOptions& o) {
           sim);
 
     std::vector<Nail*> nails;
-    for (int i = 0; i < o.nails; ++i) nails.push_back(&Add<Nail>(Child(r, "Nail" + std::to_string(i), {-1.5f + 3.0f * i, 0, 0})));
+    for (int i = 0; i < o.nails; ++i) nails.push_back(&Add<Nail>(Child(r, "Nail" + std::to_string(i), {-1.5f + 3.0f * static_cast<float>(i), 0, 0})));
     std::vector<Tracked*> boxes;
     for (int j = 0; j < o.boxes; ++j) {
-        SceneObject& b = Child(r, "Box" + std::to_string(j), {-2.0f + 2.0f * j, -6, 0});
+        SceneObject& b = Child(r, "Box" + std::to_string(j), {-2.0f + 2.0f * static_cast<float>(j), -6, 0});
         Apply(FieldSetter().Bool("isTrigger", true), Add<BoxCollider>(b));
         boxes.push_back(&Add<Box>(b));
     }
     for (int k = 0; k < o.sceneBumpers; ++k) {
         std::unique_ptr<SceneObject> copy = CopyDetached(*_bumperTemplate, nullptr);
         copy->SetName("SceneBumper" + std::to_string(k));
-        copy->SetLocalPosition({1.0f * k, 2, 0});
-        if (k < o.nails) Apply(FieldSetter().Ref("_parentNail", nails[k]), *copy->GetBehaviour<Bump>());
+        copy->SetLocalPosition({1.0f * static_cast<float>(k), 2, 0});
+        if (k < o.nails) Apply(FieldSetter().Ref("_parentNail", nails[static_cast<size_t>(k)]), *copy->GetBehaviour<Bump>());
         r.Internal_AddChild(std::move(copy));
     }
 

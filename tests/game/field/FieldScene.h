@@ -80,6 +80,7 @@ public:
     PhysicsSimulator& preview() const { return *level().simulateLine(); }
     ::Manager& manager() const { return *_manager; }
     Runtime& runtime() { return *_runtime; }
+    const std::filesystem::path& saveDir() const { return _saveDir; }
     SceneObject& ballRoot() const { return *level().Object().FindChild("BallRoot"); }
     SceneObject& moneyTextRoot() const { return *_manager->moneyTextRoot(); }
     SceneObject& addNumberTextRoot() const { return *_manager->addNumberTextRoot(); }

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "FieldScene.h"
 #include "game/save/GameStore.h"
 #include "game/save/SaveNames.h"
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/input/InputState.h"
+#include "platform/resources/TemplateReader.h"
 
 namespace fieldtest {
 namespace {
+
+namespace fs = std::filesystem;
 
 class LevelTest : public ::testing::Test {
 protected:
@@ -65,6 +71,22 @@ TEST_F(LevelTest, SpeedPurchaseAppliesTheRatioRuleAndSaves) {
     ASSERT_TRUE(record);
     EXPECT_NEAR(record->ReadFloat(SaveNames::kShotInterval), 0.96f, 1e-6);
     EXPECT_EQ(record->ReadInt(SaveNames::kMoneyObjectCount), 0);
+}
+
+// A saved interval that would fire every frame (0, negative, tiny) or never (huge, not finite
+// as JSON can hold it: past a float) is refused like a missing one: the tuning's interval is
+// used and a warning names the record and the key.
+TEST_F(LevelTest, ASavedShotIntervalOutOfRangeIsRefused) {
+    for (const char* value : {"0", "-1.5", "0.0001", "1e39", "86400.0", "\"fast\"", "null"}) {
+        scene.Restart();
+        std::ofstream(scene.saveDir() / "Level.json") << "{\"ShotInterval\":" << value << ",\"MoneyObjectCount\":0}";
+        scene.AddLevelTemplate({});
+        LogCapture log;
+        scene.Start(1.0f);
+        EXPECT_FLOAT_EQ(scene.level().shotInterval(), 1.0f) << value;
+        EXPECT_TRUE(log.Has(LogLevel::Warning, "\"Level\" key \"ShotInterval\"")) << value;
+        ExpectSpacing(VolleyTimes(4), 1.0);
+    }
 }
 
 TEST_F(LevelTest, FirstVolleyAfterHalfAnIntervalAndOneVolleyPerFrame) {
@@ -218,6 +240,57 @@ TEST_F(LevelTest, RestoredLevelUsesSavedSlotsOnly) {
     EXPECT_EQ(level.nails()[1]->index(), 1);
     EXPECT_EQ(level.boxes()[1]->index(), 21);
     EXPECT_EQ(level.simulateLine()->bumpersInPhysicsScene().size(), 3u);
+}
+
+// The "Level" record lost (or damaged and set aside) while slot records remain: the slots are
+// restored as they were and the template bumpers are not laid over them again.
+TEST_F(LevelTest, SlotRecordsWithoutTheLevelRecordAreRestoredNotReplacedByTheTemplate) {
+    const LevelOptions options{.nails = 2, .boxes = 1, .sceneBumpers = 2};
+    scene.AddLevelTemplate(options);
+    scene.Start(1.0f);
+    // The two template bumpers were merged into one of 64 on nail 0.
+    GameStore::Get()->Delete(SaveNames::Bumper(1));
+    GameStore::Get()->OpenWrite(SaveNames::Bumper(0)).Write(SaveNames::kPosition, Vec3{}).Write(SaveNames::kCurrentNumber, 64).Commit();
+    for (const char* level : {"", "{\"ShotInterval\":"}) {
+        scene.Restart();
+        fs::remove(scene.saveDir() / "Level.json");
+        if (*level) std::ofstream(scene.saveDir() / "Level.json") << level;
+        scene.AddLevelTemplate(options);
+        LogCapture log;
+        scene.Start(1.0f);
+        ::Level& restored = scene.level();
+        ASSERT_EQ(restored.bumpers().size(), 1u) << level;
+        EXPECT_EQ(restored.bumpers()[0]->currentNumber(), 64) << level;
+        EXPECT_FALSE(restored.Object().FindChild("SceneBumper1")->ActiveSelf()) << level;
+        EXPECT_FALSE(GameStore::Get()->Exists(SaveNames::Bumper(1))) << level;
+        EXPECT_EQ(GameStore::Get()->OpenRead(SaveNames::Bumper(0))->ReadInt(SaveNames::kCurrentNumber), 64);
+        EXPECT_TRUE(log.Has(LogLevel::Warning, "bumper records remain")) << level;
+    }
+}
+
+// A shooter keeps its unlock under its object's name: a level file whose shooter is named like
+// another record (or another shooter) is refused at load, naming the file and the shooter.
+TEST(LevelFileTest, AShooterNamedLikeAnotherRecordIsRefused) {
+    platform::Runtime runtime;
+    std::ifstream in(fs::path(CASHFALL_ASSET_DIR) / "levels" / "Level1.json");
+    const std::string shipped(std::istreambuf_iterator<char>(in), {});
+    ASSERT_NE(shipped.find("\"Shooter2\""), std::string::npos);
+    struct Case {
+        const char* name;
+        bool refused;
+    };
+    for (const Case& c : {Case{"Manager", true}, Case{"Level", true}, Case{"Nail_3", true}, Case{"Bumper_21", true},
+                          Case{"Shooter0", true}, Case{"Nail_03", false}, Case{"Cannon", false}}) {
+        std::string text = shipped;
+        for (size_t at = text.find("Shooter2"); at != std::string::npos; at = text.find("Shooter2", at))
+            text.replace(at, 8, c.name);
+        std::string error;
+        auto level = platform::TemplateReader::Read(nlohmann::ordered_json::parse(text), "levels/Probe.json", error);
+        EXPECT_EQ(!level, c.refused) << c.name << ": " << error;
+        if (!c.refused) continue;
+        EXPECT_NE(error.find("levels/Probe.json"), std::string::npos) << error;
+        EXPECT_NE(error.find(std::string("\"") + c.name + "\""), std::string::npos) << error;
+    }
 }
 
 TEST_F(LevelTest, SecondInitStartsFromEmptyLists) {

@@ -20,7 +20,7 @@ TEST_F(SaveRecordsTest, ProgressIsWrittenRecordByRecordAndRestored) {
     CurrentLevel()->shooters().front()->Unlock();
     m.AddMoney(3);
 
-    EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Bumper_20", "Bumper_21", "Level", "Manager", "Nail_0", "S1"}));
+    EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Bumper_20", "Bumper_21", "Level", "Manager", "Nail_0", "Progress", "S1"}));
     // 2000 − 50 − 100 (bumpers) − 50 (speed) − 100 (nail) − 500 (shooter) + 3.
     EXPECT_EQ(FileText("Manager"), ManagerRecord(1203, 3, 1, 2, 1, 1, 0, 3));
     EXPECT_EQ(FileText("Level"), std::optional<std::string>("{\"ShotInterval\":900.0,\"MoneyObjectCount\":0}"));
@@ -51,6 +51,68 @@ TEST_F(SaveRecordsTest, ProgressIsWrittenRecordByRecordAndRestored) {
     EXPECT_EQ(again.currentMoney(), 1203 - 300 - 500);
 }
 
+// A bumper number below 1 or beyond 32 bits is refused, not wrapped: the bumper starts from the
+// level's starting number and a warning names the record and the key.
+TEST_F(SaveRecordsTest, ABumperNumberOutOfRangeIsRefused) {
+    WriteRecord("Manager", ManagerRecord(0, 3, 1, 1, 0, 0, 1, 0));
+    WriteRecord("Level", "{\"ShotInterval\":1000.0,\"MoneyObjectCount\":0}");
+    WriteRecord("Bumper_20", "{\"Position\":{\"x\":0.0,\"y\":0.0,\"z\":0.0},\"CurrentNumber\":-3}");
+    WriteRecord("Bumper_21", "{\"Position\":{\"x\":0.0,\"y\":0.0,\"z\":0.0},\"CurrentNumber\":4294967298}");
+    LogCapture log;
+    Start();
+    std::vector<int> numbers;
+    for (const auto& b : CurrentLevel()->bumpers()) numbers.push_back(b->currentNumber());
+    // The starting number 2 times the ratio 4 of level index 1.
+    EXPECT_EQ(numbers, (std::vector<int>{8, 8}));
+    EXPECT_TRUE(log.Has(LogLevel::Warning, "\"Bumper_20\" key \"CurrentNumber\""));
+    EXPECT_TRUE(log.Has(LogLevel::Warning, "\"Bumper_21\" key \"CurrentNumber\""));
+}
+
+// A damaged "Manager" starts a new game at level index 0; the records of the level that was in
+// play are set aside with it, never deleted, so level 1 does not take another level's bumpers,
+// unlocks and interval.
+TEST_F(SaveRecordsTest, ADamagedManagerRecordSetsTheLevelRecordsAsideToo) {
+    StartAndPlay(Tuning({{"initMoney", 2000}}));
+    s->manager->AddBumper();
+    s->manager->AddSpeed();
+    CurrentLevel()->nails().front()->Unlock();
+    CurrentLevel()->shooters().front()->Unlock();
+    // An orphan slot record of a level with more nails is set aside as well.
+    WriteRecord("Bumper_7", "{\"Position\":{\"x\":0.0,\"y\":0.0,\"z\":0.0},\"CurrentNumber\":4}");
+    const auto level = FileText("Level");
+    ASSERT_EQ(RecordNames(), (std::vector<std::string>{"Bumper_20", "Bumper_7", "Level", "Manager", "Nail_0", "Progress", "S1"}));
+
+    s.reset();
+    WriteRecord("Manager", "{\"CurrentMoney\":12");
+    LogCapture log;
+    StartAndPlay();
+    Manager& m = *s->manager;
+    EXPECT_EQ(m.levelIndex(), 0);
+    EXPECT_EQ(CurrentLevel()->emptyBoxIndex(), 0);
+    EXPECT_FALSE(CurrentLevel()->nails().front()->isUnlock());
+    EXPECT_FALSE(CurrentLevel()->shooters().front()->isUnlock());
+    EXPECT_FLOAT_EQ(CurrentLevel()->shotInterval(), 1000.0f);
+    for (const char* name : {"Manager", "Level", "Bumper_20", "Bumper_7", "Nail_0", "S1", "Progress"})
+        EXPECT_TRUE(fs::exists(dir / (std::string(name) + ".json.damaged"))) << name;
+    std::ifstream kept(dir / "Level.json.damaged");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), *level);
+    EXPECT_TRUE(log.Has(LogLevel::Error, "\"Bumper_20\""));
+    // The new game's own "Level"; "Manager" follows at the first refresh during play.
+    EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Level", "Progress"}));
+}
+
+// Slot records of slots this level does not have (its one nail, its two boxes) are deleted by
+// the completion reset too, so a later level with more nails or boxes does not find them.
+TEST_F(SaveRecordsTest, TheCompletionResetDeletesOrphanSlotRecords) {
+    const std::string bumper = "{\"Position\":{\"x\":0.0,\"y\":0.0,\"z\":0.0},\"CurrentNumber\":4}";
+    for (const char* orphan : {"Bumper_3", "Bumper_19", "Bumper_23", "Bumper_39"}) WriteRecord(orphan, bumper);
+    StartAndPlay(Tuning({{"_goalMoney", {100, 1000}}}));
+    EXPECT_EQ(CurrentLevel()->bumpers().size(), 0u);
+    s->manager->AddMoney(100);
+    Run(kCompletion + 0.1f);
+    EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Manager", "Progress"}));
+}
+
 TEST_F(SaveRecordsTest, AShooterNamedToLeaveTheSaveFolderIsRefused) {
     const std::string escape = "cashfall-escape-" + std::to_string(getpid());
     shooterName = "../" + escape;
@@ -61,7 +123,7 @@ TEST_F(SaveRecordsTest, AShooterNamedToLeaveTheSaveFolderIsRefused) {
     EXPECT_EQ(s->manager->currentMoney(), 500);
     EXPECT_FALSE(fs::exists(dir.parent_path() / (escape + ".json")));
     EXPECT_TRUE(log.Has(LogLevel::Error, escape));
-    EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Level", "Manager"}));
+    EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Level", "Manager", "Progress"}));
 }
 
 TEST_F(SaveRecordsTest, WithoutAStoreTheGamePlaysAndWritesNothing) {

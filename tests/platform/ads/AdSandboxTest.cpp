@@ -52,7 +52,7 @@ struct RecordingPainter : Painter {
     void Sprite(const std::string&, Vec2, Vec2, Color, float) override {}
     Vec2 SpriteSize(const std::string&) override { return {}; }
     void Text(const std::string& t, Vec2, float, Color, Align, bool, bool) override { texts.push_back(t); }
-    Vec2 MeasureText(const std::string& t, float h, bool) override { return {h * 0.3f * t.size(), h}; }
+    Vec2 MeasureText(const std::string& t, float h, bool) override { return {h * 0.3f * static_cast<float>(t.size()), h}; }
     bool AnyTextContains(const std::string& s) const {
         for (auto& t : texts)
             if (t.find(s) != std::string::npos) return true;

@@ -114,11 +114,11 @@ TEST_F(LoopbackTest, AdvanceStepsTheMixByFrameTime) {
     s.SetClip(tone);
     s.Play();
     for (int i = 0; i < 27; ++i) output->Advance(1.0 / 60);
-    EXPECT_NEAR(s.TimeSamples(), 27 * kRate / 60, 2);
+    EXPECT_NEAR(static_cast<double>(s.TimeSamples()), 27 * kRate / 60, 2);
     EXPECT_TRUE(s.IsPlaying());
     output->SetPaused(true);
     output->Advance(1.0);
-    EXPECT_NEAR(s.TimeSamples(), 27 * kRate / 60, 2);
+    EXPECT_NEAR(static_cast<double>(s.TimeSamples()), 27 * kRate / 60, 2);
     output->SetPaused(false);
     for (int i = 0; i < 4; ++i) output->Advance(1.0 / 60);
     EXPECT_FALSE(s.IsPlaying()) << "0.5 s have been mixed";

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/EventBus.h"
+#include "platform/core/Runtime.h"
 
 #include <vector>
 
 using platform::EventBus;
+using platform::Runtime;
 
 TEST(EventBusTest, ListenersRunInOrderAndStopAfterUnsubscribe) {
+    Runtime rt;
     std::string seen;
     int a = EventBus::Subscribe("test.Hit", [&] { seen += "a"; });
-    int b = EventBus::Subscribe("test.Hit", [&] { seen += "b"; });
+    EventBus::Subscribe("test.Hit", [&] { seen += "b"; });
     EventBus::Subscribe("test.Other", [&] { seen += "x"; });
     EventBus::Raise("test.Hit");
     EventBus::Unsubscribe(a);
@@ -18,10 +21,10 @@ TEST(EventBusTest, ListenersRunInOrderAndStopAfterUnsubscribe) {
     EXPECT_EQ(seen, "abb");
     EXPECT_EQ(EventBus::Count("test.Hit"), 2);
     EXPECT_EQ(EventBus::Count("test.Nobody"), 1);
-    EventBus::Unsubscribe(b);
 }
 
 TEST(EventBusTest, AListenerMayUnsubscribeItselfWhileRaised) {
+    Runtime rt;
     int calls = 0;
     int id = 0;
     id = EventBus::Subscribe("test.Once", [&] {
@@ -34,6 +37,7 @@ TEST(EventBusTest, AListenerMayUnsubscribeItselfWhileRaised) {
 }
 
 TEST(EventBusTest, AListenerSubscribedWhileRaisedHearsTheNextRaiseOnly) {
+    Runtime rt;
     int inner = 0, outer = 0;
     std::vector<int> ids;
     ids.push_back(EventBus::Subscribe("test.Grow", [&] {
@@ -45,5 +49,4 @@ TEST(EventBusTest, AListenerSubscribedWhileRaisedHearsTheNextRaiseOnly) {
     EventBus::Raise("test.Grow");
     EXPECT_EQ(inner, 1);
     EXPECT_EQ(outer, 2);
-    for (int id : ids) EventBus::Unsubscribe(id);
 }

@@ -84,7 +84,6 @@ TEST_F(PhysicsTest, WorldGravityChangeReachesBodiesWithGravityOn) {
     runtime.Run(1, 0.02f);
     Physics::SetGravity({2, 0, 0});
     runtime.Run(50, 0.02f);
-    Physics::SetGravity({0, -9.81f, 0});
     EXPECT_NEAR(on.Velocity().x, 2.0f, 1e-4f);
     EXPECT_NEAR(on.Velocity().y, -9.81f * 0.02f, 1e-4f);  // from the one step before the change
     EXPECT_EQ(off.Velocity(), Vec3{});
@@ -310,7 +309,6 @@ TEST_F(PhysicsTest, LayerMatrixLetsBallsPassThroughEachOther) {
     EXPECT_NEAR(upper.Object().Position().y, 0.5f, 0.05f);
     EXPECT_EQ(Count("upper:contact:lower"), 0);
     EXPECT_EQ(Count("upper:contact:floor"), 1);
-    Physics::SetLayerCollision(ballLayer, ballLayer, true);
 }
 
 TEST_F(PhysicsTest, ChildCollidersBelongToTheNearestBodyAbove) {

@@ -46,7 +46,7 @@ protected:
         fs::remove_all(root);
     }
     static std::array<unsigned char, 4> At(const platform::SoftwarePainter& p, int x, int y) {
-        const unsigned char* q = p.Pixels() + static_cast<size_t>(p.Height() - 1 - y) * p.Stride() + 4 * x;
+        const unsigned char* q = p.Pixels() + static_cast<size_t>((p.Height() - 1 - y) * p.Stride() + 4 * x);
         return {q[0], q[1], q[2], q[3]};
     }
 };

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <unistd.h>
 
 #include "platform/core/BehaviourRegistry.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/resources/Asset.h"
 #include "platform/resources/Resources.h"
 
 using namespace platform;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -45,6 +50,35 @@ TEST_F(ResourcesTest, MissingDamagedAndEscapingPathsGiveNothingWithAReason) {
     Resources::WaitForLoads();
     EXPECT_TRUE(request->IsDone());
     EXPECT_FALSE(request->Result());
+}
+
+TEST_F(ResourcesTest, DataFilesBeyondARangeOrABoundAreRefusedWithTheirName) {
+    const fs::path root = fs::temp_directory_path() / ("cashfall-data-" + std::to_string(::getpid()));
+    fs::create_directories(root / "data");
+    Resources::SetRoot(root);
+    const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+    const std::string large = "[" + std::string(JsonText::kDataFile.maxBytes, ' ') + "]";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {"overflow", R"({"speed": 1e400})", "overflow"},
+        {"deep", deep, "deeper than"},
+        {"large", large, "larger than"},
+        {"truncated", R"({"speed": )", "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(root / "data" / (std::string(c.name) + ".json")) << c.text;
+        std::string error;
+        EXPECT_FALSE(Resources::LoadJson(std::string("data/") + c.name, &error)) << c.name;
+        EXPECT_NE(error.find(std::string(c.name) + ".json"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        LogCapture log;
+        EXPECT_FALSE(Resources::LoadNow(std::string("data/") + c.name)) << c.name;
+        EXPECT_TRUE(log.Has(LogLevel::Error, c.name));
+    }
+    fs::remove_all(root);
 }
 
 TEST(RandomTest, RangesAndSeeding) {

@@ -37,6 +37,7 @@ std::unique_ptr<SceneObject> Read(const json& j, std::string& error) {
 }
 
 TEST(TemplateReaderTest, BuildsObjectsBehavioursAndInternalReferences) {
+    Runtime rt;  // layer names belong to the run; a copy keeps the reference inside the copied tree
     std::string error;
     auto root = Read(json::parse(R"({
         "name": "Wheel", "tag": "Goal", "layer": "Bumper", "position": [1, 2, 0], "scale": 2,
@@ -57,7 +58,6 @@ TEST(TemplateReaderTest, BuildsObjectsBehavioursAndInternalReferences) {
     EXPECT_EQ(s->pivot.Get(), root->FindPath("Hub/Axle"));
     EXPECT_FALSE(root->FindChild("Hub")->ActiveSelf());
 
-    Runtime rt;  // a copy keeps the reference inside the copied tree
     SceneObject& copy = Instantiate(*root);
     EXPECT_EQ(copy.GetBehaviour<Spinner>()->pivot.Get(), copy.FindPath("Hub/Axle"));
 }
@@ -74,11 +74,44 @@ TEST(TemplateReaderTest, ErrorsNameTheFileTheObjectPathAndTheField) {
         {R"({"name":"W","behaviours":[{"type":"test.Spinner","pivot":"Missing/Path"}]})", {"pivot", "Missing/Path"}},
         {R"({"name":"W","colour":"red"})", {"W", "colour"}},
         {R"({"name":"W","behaviours":[{"type":"test.Spinner","axis":[1,2]}]})", {"axis"}},
+        // Values of the right kind but beyond what the field's type holds.
+        {R"({"name":5})", {"templates/test.json", "name"}},
+        {R"({"name":"W","children":[{"name":["x"]}]})", {"W", "name"}},
+        {R"({"name":"W","scale":-1e308})", {"W", "scale"}},
+        {R"({"name":"W","rotation":4e38})", {"W", "rotation"}},
+        {R"({"name":"W","position":[0,1e39,0]})", {"W", "position"}},
+        {R"({"name":"W","layer":4294967296})", {"W", "layer"}},
+        {R"({"name":"W","layer":18446744073709551615})", {"W", "layer"}},
+        {R"({"name":"W","behaviours":[{"type":"test.Spinner","speed":1e300}]})", {"W", "speed", "out of range"}},
+        {R"({"name":"W","behaviours":[{"type":"test.Spinner","tint":[1e300,0,0]}]})", {"W", "tint"}},
+        {R"({"name":"W","behaviours":[{"type":"test.Spinner","steps":[1,4294967296]}]})", {"W", "steps"}},
+        {R"({"name":"W","behaviours":[{"type":"test.Spinner"}],"set":{"test.Spinner":3}})", {"W", "set"}},
     };
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(Read(json::parse(c.json), error)) << c.json;
         for (const auto& f : c.fragments) EXPECT_NE(error.find(f), std::string::npos) << error << " lacks " << f;
+    }
+}
+
+TEST(TemplateReaderTest, ChildrenNestedPastTheBoundAreRefusedWithoutRecursingFurther) {
+    // Built from the inside out: the reader gets the tree, not text, so no text bound applies.
+    for (int depth : {TemplateReader::kMaxDepth, 20000}) {
+        json tree = json::object({{"name", "Leaf"}});
+        for (int i = 0; i < depth; ++i) {
+            json children = json::array();
+            children.push_back(std::move(tree));
+            json parent = json::object();
+            parent["name"] = "N";
+            parent["children"] = std::move(children);
+            tree = std::move(parent);
+        }
+        std::string error;
+        auto root = Read(tree, error);
+        EXPECT_EQ(root != nullptr, depth == TemplateReader::kMaxDepth) << error;
+        if (!root) {
+            EXPECT_NE(error.find("deeper"), std::string::npos) << error;
+        }
     }
 }
 

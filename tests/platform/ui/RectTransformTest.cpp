@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RectLayout,
                              LayoutCase{"stretched", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-20, -20}, 10, 10, 520, 940},
                              LayoutCase{"topRight", {1, 1}, {1, 1}, {1, 1}, {-5, -5}, {100, 50}, 435, 905, 100, 50},
                              LayoutCase{"topBar", {0, 1}, {1, 1}, {.5f, 1}, {0, -10}, {0, 80}, 0, 870, 540, 80}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RectTransform, NestedRectanglesAndTheObjectPlacementAreOneValue) {
     uitest::UiScene s;

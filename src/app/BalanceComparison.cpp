@@ -1,0 +1,156 @@
+#include "app/BalanceComparison.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "app/AutoplayPolicy.h"
+#include "app/BalanceSimulator.h"
+#include "app/RunReport.h"
+#include "app/StrategyPlot.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Child {
+    pid_t pid = -1;
+    int pipe = -1;  // read end: the completions, one "level index seconds at" line each
+    size_t result = 0;
+};
+
+// In the child: plays one policy, hands its completions to the parent and never returns.
+[[noreturn]] void PlayInChild(Options options, const std::string& stem, const fs::path& printout, int pipe) {
+    const int out = ::open(printout.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0) {
+        // The game's log goes to standard error: it lands in the printout too.
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+        ::close(out);
+    }
+    BalanceSimulator sim(std::move(options), stem);
+    const int code = sim.Run();
+    std::ostringstream lines;
+    lines << std::setprecision(17);
+    for (const auto& c : sim.Completions()) lines << c.level << " " << c.levelIndex << " " << c.seconds << " " << c.at << "\n";
+    const std::string text = lines.str();
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(pipe, text.data() + done, text.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    std::cout.flush();
+    std::fflush(stdout);
+    ::_exit(code);
+}
+
+std::vector<BalanceRecorder::Completion> ReadCompletions(int pipe) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    std::vector<BalanceRecorder::Completion> completions;
+    std::istringstream in(text);
+    BalanceRecorder::Completion c{};
+    while (in >> c.level >> c.levelIndex >> c.seconds >> c.at) completions.push_back(c);
+    return completions;
+}
+
+}  // namespace
+
+int BalanceComparison::Run() {
+    const fs::path dir = _options.balanceDir.empty() ? fs::path(".") : fs::path(_options.balanceDir);
+    if (!_options.saveDir.empty()) {
+        // Each policy starts a new game in a folder of its own under the one given.
+        std::error_code ec;
+        if (fs::exists(_options.saveDir, ec) && !fs::is_empty(_options.saveDir, ec)) {
+            std::cerr << "cashfall: --save-dir: " << _options.saveDir << " is not empty; the simulator starts a new game\n";
+            return 2;
+        }
+    }
+    _results.clear();
+    for (const std::string& name : AutoplayPolicy::Names()) _results.push_back({name, 0, {}});
+
+    const size_t parallel = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<Child> running;
+    size_t next = 0;
+    int code = 0;
+    std::cout << "Balance simulation of " << _results.size() << " players, " << std::min(parallel, _results.size())
+              << " at a time\n"
+              << std::flush;
+    while (next < _results.size() || !running.empty()) {
+        while (next < _results.size() && running.size() < parallel) {
+            Options options = _options;
+            options.bot = _results[next].bot;
+            if (!_options.saveDir.empty()) options.saveDir = (fs::path(_options.saveDir) / options.bot).string();
+            const std::string stem = std::string(BalanceSimulator::kStem) + "-" + options.bot;
+            int fds[2];
+            if (::pipe(fds) != 0) {
+                std::cerr << "cashfall: cannot start the simulation of the " << options.bot << " player\n";
+                return 1;
+            }
+            std::cout.flush();
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(fds[0]);
+                PlayInChild(std::move(options), stem, dir / (stem + ".txt"), fds[1]);
+            }
+            ::close(fds[1]);
+            if (pid < 0) {
+                ::close(fds[0]);
+                std::cerr << "cashfall: cannot start the simulation of the " << options.bot << " player\n";
+                return 1;
+            }
+            running.push_back({pid, fds[0], next++});
+        }
+        // The pipe is read to its end first, so a child never waits on a full pipe.
+        Child child = running.front();
+        running.erase(running.begin());
+        Result& result = _results[child.result];
+        result.completions = ReadCompletions(child.pipe);
+        ::close(child.pipe);
+        int status = 0;
+        ::waitpid(child.pid, &status, 0);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+        code = std::max(code, result.exitCode);
+        std::cout << "  " << result.bot << " player: " << result.completions.size() << " levels"
+                  << (result.exitCode != 0 ? " (did not finish)" : "") << ", printout and log in "
+                  << (dir / (std::string(BalanceSimulator::kStem) + "-" + result.bot + ".txt")).string() << "\n";
+    }
+
+    // Minutes per level, one column per player.
+    size_t levels = 0;
+    for (const auto& r : _results) levels = std::max(levels, r.completions.size());
+    std::cout << "Minutes per level:\n  level";
+    for (const auto& r : _results) std::cout << std::setw(10) << r.bot;
+    std::cout << "\n";
+    for (size_t l = 0; l < levels; ++l) {
+        std::cout << "  " << std::setw(5) << l + 1;
+        for (const auto& r : _results) {
+            std::ostringstream cell;
+            if (l < r.completions.size()) cell << RunReport::Rounded(r.completions[l].seconds / 60);
+            else cell << "-";
+            std::cout << std::setw(10) << cell.str();
+        }
+        std::cout << "\n";
+    }
+    std::string error;
+    if (!StrategyPlot::Write(_results, dir / kPngName, error)) {
+        std::cerr << "cashfall: --balance-dir: " << error << "\n";
+        return std::max(code, 1);
+    }
+    std::cout << "  wrote " << (dir / kPngName).string() << "\n";
+    return code;
+}
+
+}  // namespace app

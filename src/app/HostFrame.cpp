@@ -1,0 +1,20 @@
+#include "app/HostFrame.h"
+
+#include "app/AutoplayBot.h"
+#include "app/InputScript.h"
+#include "app/RunReport.h"
+#include "platform/core/Runtime.h"
+
+namespace app {
+
+double HostFrame::Step(platform::Runtime& runtime, double scriptTime, float dt) {
+    if (script) script->PushDue(scriptTime, runtime.Inputs());
+    if (bot) bot->BeforeFrame();
+    const double start = RunReport::ThreadCpuMs();
+    runtime.Frame(dt);
+    if (mixAudio) mixAudio(dt);
+    if (draw) draw();
+    return RunReport::ThreadCpuMs() - start;
+}
+
+}  // namespace app

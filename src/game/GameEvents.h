@@ -1,0 +1,13 @@
+#pragma once
+
+// Names of the notifications the game raises on the event bus and the presentation (sounds,
+// reports) subscribes to. Both sides use these, so a misspelt name does not compile.
+namespace GameEvents {
+inline constexpr const char* kShot = "Shot";
+inline constexpr const char* kBumperHit = "BumperHit";
+inline constexpr const char* kMerge = "Merge";
+inline constexpr const char* kCash = "Cash";
+inline constexpr const char* kPurchase = "Purchase";
+inline constexpr const char* kUnlock = "Unlock";
+inline constexpr const char* kLevelComplete = "LevelComplete";
+}  // namespace GameEvents

@@ -1,0 +1,187 @@
+#include "platform/save/PosixRecordFolder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <system_error>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTemporaryMark = ".tmp-";
+
+RecordFolder::Status Failed(int error) {
+    return {PosixRecordFolder::FaultOf(error), std::strerror(error)};
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Syncs the folder so that a rename in it survives a power loss.
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+PosixRecordFolder::PosixRecordFolder(fs::path folder) : _folder(std::move(folder)) {}
+
+PosixRecordFolder::~PosixRecordFolder() {
+    if (_lock >= 0) ::close(_lock);
+}
+
+RecordFolder::Fault PosixRecordFolder::FaultOf(int error) {
+    switch (error) {
+        case 0: return Fault::None;
+        case EROFS: return Fault::ReadOnly;
+        case ENOSPC:
+        case EDQUOT: return Fault::Full;
+        case EACCES:
+        case EPERM: return Fault::Denied;
+        case EISDIR:
+        case ELOOP:
+        case ENOTEMPTY:
+        case EEXIST: return Fault::NotAFile;
+        case ENOENT:
+        case ENOTDIR: return Fault::Gone;
+        default: return Fault::Other;
+    }
+}
+
+bool PosixRecordFolder::Claim(std::string& error) {
+    if (_lock >= 0) return true;
+    const int fd = ::open(_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open the save folder " + _folder.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        ::close(fd);
+        error = e == EWOULDBLOCK ? "the save folder " + _folder.string() + " is in use by another Cashfall process"
+                                 : "cannot lock the save folder " + _folder.string() + ": " + std::strerror(e);
+        return false;
+    }
+    _lock = fd;
+    RemoveLeftoverTemporaries();
+    return true;
+}
+
+void PosixRecordFolder::RemoveLeftoverTemporaries() {
+    // Only the holder of the claim writes here, so any temporary file is a dead process's.
+    std::error_code ec;
+    for (fs::directory_iterator it(_folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const size_t mark = name.find(".json");
+        if (mark == std::string::npos) continue;
+        const std::string rest = name.substr(mark + 5);
+        if (rest == ".tmp" || rest.rfind(kTemporaryMark, 0) == 0) ::unlink(it->path().c_str());
+    }
+}
+
+RecordFolder::ReadResult PosixRecordFolder::Read(const std::string& file, std::size_t maxBytes) {
+    ReadResult r;
+    const fs::path path = _folder / file;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        // A missing folder holds no records; writing will tell the folder's trouble.
+        if (errno == ENOENT || errno == ENOTDIR) return r;
+        r.kind = ReadResult::Kind::Unreadable;
+        r.status = Failed(errno);
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        r.kind = ReadResult::Kind::Unreadable;
+        r.status = {Fault::NotAFile, "not a plain file"};
+        return r;
+    }
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            r.kind = ReadResult::Kind::Unreadable;
+            r.status = Failed(errno);
+            ::close(fd);
+            return r;
+        }
+        if (n == 0) break;
+        r.text.append(chunk, static_cast<size_t>(n));
+        if (r.text.size() > maxBytes) {
+            ::close(fd);
+            r.kind = ReadResult::Kind::TooLarge;
+            r.text.clear();
+            return r;
+        }
+    }
+    ::close(fd);
+    r.kind = ReadResult::Kind::Read;
+    return r;
+}
+
+RecordFolder::Status PosixRecordFolder::Write(const std::string& file, const std::string& text) {
+    const fs::path path = _folder / file;
+    fs::path tmp;
+    int fd = -1;
+    // A name that is taken (a stray file, a planted link) is skipped, never opened.
+    for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+        tmp = path;
+        tmp += kTemporaryMark + std::to_string(::getpid()) + "-" + std::to_string(_nextTemporary++);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return Failed(errno);
+    int error = 0;
+    if (!WriteAll(fd, text)) error = errno ? errno : EIO;
+    else if (::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error && ::rename(tmp.c_str(), path.c_str()) != 0) error = errno;
+    if (error) {
+        ::unlink(tmp.c_str());
+        return Failed(error);
+    }
+    SyncFolder(_folder);
+    return {};
+}
+
+RecordFolder::Status PosixRecordFolder::Remove(const std::string& file) {
+    const fs::path path = _folder / file;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return Failed(errno);
+    SyncFolder(_folder);
+    return {};
+}
+
+RecordFolder::Status PosixRecordFolder::SetAside(const std::string& file, std::string& movedTo) {
+    const fs::path path = _folder / file;
+    std::string aside = file + ".damaged";
+    struct stat st {};
+    for (int n = 1; ::lstat((_folder / aside).c_str(), &st) == 0; ++n) aside = file + ".damaged-" + std::to_string(n);
+    if (::rename(path.c_str(), (_folder / aside).c_str()) != 0) return Failed(errno);
+    SyncFolder(_folder);
+    movedTo = aside;
+    return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+// The "Paused" overlay of the shipped game scene, as the window host drives it: focus lost, one
+// frame of no time, the picture drawn; focus back, the next frame plays on.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/SceneLoader.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneObject.h"
+#include "platform/save/SaveStore.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/window/OffscreenFrame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// White pixels in the middle band where the overlay writes "Paused".
+int WhiteInTheMiddle(const platform::OffscreenFrame& frame) {
+    int n = 0;
+    for (int y = 480; y < 540; ++y)
+        for (int x = 150; x < 390; ++x) {
+            auto p = frame.Pixel(x, y);
+            if (p[0] > 235 && p[1] > 235 && p[2] > 235) ++n;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST(PausedOverlay, ShowsWhileTheWindowIsUnfocusedAndGoesWhenItComesBack) {
+    fs::path saves = fs::temp_directory_path() / ("cashfall-paused-" + std::to_string(::getpid()));
+    fs::remove_all(saves);
+    {
+        platform::Runtime rt;
+        rt.Inputs().SetScreenSize(540, 960);
+        rt.AddSystem(std::make_unique<platform::EventSystem>());
+        rt.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
+        std::string error;
+        platform::SceneObject* root = app::SceneLoader::Load("scenes/Game", error);
+        ASSERT_TRUE(root) << error;
+        // Past the start panel, whose title covers the middle.
+        rt.Inputs().Push({platform::InputEvent::Type::PointerDown, {270, 300}});
+        rt.Run(2);
+        rt.Inputs().Push({platform::InputEvent::Type::PointerUp, {270, 300}});
+        rt.Run(30);
+        platform::OffscreenFrame frame(540, 960);
+        ASSERT_TRUE(frame.Valid());
+        platform::SceneObject* overlay = root->FindPath("PausedUI/Overlay");
+        ASSERT_TRUE(overlay);
+        frame.Render();
+        EXPECT_FALSE(overlay->ActiveInHierarchy());
+        const int playing = WhiteInTheMiddle(frame);
+
+        rt.Inputs().SetFocused(false);
+        const double time = rt.Time();
+        rt.Frame(0);
+        frame.Render();
+        EXPECT_TRUE(overlay->ActiveInHierarchy());
+        EXPECT_GT(WhiteInTheMiddle(frame), playing + 500) << "the word shows";
+        EXPECT_LT(frame.Pixel(94, 56)[0], 120) << "the game lies dimmed below";
+        EXPECT_EQ(rt.Time(), time);
+        if (const char* out = std::getenv("CASHFALL_TEST_SCREENSHOTS")) frame.WritePng(fs::path(out) / "paused.png");
+
+        rt.Inputs().SetFocused(true);
+        rt.Frame(1.0f / 60);
+        frame.Render();
+        EXPECT_FALSE(overlay->ActiveInHierarchy());
+        EXPECT_LT(WhiteInTheMiddle(frame), playing + 100);
+        rt.Store()->WaitIdle();
+    }
+    fs::remove_all(saves);
+}

@@ -1,0 +1,150 @@
+#include <chrono>
+
+#include "game/economy/AwayEarnings.h"
+#include "game/economy/ManagerScene.h"
+#include "game/save/SaveNames.h"
+
+using namespace economytest;
+
+namespace {
+
+std::int64_t Now() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+double NowSeconds() { return static_cast<double>(Now()); }
+
+TEST(AwayEarningsPayment, PaysTheRecentRateForTheAbsenceUpToTheCap) {
+    constexpr std::int64_t kHour = 3600;
+    struct Case {
+        double rate, ratio, cap;
+        std::int64_t away;
+        int paid;
+    };
+    const Case cases[] = {
+        {10, 1, 7200, 30, 0},                // under a minute: a restart, not an absence
+        {10, 1, 7200, 60, 0},
+        {10, 1, 7200, 61, 610},
+        {10, 1, 7200, kHour, 36000},
+        {10, 1, 7200, 3 * kHour, 72000},     // two hours at most
+        {2.5, 0.5, 7200, kHour, 4500},
+        {10, 0, 7200, kHour, 0},             // turned off by either field
+        {10, 1, 0, kHour, 0},
+        {10, 1, 7200, -kHour, 0},            // the clock went back
+        {10, 1, 7200, 400 * 24 * kHour, 0},  // the clock jumped
+        {0, 1, 7200, kHour, 0},
+        {1e9, 1, 7200, kHour, INT_MAX},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AwayEarnings::Payment(c.rate, c.ratio, c.cap, c.away), c.paid)
+            << c.rate << " " << c.ratio << " " << c.cap << " " << c.away;
+}
+
+class AwayEarningsTest : public ManagerScene {
+protected:
+    AwayEarnings* away = nullptr;
+    SceneObject* panel = nullptr;
+    Text* amount = nullptr;
+
+    void StartWithAway(const ordered_json& tuning = Tuning()) {
+        Start(tuning);
+        SceneObject& o = s->runtime->MainScene().CreateObject("Away");
+        o.SetActive(false);
+        panel = &s->runtime->MainScene().CreateObject("Panel", &o);
+        amount = &s->runtime->MainScene().CreateObject("Amount", panel).AddBehaviour<Text>();
+        away = &o.AddBehaviour<AwayEarnings>();
+        EXPECT_TRUE(testsupport::FieldSetter()
+                        .Ref("_manager", s->manager)
+                        .Ref("_panel", panel)
+                        .Ref("_amountText", amount)
+                        .Apply(*away)
+                        .empty());
+        o.SetActive(true);
+        Run(kSlideIn);
+    }
+    void WriteEarnings(double rate, std::int64_t savedAt) {
+        WriteRecord("Earnings", "{\"Rate\":" + std::to_string(rate) + ",\"SavedAt\":" + std::to_string(savedAt) + "}");
+    }
+};
+
+// The rate is the player's own: money that balls bring to the goal, per second of play; it is
+// kept with the wall-clock time in "Earnings", and "Manager" stays as it was.
+TEST_F(AwayEarningsTest, MeasuresTheIncomeOfPlayAndKeepsItBesideTheManagerRecord) {
+    StartWithAway();
+    for (int second = 0; second < 40; ++second) {
+        s->manager->AddMoney(60);
+        Run(1.0f);
+    }
+    EXPECT_NEAR(away->incomePerSecond(), 60, 2);
+    auto text = FileText("Earnings");
+    ASSERT_TRUE(text);
+    auto record = ordered_json::parse(*text);
+    EXPECT_NEAR(record["Rate"].get<double>(), 60, 2);
+    EXPECT_NEAR(static_cast<double>(record["SavedAt"].get<std::int64_t>()), NowSeconds(), 10);
+    EXPECT_EQ(ordered_json::parse(*FileText("Manager")).size(), 8u);
+    EXPECT_EQ(away->offered(), 0);
+}
+
+// After three hours away at 25 a second, the panel offers two hours' worth; collecting adds it
+// to the money held (not to the level's earned total) and the record starts again from now.
+TEST_F(AwayEarningsTest, AnAbsenceIsOfferedOnceAndCollectedIntoTheMoney) {
+    WriteRecord("Manager", ManagerRecord(100, 1, 1, 1, 0, 0, 0, 40));
+    WriteEarnings(25, Now() - 3 * 3600);
+    StartWithAway(Tuning({{"_goalMoney", {1000, 1000}}}));
+    EXPECT_TRUE(panel->ActiveSelf());
+    EXPECT_EQ(away->offered(), 180000);
+    EXPECT_EQ(amount->GetText(), "+$180K");
+    // Not collected yet: the record still holds the old time, so a restart would offer it again.
+    Run(AwayEarnings::kSaveEverySeconds + 1);
+    EXPECT_NEAR(ordered_json::parse(*FileText("Earnings"))["SavedAt"].get<double>(), NowSeconds() - 3 * 3600.0, 10);
+
+    away->Collect();
+    EXPECT_FALSE(panel->ActiveSelf());
+    EXPECT_EQ(s->manager->currentMoney(), 180100);
+    EXPECT_EQ(s->manager->totalMoneyCount(), 40);
+    EXPECT_EQ(s->manager->state(), State::Game);
+    EXPECT_EQ(s->moneyText->Text(), "180.1K");
+    EXPECT_NEAR(ordered_json::parse(*FileText("Earnings"))["SavedAt"].get<double>(), NowSeconds(), 10);
+    EXPECT_EQ(FileText("Manager"), ManagerRecord(180100, 1, 1, 1, 0, 0, 0, 40));
+
+    // Restarted at once: no absence, nothing offered.
+    s.reset();
+    StartWithAway();
+    EXPECT_EQ(away->offered(), 0);
+    EXPECT_FALSE(panel->ActiveSelf());
+}
+
+TEST_F(AwayEarningsTest, NothingIsOfferedForAChangedClockADamagedRecordOrWhenTurnedOff) {
+    struct Case {
+        const char* what;
+        std::string record;
+        ordered_json tuning;
+        const char* warning;
+    };
+    const std::string hourAgo = std::to_string(Now() - 3600);
+    const Case cases[] = {
+        {"clock went back", "{\"Rate\":25.0,\"SavedAt\":" + std::to_string(Now() + 3600) + "}", Tuning(), "the clock"},
+        {"clock jumped", "{\"Rate\":25.0,\"SavedAt\":1000}", Tuning(), "the clock"},
+        {"negative rate", "{\"Rate\":-25.0,\"SavedAt\":" + hourAgo + "}", Tuning(), "\"Earnings\" key \"Rate\""},
+        {"time as text", "{\"Rate\":25.0,\"SavedAt\":\"yesterday\"}", Tuning(), "\"Earnings\" key \"SavedAt\""},
+        {"ratio 0", "{\"Rate\":25.0,\"SavedAt\":" + hourAgo + "}", Tuning({{"awayEarningsRatio", 0}}), nullptr},
+        {"cap 0", "{\"Rate\":25.0,\"SavedAt\":" + hourAgo + "}", Tuning({{"awayEarningsCapSeconds", 0}}), nullptr},
+    };
+    for (const Case& c : cases) {
+        s.reset();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        WriteRecord("Manager", ManagerRecord(100, 1, 1, 1, 0, 0, 0, 0));
+        WriteRecord("Earnings", c.record);
+        LogCapture log;
+        StartWithAway(c.tuning);
+        EXPECT_EQ(away->offered(), 0) << c.what;
+        EXPECT_FALSE(panel->ActiveSelf()) << c.what;
+        EXPECT_EQ(s->manager->currentMoney(), 100) << c.what;
+        if (c.warning) {
+            EXPECT_TRUE(log.Has(LogLevel::Warning, c.warning)) << c.what;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The browser build played as on a phone: Debian's Chromium headless, a 412 x 915 screen at a
+// pixel ratio of 2.625, touch. The tests run in order on one page, as one player's visit.
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import * as web from './setup.mjs';
+
+const shots = path.join(web.repo, 'build-web', 'test-shots');
+// The forecast markers are small white circles at 70 % opacity on the dark field.
+const marker = (r, g, b) => r > 150 && r < 215 && Math.abs(r - g) < 12 && Math.abs(g - b) < 14;
+// A player who has saved 500 before: the bumper button is affordable at once.
+const savedManager = JSON.stringify({ CurrentMoney: 500, BumperCountLevel: 1, BallNumberLevel: 1, ShotSpeedLevel: 1,
+  UnlockBumperBoxCount: 0, UnlockShooterCount: 0, LevelIndex: 0, TotalMoney: 0 });
+// The bumper button: bottom left of the picture.
+const bumperButton = [0.174, 0.942];
+
+let server, browser, page, skip;
+const log = [];
+
+before(async () => {
+  mkdirSync(shots, { recursive: true });
+  server = await web.startServer();
+  ({ browser, skip } = await web.startBrowser());
+  if (skip) {
+    console.log(`# browser test skipped: ${skip}`);
+    return;
+  }
+  page = await web.phonePage(browser, log);
+  // Any page of the site opens its IndexedDB: lay the saved record there before the game runs.
+  await page.goto(server.url + 'manifest.webmanifest');
+  await web.idb(page, { 'Manager.json': savedManager });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.stop();
+  const errors = log.filter((l) => l.startsWith('pageerror') || /abort|exception/i.test(l));
+  if (errors.length) console.log(errors.join('\n'));
+});
+
+// The markers in the field: the picture between its HUD and its tray.
+const markers = (shot) => web.region(shot, page, 0.15, 0.75, marker).count;
+
+// Which field pixels are marker-coloured, to compare where two forecasts lie.
+function markerMask(shot) {
+  const set = new Set();
+  const h = web.phone.width * 16 / 9, s = web.phone.deviceScaleFactor;
+  const top = Math.round(((web.phone.height - h) / 2 + 0.15 * h) * s), bottom = Math.round(((web.phone.height - h) / 2 + 0.75 * h) * s);
+  for (let y = top; y < bottom; y++)
+    for (let x = 0; x < shot.width; x++) {
+      const i = (y * shot.width + x) * 4;
+      if (marker(shot.rgba[i], shot.rgba[i + 1], shot.rgba[i + 2])) set.add(y * shot.width + x);
+    }
+  return set;
+}
+const overlap = (a, b) => [...a].filter((p) => b.has(p)).length / Math.max(1, Math.min(a.size, b.size));
+
+describe('the browser build on a phone', () => {
+  test('the page loads, fills the screen at the pixel ratio and draws the game with its HUD', async (t) => {
+    if (skip) return t.skip(skip);
+    await page.goto(server.url);
+    const stats = await web.waitFrames(page, 30);
+    const page_ = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return { loading: getComputedStyle(document.getElementById('loading')).display, width: c.width, height: c.height,
+               scrollable: document.scrollingElement.scrollHeight > innerHeight, firstFrame: window.cashfallFirstFrameMs };
+    });
+    assert.equal(page_.loading, 'none', 'the loading screen goes once the first frame is shown');
+    assert.ok(Math.abs(page_.width - 412 * 2.625) <= 2 && Math.abs(page_.height - 915 * 2.625) <= 2,
+      `canvas backing ${page_.width}x${page_.height} is the screen at its pixel ratio`);
+    assert.equal(page_.scrollable, false);
+    assert.equal(stats.money, 500, 'the record laid in IndexedDB before the visit is read');
+    const shot = await web.screenshot(page, path.join(shots, 'loaded.png'));
+    const hud = web.region(shot, page, 0.0, 0.12, (r, g, b) => r > 140 && g > 140 && b > 140);
+    assert.ok(hud.colours > 50 && hud.count > 300, `the HUD shows text (${hud.count} bright pixels, ${hud.colours} colours)`);
+    const letterbox = web.region(shot, page, -0.12, -0.01);
+    assert.ok(letterbox.colours <= 3, 'above the 9:16 picture is plain letterbox');
+    console.log(`# navigation to first frame: ${Math.round(page_.firstFrame)} ms`);
+  });
+
+  test('a tap starts play, a touch drag aims and shows the forecast, a second finger is ignored', async (t) => {
+    if (skip) return t.skip(skip);
+    let stats = await web.stats(page);
+    await web.tap(page, 0.5, 0.5);
+    stats = await web.waitFrames(page, 60, stats.frames);
+    const a = await web.pictureToPage(page, 0.3, 0.4), b = await web.pictureToPage(page, 0.2, 0.3);
+    const finger = await page.touchscreen.touchStart(a.x, a.y);
+    for (let i = 1; i <= 5; i++) await finger.move(a.x + (b.x - a.x) * i / 5, a.y + (b.y - a.y) * i / 5);
+    stats = await web.waitFrames(page, 30, stats.frames);
+    const aimed = await web.screenshot(page, path.join(shots, 'aiming.png'));
+    assert.ok(markers(aimed) > 1000, `forecast markers show while the finger is down (${markers(aimed)} marker pixels)`);
+
+    // A second finger far to the right, moving: the aim stays where the first finger holds it.
+    const c = await web.pictureToPage(page, 0.85, 0.3);
+    const second = await page.touchscreen.touchStart(c.x, c.y);
+    await second.move(c.x - 20, c.y + 40);
+    stats = await web.waitFrames(page, 30, stats.frames);
+    const twoFingers = await web.screenshot(page);
+    const held = overlap(markerMask(aimed), markerMask(twoFingers));
+    await second.end();
+    // The first finger itself moving there does move the forecast: the comparison can tell.
+    await finger.move(c.x, c.y);
+    stats = await web.waitFrames(page, 30, stats.frames);
+    const moved = overlap(markerMask(aimed), markerMask(await web.screenshot(page)));
+    assert.ok(held > 0.8, `the forecast stays put under a second finger (overlap ${held.toFixed(2)})`);
+    assert.ok(moved < 0.5, `moving the first finger moves the forecast (overlap ${moved.toFixed(2)})`);
+
+    await finger.end();
+    stats = await web.waitFrames(page, 30, stats.frames);
+    const released = await web.screenshot(page, path.join(shots, 'released.png'));
+    const aimedMask = markerMask(aimed), releasedMask = markerMask(released);
+    const stayed = [...aimedMask].filter((p) => releasedMask.has(p)).length / aimedMask.size;
+    assert.ok(stayed < 0.5, `the markers go when the finger lifts (${stayed.toFixed(2)} of the aiming marker pixels left)`);
+  });
+
+  test('a tap on BUMPER with enough money buys one, and the record reaches IndexedDB', async (t) => {
+    if (skip) return t.skip(skip);
+    const before = await web.stats(page);
+    await web.tap(page, ...bumperButton);
+    const bought = await web.waitFrames(page, 30, before.frames);
+    assert.equal(bought.bumpers, before.bumpers + 1);
+    assert.ok(bought.money <= before.money - 50 + 40, `the price is paid (${before.money} -> ${bought.money})`);
+    await page.waitForFunction(() => window.cashfallStats.frames > 0, { timeout: 5000 });
+    const saved = await web.idb(page);
+    assert.ok('Bumper_20.json' in saved, `the tray's bumper record is in IndexedDB (${Object.keys(saved).join(', ')})`);
+    assert.ok(JSON.parse(saved['Manager.json']).CurrentMoney < 500);
+    await web.screenshot(page, path.join(shots, 'bought.png'));
+  });
+
+  test('a reload restores the money and the bought bumper from IndexedDB', async (t) => {
+    if (skip) return t.skip(skip);
+    const before = await web.stats(page);
+    await page.reload();
+    const saved = await web.idb(page);
+    const money = JSON.parse(saved['Manager.json']).CurrentMoney;
+    const again = await web.waitFrames(page, 30);
+    assert.equal(again.bumpers, before.bumpers, 'the bought bumper is back');
+    assert.ok(again.money >= money && again.money <= money + 40, `money ${again.money} is the saved ${money} and what was earned since`);
+    assert.ok(Math.abs(money - before.money) <= 40, `the save at leaving (${money}) holds the money shown last (${before.money})`);
+  });
+
+  test('a damaged record in IndexedDB is set aside and play goes on', async (t) => {
+    if (skip) return t.skip(skip);
+    await page.goto(server.url + 'manifest.webmanifest');
+    await new Promise((ok) => setTimeout(ok, 500));
+    await web.idb(page, { 'Manager.json': '{"CurrentMoney": 9' });
+    await page.goto(server.url);
+    let stats = await web.waitFrames(page, 30);
+    assert.equal(stats.money, 0, 'a new game starts');
+    await web.tap(page, 0.5, 0.5);
+    stats = await web.waitFrames(page, 120, stats.frames);
+    assert.ok(stats.ballsAlive > 0, 'balls are shot');
+    const saved = await web.idb(page);
+    assert.equal(saved['Manager.json.damaged'], '{"CurrentMoney": 9', 'the damaged record is kept aside, unchanged');
+    if (saved['Manager.json']) JSON.parse(saved['Manager.json']);
+  });
+
+  test('after the first visit the game starts offline from its own copy', async (t) => {
+    if (skip) return t.skip(skip);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+    await page.setOfflineMode(true);
+    try {
+      await page.reload();
+      const stats = await web.waitFrames(page, 30);
+      assert.ok(stats.frames >= 30);
+    } finally {
+      await page.setOfflineMode(false);
+    }
+  });
+});

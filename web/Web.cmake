@@ -1,0 +1,60 @@
+# The browser build, configured with emcmake by scripts/web-build.sh. The libraries Emscripten
+# lacks come from scripts/web-libs.sh's cache folder (CASHFALL_WEB_PREFIX); OpenAL on Web Audio,
+# WebGL, IndexedDB and the page's events come with Emscripten. The targets keep the names the
+# desktop build gives them, so the layers link the same way.
+set(CASHFALL_WEB_PREFIX "" CACHE PATH "Folder scripts/web-libs.sh built the browser libraries into")
+if(NOT IS_DIRECTORY "${CASHFALL_WEB_PREFIX}/lib")
+  message(FATAL_ERROR "CASHFALL_WEB_PREFIX: no built libraries in \"${CASHFALL_WEB_PREFIX}\" (run scripts/web-build.sh)")
+endif()
+list(APPEND CMAKE_FIND_ROOT_PATH "${CASHFALL_WEB_PREFIX}")
+list(APPEND CMAKE_PREFIX_PATH "${CASHFALL_WEB_PREFIX}")
+
+# Standard headers this Emscripten's C++ library lacks.
+include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/include")
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+
+function(cashfall_web_library name)
+  cmake_parse_arguments(arg "" "" "INCLUDE;LIBS;OPTIONS" ${ARGN})
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
+  set(files "")
+  foreach(lib IN LISTS arg_LIBS)
+    set(file "${CASHFALL_WEB_PREFIX}/lib/lib${lib}.a")
+    if(NOT EXISTS "${file}")
+      message(FATAL_ERROR "${name}: ${file} is missing (rebuild with scripts/web-libs.sh)")
+    endif()
+    list(APPEND files "${file}")
+  endforeach()
+  set(includes "")
+  foreach(dir IN LISTS arg_INCLUDE)
+    list(APPEND includes "${CASHFALL_WEB_PREFIX}/include/${dir}")
+  endforeach()
+  set_target_properties(${name} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${includes}"
+                                           INTERFACE_LINK_LIBRARIES "${files};${arg_OPTIONS}")
+endfunction()
+
+cashfall_web_library(SDL2::SDL2 INCLUDE SDL2 LIBS SDL2)
+cashfall_web_library(SDL2_ttf::SDL2_ttf INCLUDE SDL2 LIBS SDL2_ttf freetype)
+cashfall_web_library(box2d::box2d INCLUDE . LIBS box2d)
+cashfall_web_library(PkgConfig::BULLET INCLUDE bullet LIBS BulletDynamics BulletCollision LinearMath)
+cashfall_web_library(PkgConfig::SNDFILE INCLUDE . LIBS sndfile vorbisenc vorbis FLAC opus ogg)
+cashfall_web_library(PkgConfig::STB INCLUDE stb)
+cashfall_web_library(OpenAL::OpenAL INCLUDE . OPTIONS -lopenal)
+cashfall_web_library(nlohmann_json::nlohmann_json INCLUDE .)
+cashfall_web_library(CLI11::CLI11 INCLUDE .)
+
+# The program and its page: cashfall.js, cashfall.wasm and cashfall.data (the assets folder at
+# /assets). The page (web/shell) is written by hand: this Emscripten has no html minifier.
+function(cashfall_web_program target)
+  set(shell "${CMAKE_SOURCE_DIR}/web/shell")
+  target_link_options(${target} PRIVATE
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+    "SHELL:--pre-js ${shell}/pre.js"
+    -sENVIRONMENT=web
+    -sALLOW_MEMORY_GROWTH=1
+    -sINITIAL_MEMORY=64MB
+    -sMIN_WEBGL_VERSION=1
+    -lidbfs.js
+    -lhtml5
+    -lGL)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}/pre.js")
+endfunction()

@@ -1,0 +1,55 @@
+// Runs inside the program's module before main: keeps the save folder in IndexedDB.
+// The save store names its folder under SDL's data folder for the user, which in a browser lies
+// under /libsdl; that folder is mounted from IndexedDB and read back before the program starts.
+// Records reach IndexedDB as the files the store wrote: only a whole record file (written to a
+// temporary file and renamed over the old one) is ever copied, all changes in one transaction.
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+  var root = '/libsdl';
+  FS.mkdir(root);
+  FS.mount(IDBFS, {}, root);
+  addRunDependency('cashfall-saves');
+  FS.syncfs(true, function (err) {
+    if (err) console.error('cashfall: saved progress could not be read from IndexedDB: ' + err);
+    copied = signature();
+    removeRunDependency('cashfall-saves');
+  });
+
+  // What the folder held at the last copy: paths and change times. Comparing it costs a few
+  // in-memory lookups, so the host may ask for a copy after every frame.
+  function signature() {
+    var parts = [];
+    (function walk(dir) {
+      FS.readdir(dir).forEach(function (name) {
+        if (name === '.' || name === '..') return;
+        var path = dir + '/' + name;
+        var st = FS.stat(path);
+        if (FS.isDir(st.mode)) walk(path);
+        else parts.push(path + ':' + st.mtime.getTime() + ':' + st.size);
+      });
+    })(root);
+    return parts.join('|');
+  }
+  var copied = '';
+  var busy = false, again = false, failed = false;
+  Module['cashfallSaves'] = {
+    persist: function () {
+      if (busy) { again = true; return; }
+      var now = signature();
+      if (now === copied) return;
+      busy = true;
+      FS.syncfs(false, function (err) {
+        busy = false;
+        if (err) {
+          // Logged once: the next frame tries again and would repeat it sixty times a second.
+          if (!failed) console.error('cashfall: progress could not be written to IndexedDB: ' + err);
+          failed = true;
+        } else {
+          copied = now;
+          failed = false;
+        }
+        if (again) { again = false; Module['cashfallSaves'].persist(); }
+      });
+    }
+  };
+});
