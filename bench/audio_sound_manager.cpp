@@ -24,7 +24,7 @@ struct Setup {
         SceneObject& obj = runtime.MainScene().CreateObject("SoundManager");
         obj.SetActive(false);
         m = &obj.AddBehaviour<SoundManager>();
-        testsupport::FieldSetter().Int("seChannelCount", effectChannels).Bool("autoUpdate", false).Apply(*m);
+        testsupport::FieldSetter().Int("seChannelCount", effectChannels).Bool("autoUpdate", false).Require(*m);
         obj.SetActive(true);
         m->Preload(std::vector<std::string>{"sounds/coin", "sounds/shoot", "sounds/bgm_loop"});
         Resources::WaitForLoads();

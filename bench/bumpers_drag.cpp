@@ -60,8 +60,8 @@ struct FullLevel {
         SceneObject& label = s.CreateObject("Number", &bumper);
         auto& text = label.AddBehaviour<TextLabel>();
         auto& bump = bumper.AddBehaviour<Bump>();
-        testsupport::FieldSetter().Ref("_rangeLine", &guide).Apply(bump);
-        testsupport::FieldSetter().Ref("_numberText", &text).Apply(bump);
+        testsupport::FieldSetter().Ref("_rangeLine", &guide).Require(bump);
+        testsupport::FieldSetter().Ref("_numberText", &text).Require(bump);
 
         // Every nail and box holds a bumper: a level in full play, restored from its records.
         runtime.Store()->OpenWrite("Level").Write("ShotInterval", 1000.0f).Commit();
@@ -99,10 +99,10 @@ struct FullLevel {
         SceneObject& shooter = s.CreateObject("Shooter0", &levelObject);
         shooter.SetPosition({0, 7, 0});
         std::vector<Tracked*> shooters{&shooter.AddBehaviour<Shooter>()};
-        testsupport::FieldSetter().Ref("_bumperPrefab", &bump).Apply(*level);
-        testsupport::FieldSetter().Ref("_bumperRoot", &bumperRoot).Apply(*level);
-        testsupport::FieldSetter().RefList("_bumperBox", boxes).Apply(*level);
-        testsupport::FieldSetter().RefList("_shooters", shooters).Apply(*level);
+        testsupport::FieldSetter().Ref("_bumperPrefab", &bump).Require(*level);
+        testsupport::FieldSetter().Ref("_bumperRoot", &bumperRoot).Require(*level);
+        testsupport::FieldSetter().RefList("_bumperBox", boxes).Require(*level);
+        testsupport::FieldSetter().RefList("_shooters", shooters).Require(*level);
         managerObject.SetActive(true);
         runtime.Run(1);
         dragged = level->bumpers().front().Get();

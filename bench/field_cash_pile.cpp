@@ -45,7 +45,7 @@ void Pile(benchmark::State& state, bool awake) {
     levelObject.SetActive(false);
     SceneObject& cashRoot = scene.CreateObject("CashRoot", &levelObject);
     auto& level = levelObject.AddBehaviour<Level>();
-    testsupport::FieldSetter().Ref("_cashPrefab", cash->GetBehaviour<Rigidbody2D>()).Ref("_cashRoot", &cashRoot).Apply(level);
+    testsupport::FieldSetter().Ref("_cashPrefab", cash->GetBehaviour<Rigidbody2D>()).Ref("_cashRoot", &cashRoot).Require(level);
     levelObject.SetActive(true);
 
     SceneObject& ballObject = scene.CreateObject("Ball");

@@ -55,7 +55,7 @@ void Forecast(benchmark::State& state) {
         .Ref("_forecastPointPrefab", marker.get())
         .Int("_forecastPointCount", kMarkers)
         .Int("_sampleInterval", kStepsPerMarker)
-        .Apply(sim);
+        .Require(sim);
     preview.SetActive(true);
     sim.Init(&launch, &bumpers, &wall);
 

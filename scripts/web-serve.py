@@ -45,6 +45,8 @@ def main():
     host, port = server.server_address[:2]
     shown = f"[{host}]" if ":" in host else host
     print(f"Cashfall is served at http://{shown}:{port}/ (Ctrl+C stops)", flush=True)
+    if host in ("0.0.0.0", "::"):
+        print(f"On a phone in the same network open http://<this machine's address>:{port}/", flush=True)
     try:
         server.serve_forever()
     except KeyboardInterrupt:

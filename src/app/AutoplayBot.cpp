@@ -175,6 +175,8 @@ AutoplayView AutoplayBot::View(Level& level) const {
     if (!manager || !data) return v;
     v.money = manager->currentMoney();
     v.income = Income();
+    v.goalLeft = std::max(0.0, static_cast<double>(data->LevelGoalMoney(manager->levelIndex())) -
+                                   static_cast<double>(manager->totalMoneyCount()));
     v.ballNumber = manager->ballNumber();
     v.ballNumberStep = manager->ballNumberLevel() > 0 ? v.ballNumber / manager->ballNumberLevel() : 0;
     v.newBumperNumber = data->initBumperNumber();

@@ -30,6 +30,7 @@ struct AutoplayView {
 
     int money = 0;
     double income = 0;          // money earned per second over the last half minute
+    double goalLeft = 0;        // money still to earn before the level's goal (the goal bar)
     double shotsPerSecond = 0;  // volleys times unlocked shooters, at the cadence the shots come
     int ballNumber = 0;         // the HUD's ball number
     int ballNumberStep = 0;     // what one ball-number purchase adds to it

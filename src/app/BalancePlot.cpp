@@ -20,10 +20,12 @@ const Color kBackground{0.98f, 0.98f, 0.97f, 1};
 const Color kInk{0.12f, 0.12f, 0.15f, 1};
 const Color kGrid{0.86f, 0.86f, 0.86f, 1};
 const Color kBoundary{0.45f, 0.45f, 0.5f, 1};
-// Level colours, chosen to stay apart on a light background; used cyclically.
+// Level colours, chosen to stay apart on a light background, one for each of the twelve shipped
+// levels; used cyclically.
 const Color kLevelColors[] = {{0.12f, 0.47f, 0.71f, 1}, {0.85f, 0.37f, 0.01f, 1}, {0.17f, 0.63f, 0.17f, 1},
                               {0.84f, 0.15f, 0.16f, 1}, {0.58f, 0.40f, 0.74f, 1}, {0.55f, 0.34f, 0.29f, 1},
-                              {0.89f, 0.47f, 0.76f, 1}, {0.09f, 0.75f, 0.81f, 1}};
+                              {0.89f, 0.47f, 0.76f, 1}, {0.09f, 0.75f, 0.81f, 1}, {0.62f, 0.62f, 0.05f, 1},
+                              {0.45f, 0.45f, 0.45f, 1}, {0.10f, 0.20f, 0.50f, 1}, {0.00f, 0.50f, 0.40f, 1}};
 
 Color LevelColor(int level) {
     constexpr int n = static_cast<int>(std::size(kLevelColors));
@@ -144,13 +146,15 @@ bool BalancePlot::Write(const std::vector<BalanceRecorder::Row>& rows,
     std::vector<int> levels;
     for (const auto& r : rows)
         if (std::find(levels.begin(), levels.end(), r.level) == levels.end()) levels.push_back(r.level);
-    float lx = x0 + 20;
-    const float ly = y1 - 20;
+    // Swatches that would run past the plot's right edge go on a second row.
+    float lx = x0 + 20, ly = y1 - 20;
     for (int level : levels) {
-        p.FillRect({lx, ly - 6}, {lx + 24, ly + 6}, LevelColor(level));
         const std::string text = "Level " + std::to_string(level);
+        const float width = 30 + p.MeasureText(text, 16).x + 24;
+        if (lx + width > x1 && lx > x0 + 20) lx = x0 + 20, ly -= 24;
+        p.FillRect({lx, ly - 6}, {lx + 24, ly + 6}, LevelColor(level));
         p.Text(text, {lx + 30, ly}, 16, kInk, Painter::Align::Left);
-        lx += 30 + p.MeasureText(text, 16).x + 24;
+        lx += width;
     }
     frame.End();
     if (!frame.WritePng(file, &error)) {

@@ -10,6 +10,7 @@
 #include "app/AutoplayBot.h"
 #include "app/BalancePlot.h"
 #include "app/GameReport.h"
+#include "app/HostFrame.h"
 #include "app/RunReport.h"
 #include "app/SceneLoader.h"
 #include "game/economy/AwayEarnings.h"
@@ -181,15 +182,14 @@ int BalanceSimulator::Simulate(platform::OpenAlOutput* silent) {
     // Frames bound the run as well, so a game that stops its clock cannot keep it going forever.
     const double frameLimit = limit / static_cast<double>(dt);
     PeakFrameStats peak;
+    HostFrame step;
+    step.bot = &bot;
+    if (silent) step.mixAudio = [silent](float seconds) { silent->Advance(seconds); };
+    if (frame) step.draw = [&frame] { frame->Render(); };
     const size_t wanted = static_cast<size_t>(std::max(1, _options.simulateLevels));
     while (recorder.completions().size() < wanted && rt.Time() < limit &&
            static_cast<double>(_frames.Count()) < frameLimit) {
-        bot.BeforeFrame();
-        const double start = RunReport::ThreadCpuMs();
-        rt.Frame(dt);
-        if (silent) silent->Advance(dt);
-        if (frame) frame->Render();
-        const double ms = RunReport::ThreadCpuMs() - start;
+        const double ms = step.Step(rt, 0, dt);  // no input script
         _frames.Add(ms);
         peak.Add(recorder.ballsAlive(), ms);
     }

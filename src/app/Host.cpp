@@ -10,9 +10,11 @@
 #include "app/AutoplayBot.h"
 #include "app/BalanceRecorder.h"
 #include "app/GameReport.h"
+#include "app/HostFrame.h"
 #include "app/InputScript.h"
 #include "app/RunReport.h"
 #include "app/SceneLoader.h"
+#include "platform/ads/Ads.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/audio/AudioOutput.h"
@@ -86,6 +88,7 @@ int Host::Prepare() {
         return 1;
     }
     rt.SetSaveStore(std::move(store));
+    if (_options.devAdUnits) platform::Ads::UseDevelopmentAdUnits();
 
     platform::Resources::TakeRequiredFailures();
     _sceneRun = SceneLoader::Resolve(_options.scene);
@@ -133,16 +136,11 @@ int Host::RunHeadless() {
     if (!frame.Valid()) return 1;
     int frames = _options.FrameLimit().value_or(Options::kDefaultHeadlessFrames);
     const float dt = Options::kFrameTime;
-    platform::OpenAlOutput* silent = _state->silentAudio.get();
-    for (int i = 0; i < frames; ++i) {
-        if (_state->script) _state->script->PushDue(static_cast<double>(i + 1) * dt, rt.Inputs());
-        if (_state->bot) _state->bot->BeforeFrame();
-        double start = RunReport::ThreadCpuMs();
-        rt.Frame(dt);
-        if (silent) silent->Advance(dt);
-        frame.Render();
-        _frames.Add(RunReport::ThreadCpuMs() - start);
-    }
+    HostFrame step = Step();
+    if (platform::OpenAlOutput* silent = _state->silentAudio.get())
+        step.mixAudio = [silent](float seconds) { silent->Advance(seconds); };
+    step.draw = [&frame] { frame.Render(); };
+    for (int i = 0; i < frames; ++i) _frames.Add(step.Step(rt, static_cast<double>(i + 1) * dt, dt));
     if (rt.Store()) rt.Store()->WaitIdle();
     std::string error;
     if (!_options.screenshot.empty() && !frame.WritePng(_options.screenshot, &error)) {
@@ -181,6 +179,8 @@ int Host::RunWindow() {
     std::optional<int> limit = _options.FrameLimit();
     auto last = std::chrono::steady_clock::now();
     bool paused = false;
+    HostFrame step = Step();
+    step.draw = [&window] { window.Render(); };
     while (!limit || _frames.Count() < static_cast<std::uint64_t>(*limit)) {
         if (!window.PumpEvents(rt.Inputs())) break;
         auto now = std::chrono::steady_clock::now();
@@ -203,12 +203,7 @@ int Host::RunWindow() {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
-        if (_state->script) _state->script->PushDue(elapsed(), rt.Inputs());
-        if (_state->bot) _state->bot->BeforeFrame();
-        double start = RunReport::ThreadCpuMs();
-        rt.Frame(real);
-        window.Render();
-        _frames.Add(RunReport::ThreadCpuMs() - start);
+        _frames.Add(step.Step(rt, elapsed(), real));
         // Without vertical sync (virtual displays) the loop would spin: keep to 60 frames a second.
         std::this_thread::sleep_until(now + std::chrono::microseconds(16667));
     }
@@ -234,6 +229,7 @@ int Host::RunBrowser() {
     std::string error;
     if (!window.Open(settings, error)) {
         std::cerr << "cashfall: " << error << "\n";
+        platform::BrowserPage::ShowError("Cashfall cannot draw in this browser: " + error);
         return 1;
     }
     bool hidden = false;
@@ -244,10 +240,11 @@ int Host::RunBrowser() {
         if (hidden) platform::AudioOutput::PauseAll();
         else platform::AudioOutput::ResumeAll();
     });
-    // The recent frames' times, for the figures the page publishes.
+    // The recent frames' times, for the figures the page publishes beside the whole run's.
     constexpr size_t kRecent = 240;
     std::vector<double> recent;
     long frames = 0;
+    int peakBalls = 0;
     auto last = std::chrono::steady_clock::now();
     platform::BrowserPage::RunFrames([&] {
         window.PumpEvents(rt.Inputs());
@@ -255,20 +252,28 @@ int Host::RunBrowser() {
         float real = std::min(kMaxRealFrame, std::chrono::duration<float>(now - last).count());
         last = now;
         if (hidden || window.Paused()) return;
+        if (_state->bot) _state->bot->BeforeFrame();
         double start = RunReport::ThreadCpuMs();
         rt.Frame(real);
         window.Render();
         double ms = RunReport::ThreadCpuMs() - start;
+        _frames.Add(ms);
         platform::BrowserPage::PersistSaves();
         if (recent.size() < kRecent) recent.push_back(ms);
         else recent[static_cast<size_t>(frames) % kRecent] = ms;
         if (++frames == 1) platform::BrowserPage::FirstFrameShown();
         if (frames % 30 == 0) {
             BalanceRecorder::Snapshot game = BalanceRecorder::Take(rt);
+            peakBalls = std::max(peakBalls, game.ballsAlive);
+            FrameStats recentStats;
+            for (double v : recent) recentStats.Add(v);
             platform::BrowserPage::Publish({{"frames", static_cast<double>(frames)},
-                                            {"medianMs", RunReport::Percentile(recent, 0.5)},
-                                            {"p99Ms", RunReport::Percentile(recent, 0.99)},
+                                            {"medianMs", recentStats.Percentile(0.5)},
+                                            {"p99Ms", recentStats.Percentile(0.99)},
+                                            {"runMedianMs", _frames.Percentile(0.5)},
+                                            {"runP99Ms", _frames.Percentile(0.99)},
                                             {"ballsAlive", game.ballsAlive},
+                                            {"peakBalls", peakBalls},
                                             {"money", game.money},
                                             {"bumpers", game.bumpers},
                                             {"levelIndex", game.levelIndex}});
@@ -276,6 +281,13 @@ int Host::RunBrowser() {
     });
 }
 #endif
+
+HostFrame Host::Step() const {
+    HostFrame step;
+    if (_state->script) step.script = &*_state->script;
+    step.bot = _state->bot.get();
+    return step;
+}
 
 bool Host::WriteReport(std::string& error) const {
     return RunReport::Write(RunReport::Base(_frames, _options.seed, _sceneRun), _options.report, error);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/FrameStats.h"
+#include "app/HostFrame.h"
 #include "app/Options.h"
 
 namespace app {
@@ -25,6 +26,8 @@ private:
     int RunWindow();
     int RunBrowser();
     bool WriteReport(std::string& error) const;
+    // The frame step with this run's input script and bot.
+    HostFrame Step() const;
 
     Options _options;
     // CPU milliseconds of the frames run (update and drawing), for the report.

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/AutoplayPolicy.h"
+#include "game/economy/AdKeysXXX.h"
 
 namespace app {
 
@@ -73,6 +74,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         ->needs(simulate);
     cli.add_flag("--simulate-draw", o.simulateDraw, "Simulator: draw every frame, so frame times include drawing")
         ->needs(simulate);
+    auto* devAdUnits = cli.add_flag("--dev-ad-units", o.devAdUnits,
+                                    "Development builds: give the game the ad sandbox's ad units, so its banner, test ad "
+                                    "and revenue events can be tried (see docs/ads.md)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -84,6 +88,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         return std::nullopt;
     }
     o.sceneGiven = scene->count() > 0;
+    if (devAdUnits->count() > 0 && !AdKeysXXX::DevelopmentBuild()) {
+        std::cerr << "cashfall: --dev-ad-units: not available in a release build\n";
+        exitCode = 2;
+        return std::nullopt;
+    }
     if (o.bot == "all" && o.simulateLevels <= 0) {
         std::cerr << "cashfall: --bot: \"all\" plays every policy in the simulator and needs --simulate-levels (see --help)\n";
         exitCode = 2;

@@ -29,6 +29,7 @@ struct Options {
     std::string tuning;              // tuning record file used instead of the scene's
     std::string balanceDir = ".";    // where the simulator writes balance.csv and balance.png
     bool simulateDraw = false;       // the simulator draws every frame (for frame-time figures)
+    bool devAdUnits = false;         // development builds: the game gets the ad sandbox's ad units
 
     // Frames a headless run makes when neither --frames nor --seconds is given.
     static constexpr int kDefaultHeadlessFrames = 300;

@@ -81,12 +81,18 @@ double ValuePolicy::PaybackSeconds(const AutoplayView& v, size_t i) {
 }
 
 std::optional<size_t> ValuePolicy::ChoosePurchase(const AutoplayView& v) {
+    // Upgrades start over with the next level and money is carried into it: near the goal, an
+    // offer that would not earn its price back before the level ends is money lost.
+    const double secondsLeft =
+        v.income > 0 && v.goalLeft > 0 ? v.goalLeft / v.income : std::numeric_limits<double>::infinity();
     std::optional<size_t> best;
     double bestSeconds = std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < v.offers.size(); ++i) {
         const auto& o = v.offers[i];
         // Paid for but refused (the tray is full, or something covers the button): not an option.
         if (!o.clickable && o.price <= v.money) continue;
+        const double gain = Gain(v, i);
+        if (gain <= 0 || o.price / gain > secondsLeft) continue;
         const double seconds = PaybackSeconds(v, i);
         if (seconds < bestSeconds) bestSeconds = seconds, best = i;
     }

@@ -5,8 +5,10 @@ namespace app {
 
 // The value player: estimates from the screen how much each offer would raise the income, and
 // buys the one that pays for itself soonest, counting the wait until it can be paid: a cheap
-// upgrade now when that is worth more, saving up when the better buy is close. Bumpers go onto
-// the free nail the balls pass most. Models a thoughtful player who watches where the balls go.
+// upgrade now when that is worth more, saving up when the better buy is close; near the goal it
+// buys only what pays back before the level ends, and carries the rest into the next level.
+// Bumpers go onto the free nail the balls pass most. Models a thoughtful player who watches
+// where the balls go.
 //
 // The estimate splits the income into what the balls bring on their own (shots per second times
 // the ball number) and what the bumpers add (balls passing each bumper times its number); the

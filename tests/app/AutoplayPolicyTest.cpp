@@ -101,8 +101,8 @@ TEST(AutoplayPolicy, WhatEachPolicyBuysAndWhereItPutsABumper) {
 }
 
 // The value player waits for a better buy only while it is near: with the shooter a few
-// seconds of income away and worth far more than anything else it saves; nothing it cannot
-// pay for anyway is clicked.
+// seconds of income away and worth far more than anything else it saves; near the goal it keeps
+// its money; nothing it cannot pay for anyway is clicked.
 TEST(AutoplayPolicy, ValuePlayerSavesOnlyForANearBetterBuy) {
     app::AutoplayView v = MidLevel();
     v.income = 400;  // a shooter doubles this
@@ -113,6 +113,14 @@ TEST(AutoplayPolicy, ValuePlayerSavesOnlyForANearBetterBuy) {
     v.money = 2000;
     v.offers[4].clickable = true;
     EXPECT_EQ(Bought("value", v), Kind::Shooter);
+
+    // Upgrades start over at the next level while money carries into it: ten seconds before the
+    // goal, a bumper that takes forty seconds to earn its price back is not bought.
+    app::AutoplayView nearGoal = MidLevel();
+    nearGoal.offers[4].price = 5000;
+    EXPECT_EQ(Bought("value", nearGoal), Kind::Bumper);
+    nearGoal.goalLeft = 10 * nearGoal.income;
+    EXPECT_EQ(Bought("value", nearGoal), std::nullopt);
 
     app::AutoplayView broke = MidLevel();
     broke.money = 10;

@@ -171,7 +171,9 @@ TEST_F(BusyScreen, ABallsLabelFitsItsBallAtEveryNumber) {
         Ball& ball = BallAt({0, 3, 0}, c.number);
         auto* label = ball.Object().GetBehaviourInChildren<platform::TextLabel>(true);
         ASSERT_TRUE(label);
-        if (c.shown) EXPECT_EQ(label->Text(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(label->Text(), c.shown);
+        }
         float pixels = label->DrawnPixelHeight(frame.GetPainter(), *camera);
         float width = frame.GetPainter().MeasureText(label->Text(), pixels, true).x;
         float diameter = 0.44f * camera->PixelsPerUnit();

@@ -54,17 +54,17 @@ TEST(Options, BadFlagsGiveOneLineAndExitCodeTwo) {
         {"--input-script", "/no/such/file"},
         {"--screenshot", "shot.bmp"},
         {"--report", "/no/such/folder/r.json"},
-        // Simulator options without the simulator would silently start the window.
-        {"--simulate-minutes", "5"},
-        {"--tuning", CASHFALL_ASSET_DIR "/PlayerData.json"},
-        {"--balance-dir", "."},
-        {"--simulate-draw"},
         {"--seconds", "nan"},
         {"--seconds", "-nan"},
         {"--seconds", "inf"},
         {"--seconds", "1e400"},
         {"--simulate-levels", "1", "--simulate-minutes", "nan"},
         {"--simulate-levels", "1", "--simulate-minutes", "infinity"},
+        // Simulator options without the simulator would silently start the window.
+        {"--simulate-minutes", "5"},
+        {"--tuning", CASHFALL_ASSET_DIR "/PlayerData.json"},
+        {"--balance-dir", "."},
+        {"--simulate-draw"},
     };
     for (const auto& args : bad) {
         int code = -1;

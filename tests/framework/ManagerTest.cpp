@@ -189,7 +189,7 @@ TEST_F(ManagerTest, MainButtonRelaysToTheCurrentLevelInEveryState) {
     MakeTemplates(1);
     auto& m = MakeManager(0);
     auto& button = runtime.MainScene().CreateObject("MainButton").AddBehaviour<MainButton>();
-    testsupport::FieldSetter().Ref("_manager", &m).Apply(button);
+    testsupport::FieldSetter().Ref("_manager", &m).Require(button);
 
     SceneObject* panel = m.Object().FindChild("StartPanel");
     PointerEventData e;

@@ -79,6 +79,32 @@ describe('the browser build on a phone', () => {
     console.log(`# navigation to first frame: ${Math.round(page_.firstFrame)} ms`);
   });
 
+  test('the canvas follows the phone turned sideways and back', async (t) => {
+    if (skip) return t.skip(skip);
+    const sideways = { ...web.phone, width: web.phone.height, height: web.phone.width };
+    await page.setViewport(sideways);
+    let stats = await web.waitFrames(page, 30, (await web.stats(page)).frames);
+    const size = () => page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+    const [w, h] = await size();
+    assert.ok(Math.abs(w - 915 * 2.625) <= 2 && Math.abs(h - 412 * 2.625) <= 2, `canvas ${w}x${h} follows the turn`);
+    const shot = await web.screenshot(page, path.join(shots, 'sideways.png'));
+    // The 9:16 picture stands in the middle: plain bars left and right of it.
+    const bar = (x0, x1) => {
+      const colours = new Set();
+      for (let y = 0; y < shot.height; y += 4)
+        for (let x = Math.round(x0 * shot.width); x < Math.round(x1 * shot.width); x += 4) {
+          const i = (y * shot.width + x) * 4;
+          colours.add((shot.rgba[i] << 16) | (shot.rgba[i + 1] << 8) | shot.rgba[i + 2]);
+        }
+      return colours.size;
+    };
+    assert.ok(bar(0, 0.3) <= 3 && bar(0.7, 1) <= 3 && bar(0.4, 0.6) > 20, 'pillarboxed picture in the middle');
+    await page.setViewport(web.phone);
+    stats = await web.waitFrames(page, 30, stats.frames);
+    const [w2, h2] = await size();
+    assert.ok(Math.abs(w2 - 412 * 2.625) <= 2 && Math.abs(h2 - 915 * 2.625) <= 2, `canvas ${w2}x${h2} back upright`);
+  });
+
   test('a tap starts play, a touch drag aims and shows the forecast, a second finger is ignored', async (t) => {
     if (skip) return t.skip(skip);
     let stats = await web.stats(page);
@@ -154,6 +180,51 @@ describe('the browser build on a phone', () => {
     const saved = await web.idb(page);
     assert.equal(saved['Manager.json.damaged'], '{"CurrentMoney": 9', 'the damaged record is kept aside, unchanged');
     if (saved['Manager.json']) JSON.parse(saved['Manager.json']);
+  });
+
+  test('the game pauses while its tab is hidden and goes on when it is shown', async (t) => {
+    if (skip) return t.skip(skip);
+    const shown = await web.waitFrames(page, 30, (await web.stats(page)).frames);
+    const other = await browser.newPage();
+    await other.bringToFront();
+    const state = await page.evaluate(() => document.visibilityState);
+    if (state !== 'hidden') {
+      await other.close();
+      return t.skip(`this Chromium keeps a background tab ${state}`);
+    }
+    await new Promise((ok) => setTimeout(ok, 1500));
+    const hidden = await web.stats(page);
+    await new Promise((ok) => setTimeout(ok, 1500));
+    const stillHidden = await web.stats(page);
+    assert.ok(stillHidden.frames - hidden.frames <= 30, `no frames run while hidden (${hidden.frames} -> ${stillHidden.frames})`);
+    await other.close();
+    await page.bringToFront();
+    await web.waitFrames(page, 60, stillHidden.frames);
+    assert.ok(shown.frames > 0);
+  });
+
+  test('a mouse aims on a desktop browser as a finger does', async (t) => {
+    if (skip) return t.skip(skip);
+    const desktop = await browser.newPage();
+    await desktop.setViewport({ width: 412, height: 915, deviceScaleFactor: 2.625 });
+    await desktop.goto(server.url);
+    let stats = await web.waitFrames(desktop, 30);
+    const a = await web.pictureToPage(desktop, 0.5, 0.5);
+    await desktop.mouse.click(a.x, a.y);
+    stats = await web.waitFrames(desktop, 30, stats.frames);
+    const from = await web.pictureToPage(desktop, 0.6, 0.4), to = await web.pictureToPage(desktop, 0.75, 0.3);
+    await desktop.mouse.move(from.x, from.y);
+    await desktop.mouse.down();
+    await desktop.mouse.move(to.x, to.y, { steps: 5 });
+    stats = await web.waitFrames(desktop, 30, stats.frames);
+    const aimed = await web.screenshot(desktop, path.join(shots, 'mouse.png'));
+    await desktop.mouse.up();
+    stats = await web.waitFrames(desktop, 30, stats.frames);
+    const released = await web.screenshot(desktop);
+    await desktop.close();
+    const aimedMask = markerMask(aimed), releasedMask = markerMask(released);
+    const stayed = [...aimedMask].filter((p) => releasedMask.has(p)).length / Math.max(1, aimedMask.size);
+    assert.ok(aimedMask.size > 1000 && stayed < 0.5, `markers follow the mouse (${aimedMask.size} pixels, ${stayed.toFixed(2)} left after release)`);
   });
 
   test('after the first visit the game starts offline from its own copy', async (t) => {

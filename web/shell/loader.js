@@ -94,6 +94,7 @@
         loading.style.display = 'none';
         document.getElementById('canvas').focus();
       },
+      cashfallFail: fail,
       onAbort: function (what) {
         fail('Cashfall stopped: ' + what + '. Reload the page to play on; your progress is kept.');
       }

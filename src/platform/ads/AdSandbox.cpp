@@ -28,6 +28,7 @@ const char* StateName(SandboxMediationSdk::InterstitialState s) {
         case SandboxMediationSdk::InterstitialState::Ready: return "ready";
         case SandboxMediationSdk::InterstitialState::Showing: return "showing";
         case SandboxMediationSdk::InterstitialState::Closed: return "closed (load again)";
+        case SandboxMediationSdk::InterstitialState::NoFill: return "no fill (load again)";
     }
     return "?";
 }
@@ -58,7 +59,9 @@ void DrawCloseControl(Painter& p, Vec2 size) {
 }  // namespace
 
 AdSandbox::AdSandbox(const std::filesystem::path& logFolder)
-    : _log(logFolder), _mediation(_log, _settings), _attribution(_log) {}
+    : _log(logFolder), _mediation(_log, _settings), _attribution(_log) {
+    _settings.Load();
+}
 
 AdSandbox& AdSandbox::Current() {
     Runtime& rt = Runtime::Current();
@@ -82,7 +85,10 @@ void AdSandbox::UpdateView() {
 
 bool AdSandbox::Tap(Vec2 screen, Vec2 screenSize) {
     if (!Modal()) return false;
-    if (CloseControl(screenSize).Contains(screen)) {
+    if (_mediation.DebuggerOpen() && CanShowTestAd() && TestAdControl(screenSize).Contains(screen)) {
+        _mediation.ShowTestAd(_settings.DevelopmentAdUnitId(AdFormat::Interstitial));
+        UpdateView();
+    } else if (CloseControl(screenSize).Contains(screen)) {
         // The debugger lies above the test ad, so it closes first.
         if (_mediation.DebuggerOpen()) _mediation.CloseDebugger();
         else _mediation.CloseInterstitial();
@@ -96,6 +102,16 @@ AdSandbox::Rect AdSandbox::CloseControl(Vec2 size) {
     float margin = size.x * 0.03f;
     Vec2 max{size.x - margin, size.y - margin};
     return {max - Vec2{side, side}, max};
+}
+
+AdSandbox::Rect AdSandbox::TestAdControl(Vec2 size) {
+    Vec2 extent{size.x * 0.5f, std::max(36.0f, size.y * 0.06f)};
+    Vec2 min{(size.x - extent.x) * 0.5f, size.y * 0.04f};
+    return {min, min + extent};
+}
+
+bool AdSandbox::CanShowTestAd() const {
+    return _mediation.IsInitialized() && !_settings.DevelopmentAdUnitId(AdFormat::Interstitial).empty();
 }
 
 AdSandbox::Rect AdSandbox::BannerArea(Vec2 size, BannerPosition position) {
@@ -169,9 +185,16 @@ void AdSandbox::DrawDebugger(Painter& p, Vec2 size) const {
     for (const auto& [id, banner] : _mediation.Banners())
         write("  banner " + id + (banner.shown ? ": shown" : ": created"), kTextDim);
     write("Recent calls", kTextLight, true);
-    // Newest first, as many as fit on the screen.
+    // Newest first, as many as fit above the test-ad control.
+    Rect test = TestAdControl(size);
+    float bottom = CanShowTestAd() ? test.max.y + line : line;
     const auto& entries = _log.Entries();
-    for (auto it = entries.rbegin(); it != entries.rend() && y >= line; ++it) write("  " + Describe(*it), kTextDim);
+    for (auto it = entries.rbegin(); it != entries.rend() && y >= bottom; ++it) write("  " + Describe(*it), kTextDim);
+    if (CanShowTestAd()) {
+        p.FillRoundedRect(test.min, test.max, (test.max.y - test.min.y) * 0.3f, Color{0.23f, 0.48f, 0.84f, 1});
+        p.Text("Show test ad", (test.min + test.max) * 0.5f, (test.max.y - test.min.y) * 0.45f, kTextLight,
+               Painter::Align::Center, true);
+    }
     DrawCloseControl(p, size);
 }
 

@@ -16,7 +16,7 @@ class AdSandboxView;
 
 // The local ad and attribution sandbox of a runtime: both stand-in SDKs, their shared events
 // log, and what they put on screen (the banner, a full-screen test ad with a close control,
-// the debugger overlay). Stepped in real time by the frame loop. On screen through its view
+// the debugger overlay). Its answers come from the data file AdSandboxSettings::kResource. Stepped in real time by the frame loop. On screen through its view
 // (AdSandboxView), which also hands it the presses on its close controls.
 class AdSandbox final : public RuntimeSystem {
 public:
@@ -47,6 +47,10 @@ public:
     };
     // The close control of the full-screen views: a square at the top-right corner.
     static Rect CloseControl(Vec2 screenSize);
+    // The debugger's "Show test ad" control at the bottom centre; it shows while the SDK is
+    // started and the run has a development interstitial ad unit.
+    static Rect TestAdControl(Vec2 screenSize);
+    bool CanShowTestAd() const;
     // A banner at the bottom or top centre: 320 x 50 at a 360-pixel-wide reference screen.
     static Rect BannerArea(Vec2 screenSize, BannerPosition position);
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+
+#include "platform/ads/AdSandboxSettings.h"
+
 namespace platform {
 
 class MediationSdk;
@@ -11,6 +15,10 @@ class Ads {
 public:
     static MediationSdk& Mediation();
     static AttributionSdk& Attribution();
+    // The sandbox's ad unit of `format` when the run asked for development ad units, else "".
+    static std::string DevelopmentAdUnitId(AdFormat format);
+    // Asks for them (the host's --dev-ad-units).
+    static void UseDevelopmentAdUnits();
 };
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/ads/SandboxMediationSdk.h"
 
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "platform/ads/AdEventsLog.h"
@@ -173,6 +175,19 @@ void SandboxMediationSdk::ShowMediationDebugger() {
 
 void SandboxMediationSdk::CloseDebugger() { _debuggerOpen = false; }
 
+void SandboxMediationSdk::ShowTestAd(const std::string& adUnitId) {
+    if (!_initialized || adUnitId.empty() || !_showing.empty()) return;
+    _debuggerOpen = false;
+    _interstitials[adUnitId] = Interstitial{InterstitialState::Ready, 0};
+    ShowInterstitial(adUnitId);
+}
+
+bool SandboxMediationSdk::NextLoadFills() {
+    double rate = std::clamp(static_cast<double>(_settings.fillRate), 0.0, 1.0);
+    long n = _answeredLoads++;
+    return std::floor(static_cast<double>(n + 1) * rate + 1e-9) > std::floor(static_cast<double>(n) * rate + 1e-9);
+}
+
 void SandboxMediationSdk::Step(float realDelta) {
     if (_initializing) {
         _initElapsed += realDelta;
@@ -190,9 +205,11 @@ void SandboxMediationSdk::Step(float realDelta) {
         for (auto& [adUnitId, ad] : _interstitials) {
             ad.elapsed += realDelta;
             if (ad.state == InterstitialState::Loading && ad.elapsed >= _settings.loadDelaySeconds) {
-                ad = Interstitial{InterstitialState::Ready, 0};
-                Json e = Event("InterstitialLoaded");
+                bool fills = NextLoadFills();
+                ad = Interstitial{fills ? InterstitialState::Ready : InterstitialState::NoFill, 0};
+                Json e = Event(fills ? "InterstitialLoaded" : "InterstitialLoadFailed");
                 e["adUnitId"] = adUnitId;
+                if (!fills) e["error"] = "no fill";
                 _log.Append(e);
             }
             if (ad.state == InterstitialState::Showing && _settings.autoCloseSeconds > 0 &&

@@ -17,7 +17,7 @@ class AdEventsLog;
 // Handlers are called from Step, never from inside the call that caused them.
 class SandboxMediationSdk final : public MediationSdk {
 public:
-    enum class InterstitialState { Loading, Ready, Showing, Closed };
+    enum class InterstitialState { Loading, Ready, Showing, Closed, NoFill };
     struct Interstitial {
         InterstitialState state = InterstitialState::Loading;
         float elapsed = 0;  // real seconds in the current state
@@ -56,6 +56,9 @@ public:
     // The close control of the test ad: hides the interstitial on screen, if any.
     void CloseInterstitial();
     void CloseDebugger();
+    // The debugger's test: an interstitial for `adUnitId`, ready at once and shown through the
+    // usual path (revenue, close control, hidden or display-failed event). Needs the SDK started.
+    void ShowTestAd(const std::string& adUnitId);
 
     bool Initializing() const { return _initializing; }
     bool DebuggerOpen() const { return _debuggerOpen; }
@@ -69,6 +72,8 @@ private:
     AdInfo Info(const std::string& adUnitId, const char* format) const;
     void Raise(std::function<void()> event) { _pending.push_back(std::move(event)); }
     void PayRevenue(const std::string& adUnitId, const char* format, const std::vector<AdHandler>& handlers);
+    // Whether the next answered load gets an ad: exactly fillRate of them do, spread evenly.
+    bool NextLoadFills();
 
     AdEventsLog& _log;
     const AdSandboxSettings& _settings;
@@ -76,6 +81,7 @@ private:
     bool _keySet = false;
     bool _initializing = false, _initialized = false;
     float _initElapsed = 0;
+    long _answeredLoads = 0;
     bool _debuggerOpen = false;
     std::string _showing;
     std::map<std::string, Interstitial> _interstitials;

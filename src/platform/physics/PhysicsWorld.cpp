@@ -92,12 +92,7 @@ PhysicsWorld::~PhysicsWorld() {
     WorldRoster<PhysicsWorld>::Current().Remove(*this);
     // What is still registered was moved to another scene since the last step (the scene's own
     // objects left when it was torn down): it goes on in that scene's world.
-    std::vector<Ref<Rigidbody>> movedBodies;
-    std::vector<Ref<Collider>> movedColliders;
-    for (Rigidbody* b : _s->bodies)
-        if (b->Object().GetScene() && b->Object().GetScene() != &_scene) movedBodies.emplace_back(b);
-    for (Collider* c : _s->colliders)
-        if (c->Object().GetScene() && c->Object().GetScene() != &_scene) movedColliders.emplace_back(c);
+    WorldRoster<PhysicsWorld>::Leavers<Rigidbody, Collider> leavers(_scene, _s->bodies, _s->colliders);
     for (Rigidbody* b : _s->bodies) {
         auto* impl = b->Internal_Impl();
         impl->velocity = Pf(impl->body->getLinearVelocity());
@@ -119,10 +114,7 @@ PhysicsWorld::~PhysicsWorld() {
         impl->inBody = false;
         impl->world = nullptr;
     }
-    for (auto& r : movedBodies)
-        if (Rigidbody* b = r.Get(); b && b->IsActiveAndEnabled()) Of(*b->Object().GetScene()).AddBody(*b);
-    for (auto& r : movedColliders)
-        if (Collider* c = r.Get(); c && c->IsActiveAndEnabled()) Of(*c->Object().GetScene()).AddCollider(*c);
+    leavers.Rejoin();
 }
 
 int PhysicsWorld::BodyCount() const { return static_cast<int>(_s->bodies.size()); }

@@ -70,12 +70,7 @@ PhysicsWorld2D::PhysicsWorld2D(Scene& scene) : _scene(scene), _s(std::make_uniqu
 PhysicsWorld2D::~PhysicsWorld2D() {
     WorldRoster<PhysicsWorld2D>::Current().Remove(*this);
     // What is still registered was moved to another scene since the last step: it goes on there.
-    std::vector<Ref<Rigidbody2D>> movedBodies;
-    std::vector<Ref<Collider2D>> movedColliders;
-    for (Rigidbody2D* b : _s->bodies)
-        if (b->Object().GetScene() && b->Object().GetScene() != &_scene) movedBodies.emplace_back(b);
-    for (Collider2D* c : _s->colliders)
-        if (c->Object().GetScene() && c->Object().GetScene() != &_scene) movedColliders.emplace_back(c);
+    WorldRoster<PhysicsWorld2D>::Leavers<Rigidbody2D, Collider2D> leavers(_scene, _s->bodies, _s->colliders);
     for (Rigidbody2D* rb : _s->bodies) {
         auto* impl = rb->Internal_Impl();
         b2Vec2 v = impl->body->GetLinearVelocity();
@@ -92,10 +87,7 @@ PhysicsWorld2D::~PhysicsWorld2D() {
         impl->staticBody = nullptr;
         impl->fixtures.clear();
     }
-    for (auto& r : movedBodies)
-        if (Rigidbody2D* b = r.Get(); b && b->IsActiveAndEnabled()) Of(*b->Object().GetScene()).AddBody(*b);
-    for (auto& r : movedColliders)
-        if (Collider2D* c = r.Get(); c && c->IsActiveAndEnabled()) Of(*c->Object().GetScene()).AddCollider(*c);
+    leavers.Rejoin();
 }
 
 void PhysicsWorld2D::SetGravity(Vec2 g) { _s->world.SetGravity(B2(g)); }
@@ -278,22 +270,7 @@ void PhysicsWorld2D::BodyChanged(Rigidbody2D& rb) {
     body->SetAwake(true);
 }
 
-void PhysicsWorld2D::HandOverMoved() {
-    State& s = *_s;
-    std::vector<Collider2D*> movedColliders;
-    std::vector<Rigidbody2D*> movedBodies;
-    for (Collider2D* c : s.colliders)
-        if (c->Object().GetScene() != &_scene) movedColliders.push_back(c);
-    for (Rigidbody2D* rb : s.bodies)
-        if (rb->Object().GetScene() != &_scene) movedBodies.push_back(rb);
-    if (movedColliders.empty() && movedBodies.empty()) return;
-    for (Collider2D* c : movedColliders) RemoveCollider(*c);
-    for (Rigidbody2D* rb : movedBodies) RemoveBody(*rb);
-    for (Rigidbody2D* rb : movedBodies)
-        if (Scene* to = rb->Object().GetScene(); to && rb->IsActiveAndEnabled()) Of(*to).AddBody(*rb);
-    for (Collider2D* c : movedColliders)
-        if (Scene* to = c->Object().GetScene(); to && c->IsActiveAndEnabled()) Of(*to).AddCollider(*c);
-}
+void PhysicsWorld2D::HandOverMoved() { WorldRoster<PhysicsWorld2D>::PassOn(*this, _scene, _s->bodies, _s->colliders); }
 
 void PhysicsWorld2D::SyncFromScene() {
     State& s = *_s;

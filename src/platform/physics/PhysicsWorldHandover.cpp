@@ -8,22 +8,7 @@ namespace platform {
 
 using namespace world3d;
 
-void PhysicsWorld::HandOverMoved() {
-    State& s = *_s;
-    std::vector<Collider*> movedColliders;
-    std::vector<Rigidbody*> movedBodies;
-    for (Collider* c : s.colliders)
-        if (c->Object().GetScene() != &_scene) movedColliders.push_back(c);
-    for (Rigidbody* rb : s.bodies)
-        if (rb->Object().GetScene() != &_scene) movedBodies.push_back(rb);
-    if (movedColliders.empty() && movedBodies.empty()) return;
-    for (Collider* c : movedColliders) RemoveCollider(*c);
-    for (Rigidbody* rb : movedBodies) RemoveBody(*rb);
-    for (Rigidbody* rb : movedBodies)
-        if (Scene* to = rb->Object().GetScene(); to && rb->IsActiveAndEnabled()) Of(*to).AddBody(*rb);
-    for (Collider* c : movedColliders)
-        if (Scene* to = c->Object().GetScene(); to && c->IsActiveAndEnabled()) Of(*to).AddCollider(*c);
-}
+void PhysicsWorld::HandOverMoved() { WorldRoster<PhysicsWorld>::PassOn(*this, _scene, _s->bodies, _s->colliders); }
 
 void PhysicsWorld::SyncFromScene() {
     State& s = *_s;

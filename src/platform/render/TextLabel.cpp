@@ -19,9 +19,9 @@ void TextLabel::Fields(FieldVisitor& f) {
     f("text", _text);
     f("fontSize", _fontSize);
     f("outline", _outline);
-    f("maxWidth", _maxWidth);
     f("prefix", _prefix);
     f("prefixColor", _prefixColor);
+    f("maxWidth", _maxWidth);
 }
 
 float TextLabel::DrawnPixelHeight(Painter& painter, const Camera& camera) const {
@@ -31,17 +31,18 @@ float TextLabel::DrawnPixelHeight(Painter& painter, const Camera& camera) const 
     float pixels = std::round(_fontSize * scale * camera.PixelsPerUnit());
     if (pixels < 1) return 0;
     if (_maxWidth <= 0) return pixels;
-    if (_fitText == _text && _fitFrom == pixels) return _fitTo;
+    // The prefix shares the line, so it counts towards the width.
+    const std::string line = _prefix + _text;
+    if (_fitText == line && _fitFrom == pixels) return _fitTo;
     float limit = _maxWidth * std::fabs(Object().WorldScale().x) * camera.PixelsPerUnit();
     float fit = pixels;
     // Glyph widths do not scale exactly with the size: step down until the measure fits.
     for (int i = 0; i < 8 && fit >= 1; ++i) {
-        float width = painter.MeasureText(_text, fit, true).x;
-        if (!_prefix.empty()) width += painter.MeasureText(_prefix, fit, true).x + std::round(fit * 0.08f);
+        float width = painter.MeasureText(line, fit, true).x;
         if (width <= limit) break;
         fit = std::floor(std::min(fit - 1, fit * limit / width));
     }
-    _fitText = _text;
+    _fitText = line;
     _fitFrom = pixels;
     _fitTo = fit >= 1 ? fit : 0;
     return _fitTo;

@@ -12,9 +12,10 @@ class Painter;
 // Rendered text is cached, so labels that change now and then cost little per frame.
 // A prefix ("$" before an amount) is laid out with the text as one centred line in a colour of
 // its own, so the two never overlap however wide the text grows.
-// Editor fields: text, fontSize (world units of line height), outline, prefix, prefixColor,
-// maxWidth (world units the line, prefix included, may span before it is drawn smaller; 0 for no
-// limit); the text's colour is "_Color".
+// Editor fields: text, fontSize (world units of line height), outline, prefix, prefixColor;
+// the text's colour is "_Color".
+// maxWidth is the world units the line (prefix included) may span before it is drawn smaller;
+// 0 for no limit.
 class TextLabel : public Renderer {
 public:
     void Fields(FieldVisitor& f) override;

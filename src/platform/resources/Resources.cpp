@@ -31,21 +31,21 @@ struct State {
     fs::path root = CASHFALL_ASSET_DIR;
     std::mutex mutex;
     std::vector<std::pair<std::string, Resources::Loader>> loaders;
-    std::map<std::string, std::unique_ptr<SceneObject>> templates;
-    std::vector<std::string> loadingTemplates;
     std::vector<std::string> requiredFailures;
 };
+
+// Templates read in this run. They belong to the run: their objects carry the run's layer numbers.
+struct TemplateCache : RuntimeSettings {
+    std::map<std::string, std::unique_ptr<SceneObject>> templates;
+    std::vector<std::string> loading;
+};
+
+TemplateCache& Templates() { return Runtime::Current().Settings<TemplateCache>(); }
 
 State& S() {
     static State s;
     return s;
 }
-
-// A template holds what the run that read it resolved by the run's own tables (layer indices by
-// the run's layer names), so the cache goes with that run: a later run reads its templates anew.
-struct TemplatesOfTheRun : RuntimeSettings {
-    ~TemplatesOfTheRun() override { S().templates.clear(); }
-};
 
 // One background thread for asynchronous loads; it lives until the program ends.
 class Worker {
@@ -228,15 +228,16 @@ std::vector<std::string> Resources::TakeRequiredFailures() { return std::exchang
 
 SceneObject* Resources::LoadTemplate(const std::string& path) {
     auto& s = S();
-    if (auto it = s.templates.find(path); it != s.templates.end()) return it->second.get();
-    for (auto& p : s.loadingTemplates)
+    TemplateCache& cache = Templates();
+    if (auto it = cache.templates.find(path); it != cache.templates.end()) return it->second.get();
+    for (auto& p : cache.loading)
         if (p == path) {
             Log::Error("template \"" + path + "\" refers to itself");
             return nullptr;
         }
-    if (s.loadingTemplates.size() >= kMaxTemplateChain) {
+    if (cache.loading.size() >= kMaxTemplateChain) {
         Log::Error("template \"" + path + "\" is copied through more than " + std::to_string(kMaxTemplateChain) +
-                   " templates (from \"" + s.loadingTemplates.front() + "\")");
+                   " templates (from \"" + cache.loading.front() + "\")");
         return nullptr;
     }
     std::string error;
@@ -245,21 +246,23 @@ SceneObject* Resources::LoadTemplate(const std::string& path) {
         Log::Error(error);
         return nullptr;
     }
-    s.loadingTemplates.push_back(path);
+    cache.loading.push_back(path);
     std::string file = (s.root / (path + ".json")).string();
     std::unique_ptr<SceneObject> root = TemplateReader::Read(*data, file, error);
-    s.loadingTemplates.pop_back();
+    cache.loading.pop_back();
     if (!root) {
         Log::Error(error);
         return nullptr;
     }
     SceneObject* raw = root.get();
-    if (Runtime::Exists()) Runtime::Current().Settings<TemplatesOfTheRun>();
-    s.templates[path] = std::move(root);
+    cache.templates[path] = std::move(root);
     return raw;
 }
 
-void Resources::ClearTemplates() { S().templates.clear(); }
+// Templates belong to a run: with none running there is nothing cached.
+void Resources::ClearTemplates() {
+    if (Runtime::Exists()) Templates().templates.clear();
+}
 
 std::shared_ptr<AssetRequest> Resources::LoadAsync(const std::string& path) {
     auto req = std::make_shared<AssetRequest>();

@@ -36,6 +36,10 @@ EM_JS(void, ShowFirstFrame, (), {
     if (Module['cashfallFirstFrame']) Module['cashfallFirstFrame']();
 });
 
+EM_JS(void, ShowFailure, (const char* message), {
+    if (Module['cashfallFail']) Module['cashfallFail'](UTF8ToString(message));
+});
+
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void cashfall_page_visibility(int hidden) {
@@ -65,5 +69,7 @@ void BrowserPage::Publish(const std::vector<std::pair<const char*, double>>& fig
 }
 
 void BrowserPage::FirstFrameShown() { ShowFirstFrame(); }
+
+void BrowserPage::ShowError(const std::string& message) { ShowFailure(message.c_str()); }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     static void Publish(const std::vector<std::pair<const char*, double>>& figures);
     // The first frame was shown: the loading screen goes.
     static void FirstFrameShown();
+    // The game cannot run here: the loading screen says why instead of waiting on.
+    static void ShowError(const std::string& message);
 };
 
 }  // namespace platform

@@ -78,6 +78,7 @@ TEST_F(ScalabilityAdWrapperLauncherTest, AWrapperAlreadyInTheSceneIsKept) {
 }
 
 TEST(ScalabilityAdWrapperTemplateTest, CarriesAWrapperWhoseGestureHasADigitPassword) {
+    Runtime runtime;  // templates are kept for the run
     auto data = Resources::LoadJson(ScalabilityAdWrapperLauncher::kTemplatePath);
     ASSERT_TRUE(data.has_value());
     SceneObject* t = Resources::LoadTemplate(ScalabilityAdWrapperLauncher::kTemplatePath);

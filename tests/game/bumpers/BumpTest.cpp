@@ -83,7 +83,7 @@ TEST_F(BumpTest, InitBindsTheSlotAndKeepsOrScalesTheNumber) {
     for (const Case& c : std::vector<Case>{{3, 2, 1, 6, "6"}, {0, 2, 1500, 1500, "1.5K"}, {-1, 1, 999, 999, "999"},
                                            {1000, 1, 5, 1000, "1K"}}) {
         Bump& t = Instantiate(*templateHolder->Child(0)->GetBehaviour<Bump>(), bumperRoot);
-        testsupport::FieldSetter().Int("_initNumberRatio", c.ratio).Apply(t);
+        testsupport::FieldSetter().Int("_initNumberRatio", c.ratio).Require(t);
         if (c.before != 1) {
             // A record gives the number the level then keeps with -1.
             runtime.Store()->OpenWrite("Probe").Write("Position", Vec3{}).Write("CurrentNumber", c.before).Commit();

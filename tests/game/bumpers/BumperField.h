@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/ShapeRenderer.h"
 #include "platform/render/TextLabel.h"
+#include "platform/resources/TemplateReader.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClickBindings.h"
@@ -40,11 +42,12 @@ namespace bumpertest {
 
 using namespace platform;
 
-// A small field as a level designer would lay it out, built in code: a manager with its tuning
-// record, a level under it with nails, tray boxes and shooters, a bumper template, a camera at
-// z = -10 and the UI event system, so presses reach the bumpers' colliders as a finger's would.
-// Nails and boxes are found by the drop search through triggers on the layer "RangeLine";
-// bumpers carry their own collider on the layer "Bumper".
+// A small field as a level designer would lay it out: a manager with its tuning record, a level
+// under it with nails, tray boxes and shooters copied from the templates of
+// tests/assets/scenes/BumperField.json (with the bumper template and a camera at z = -10), and the
+// UI event system, so presses reach the bumpers' colliders as a finger's would. Nails and boxes
+// are found by the drop search through triggers on the layer "RangeLine"; bumpers carry their own
+// collider on the layer "Bumper".
 class BumperField : public ::testing::Test {
 protected:
     struct Layout {
@@ -70,11 +73,14 @@ protected:
         const unsigned pointerMask = Layers::Mask({"Bumper"});
         ColliderPointerRelay::SetPicker(
             [pointerMask](Vec2 screen) { return Physics::RaycastScreen(screen, pointerMask, true); });
-        SceneObject& cam = runtime.MainScene().CreateObject("Main Camera");
-        cam.SetTag("MainCamera");
-        cam.SetPosition({0, 0, -10});
-        camera = &cam.AddBehaviour<Camera>();
-        MakeBumperTemplate();
+        std::ifstream in(std::string(CASHFALL_TEST_ASSETS) + "/scenes/BumperField.json");
+        std::string error;
+        auto tree = TemplateReader::Read(nlohmann::ordered_json::parse(in), "scenes/BumperField.json", error);
+        EXPECT_TRUE(tree) << error;
+        if (!tree) return;
+        SceneObject& root = Instantiate(*tree, nullptr);
+        camera = root.FindChild("Main Camera")->GetBehaviour<Camera>();
+        templateHolder = root.FindChild("Templates");
     }
 
     ~BumperField() override {
@@ -111,22 +117,20 @@ protected:
 
         for (size_t i = 0; i < layout.nails.size(); ++i) {
             bool unlocked = i >= layout.nailUnlocked.size() || layout.nailUnlocked[i];
-            nails.push_back(&MakeNail(levelObject, "Nail" + std::to_string(i), layout.nails[i], unlocked));
+            nails.push_back(&Place<Nail>("Nail", levelObject, "Nail" + std::to_string(i), layout.nails[i], unlocked));
         }
         std::vector<Tracked*> boxRefs;
         for (size_t j = 0; j < layout.boxes.size(); ++j) {
-            SceneObject& o = s.CreateObject("Box" + std::to_string(j), &levelObject);
-            o.SetLayer(Layers::Index("RangeLine"));
+            SceneObject& o = Instantiate(*templateHolder->FindChild("Box"), &levelObject);
+            o.SetName("Box" + std::to_string(j));
             o.SetPosition(layout.boxes[j]);
-            auto& c = o.AddBehaviour<BoxCollider>();
-            c.SetSize({0.8f, 0.8f, 1});
-            c.SetTrigger(true);
-            boxes.push_back(&o.AddBehaviour<Box>());
+            boxes.push_back(o.GetBehaviour<Box>());
             boxRefs.push_back(boxes.back());
         }
         std::vector<Tracked*> shooterRefs;
         for (int k = 0; k < layout.shooters; ++k) {
-            shooters.push_back(&MakeShooter(levelObject, "Shooter" + std::to_string(k), k == 0));
+            const Vec3 at{-3.0f + 2.0f * static_cast<float>(k), 6, 0};
+            shooters.push_back(&Place<Shooter>("Shooter", levelObject, "Shooter" + std::to_string(k), at, k == 0));
             shooterRefs.push_back(shooters.back());
         }
         if (layout.preview) {
@@ -225,133 +229,21 @@ protected:
     PhysicsSimulator* preview = nullptr;
     Button* addBumperButton = nullptr;
 
+    // As the scene file gives them: the bumper's body and the price of what cannot be unlocked yet.
     static constexpr Color kBodyColor{0.2f, 0.6f, 0.9f, 1};
-    static constexpr Color kRimColor{0.9f, 0.9f, 0.9f, 1};
     static constexpr Color kCannotUnlock{1, 0.3f, 0.3f, 1};
 
 private:
-    // Bumper: solid cylinder on "Bumper" at the root (pointer events reach the collider's own
-    // object), a two-material model that punches, a number label, and a merge guide with a
-    // trigger ring on "RangeLine". It waits under an inactive holder, as a template does.
-    void MakeBumperTemplate() {
-        SceneObject& holder = runtime.MainScene().CreateObject("Templates");
-        holder.SetActive(false);
-        SceneObject& root = runtime.MainScene().CreateObject("Bumper", &holder);
-        root.SetLayer(Layers::Index("Bumper"));
-        root.AddBehaviour<CylinderCollider>();
-        SceneObject& model = runtime.MainScene().CreateObject("Model", &root);
-        auto& shape = model.AddBehaviour<ShapeRenderer>();
-        shape.Materials().resize(2);
-        shape.Materials()[0].SetMainColor(kBodyColor);
-        shape.Materials()[1].SetMainColor(kRimColor);
-        SceneObject& number = runtime.MainScene().CreateObject("Number", &root);
-        auto& label = number.AddBehaviour<TextLabel>();
-        SceneObject& guide = runtime.MainScene().CreateObject("RangeLine", &root);
-        guide.SetLayer(Layers::Index("RangeLine"));
-        auto& ring = guide.AddBehaviour<SphereCollider>();
-        ring.SetRadius(0.6f);
-        ring.SetTrigger(true);
-        SceneObject& effect = runtime.MainScene().CreateObject("MergeEffect", &root);
-        auto& particles = effect.AddBehaviour<ParticleEffect>();
-        auto& bump = root.AddBehaviour<Bump>();
-        auto missing = testsupport::FieldSetter()
-                           .Ref("_model", &model)
-                           .Ref("_renderer", &shape)
-                           .Ref("_numberText", &label)
-                           .Ref("_rangeLine", &guide)
-                           .Ref("_mergeEffect", &particles)
-                           .Vec3("_punchScale", {0.3f, 0.3f, 0})
-                           .Apply(bump);
-        EXPECT_TRUE(missing.empty());
-        templateHolder = &holder;
-    }
-
-    // A button with an image as its target graphic; its click runs the data action `action` on
-    // `target`, as a button wired in a level file does.
-    Button& MakeUnlockButton(SceneObject& parent, SceneObject& target, const char* action) {
-        SceneObject& o = runtime.MainScene().CreateObject("UnlockButton", &parent);
-        auto& image = o.AddBehaviour<Image>();
-        auto& button = o.AddBehaviour<Button>();
-        testsupport::FieldSetter().Ref("targetGraphic", &image).Apply(button);
-        const ClickBindings::Action* bound = ClickBindings::Find(action);
-        EXPECT_NE(bound, nullptr) << action;
-        Ref<SceneObject> t(&target);
-        button.AddListener([bound, t] {
-            if (bound && t) (*bound)(*t.Get());
-        });
-        return button;
-    }
-
-    Nail& MakeNail(SceneObject& parent, const std::string& name, Vec3 pos, bool unlocked) {
-        Scene& s = runtime.MainScene();
-        SceneObject& o = s.CreateObject(name, &parent);
-        o.SetPosition(pos);
-        SceneObject& guide = s.CreateObject("RangeLine", &o);
-        SceneObject& unlockRoot = s.CreateObject("Unlocked", &o);
-        // The drop target belongs to the normal look, so a locked nail takes no bumper.
-        SceneObject& target = s.CreateObject("DropTarget", &unlockRoot);
-        target.SetLayer(Layers::Index("RangeLine"));
-        auto& c = target.AddBehaviour<SphereCollider>();
-        c.SetRadius(0.35f);
-        c.SetTrigger(true);
-        SceneObject& lockRoot = s.CreateObject("Locked", &o);
-        SceneObject& price = s.CreateObject("Price", &lockRoot);
-        auto& priceLabel = price.AddBehaviour<TextLabel>();
-        Button& button = MakeUnlockButton(lockRoot, o, "Nail.Unlock");
-        auto& nail = o.AddBehaviour<Nail>();
-        auto missing = testsupport::FieldSetter()
-                           .Ref("_rangeLine", &guide)
-                           .Ref("_unlockRoot", &unlockRoot)
-                           .Ref("_lockRoot", &lockRoot)
-                           .Ref("_priceText", &priceLabel)
-                           .Ref("_unlockButton", &button)
-                           .Bool("_isUnlock", unlocked)
-                           .Apply(nail);
-        EXPECT_TRUE(missing.empty());
-        SetCannotUnlockColor(nail);
-        return nail;
-    }
-
-    Shooter& MakeShooter(SceneObject& parent, const std::string& name, bool unlocked) {
-        Scene& s = runtime.MainScene();
-        SceneObject& o = s.CreateObject(name, &parent);
-        o.SetPosition({-3.0f + 2.0f * static_cast<float>(shooters.size()), 6, 0});
-        SceneObject& model = s.CreateObject("Model", &o);
-        SceneObject& head = s.CreateObject("Head", &model);
-        SceneObject& unlockRoot = s.CreateObject("Unlocked", &o);
-        // The launch point sits under the unlocked look, so a locked shooter does not fire.
-        SceneObject& initPos = s.CreateObject("InitPos", &unlockRoot);
-        SceneObject& lockRoot = s.CreateObject("Locked", &o);
-        SceneObject& price = s.CreateObject("Price", &lockRoot);
-        auto& priceLabel = price.AddBehaviour<TextLabel>();
-        Button& button = MakeUnlockButton(lockRoot, o, "Shooter.Unlock");
-        SceneObject& effect = s.CreateObject("Effect", &o);
-        auto& particles = effect.AddBehaviour<ParticleEffect>();
-        auto& shooter = o.AddBehaviour<Shooter>();
-        auto missing = testsupport::FieldSetter()
-                           .Ref("initPos", &initPos)
-                           .Ref("modelRoot", &model)
-                           .Ref("_headModel", &head)
-                           .Ref("_effect", &particles)
-                           .Ref("_unlockRoot", &unlockRoot)
-                           .Ref("_lockRoot", &lockRoot)
-                           .Ref("_priceText", &priceLabel)
-                           .Ref("_unlockButton", &button)
-                           .Bool("_isUnlock", unlocked)
-                           .Apply(shooter);
-        EXPECT_TRUE(missing.empty());
-        SetCannotUnlockColor(shooter);
-        return shooter;
-    }
-
-    // Colours are not among the setter's field kinds; a tiny visitor sets this one.
-    static void SetCannotUnlockColor(Behaviour& b) {
-        struct ColorSetter : testsupport::FieldSetter {
-            void Visit(const char* n, Color& c) override {
-                if (std::string(n) == "_cannotUnlockColor") c = kCannotUnlock;
-            }
-        } setter;
-        setter.Apply(b);
+    // A copy of the nail or shooter template, locked or not, placed in the (inactive) level before
+    // it is created.
+    template <class T>
+    T& Place(const char* templateName, SceneObject& parent, const std::string& name, Vec3 position, bool unlocked) {
+        SceneObject& o = Instantiate(*templateHolder->FindChild(templateName), &parent);
+        o.SetName(name);
+        o.SetPosition(position);
+        T& part = *o.GetBehaviour<T>();
+        EXPECT_TRUE(testsupport::FieldSetter().Bool("_isUnlock", unlocked).Apply(part).empty());
+        return part;
     }
 
 public:

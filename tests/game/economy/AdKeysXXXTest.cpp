@@ -20,10 +20,14 @@ TEST(AdKeysXXXTest, IsTheBuildsKeySetWithKeysFromTheBuildSettingsAndNoUnitsOrEve
         ASSERT_TRUE(v.has_value());
         EXPECT_EQ(*v, "");
     }
-    // The keys are present, and empty when this build configured none; the build refuses any
-    // character that keys are not made of.
+    // The keys are present; a development build without configured keys has placeholders, so
+    // both are set there. The build refuses any character that keys are not made of.
     ASSERT_TRUE(keys->MediationSdkKey().has_value());
     ASSERT_TRUE(keys->AttributionAppToken().has_value());
+    if (AdKeysXXX::DevelopmentBuild()) {
+        EXPECT_FALSE(keys->MediationSdkKey()->empty());
+        EXPECT_FALSE(keys->AttributionAppToken()->empty());
+    }
     for (const std::string& k : {*keys->MediationSdkKey(), *keys->AttributionAppToken()})
         for (char c : k) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_');
 }

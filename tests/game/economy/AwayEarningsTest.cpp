@@ -3,6 +3,7 @@
 #include "game/economy/AwayEarnings.h"
 #include "game/economy/ManagerScene.h"
 #include "game/save/SaveNames.h"
+#include "support/FieldSetter.h"
 
 using namespace economytest;
 

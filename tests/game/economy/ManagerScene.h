@@ -21,17 +21,18 @@
 #include "game/economy/Manager.h"
 #include "game/economy/PlayerData.h"
 #include "game/field/Level.h"
+#include "platform/core/Lifecycle.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/TextLabel.h"
+#include "platform/resources/TemplateReader.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClickBindings.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-#include "support/FieldSetter.h"
 
 namespace economytest {
 
@@ -46,11 +47,10 @@ constexpr float kSlideIn = 0.25f + 2 * kFrame;
 // The completion routine: 1 s, label in 0.35 s, 2 s, label out 0.35 s.
 constexpr float kCompletion = 1 + 0.35f + 2 + 0.35f;
 
-// One run of the game on a save folder: the runtime, the level and bumper templates, and a
-// manager object with its HUD. Members are destroyed in reverse order, templates first.
+// One run of the game on a save folder: the runtime and, from the scene file, the manager with
+// its HUD.
 struct Session {
     std::unique_ptr<Runtime> runtime;
-    std::vector<std::unique_ptr<SceneObject>> templates;
     Manager* manager = nullptr;
     TextLabel* moneyText = nullptr;
     TextLabel* bumperNumberText = nullptr;
@@ -68,38 +68,25 @@ struct Session {
     ParticleEffect* particle = nullptr;
 };
 
-// A level with `boxes` tray boxes, one locked nail and one locked shooter.
-inline std::unique_ptr<SceneObject> MakeLevelTemplate(const std::string& name, int boxes, const Bump& bumperTemplate,
-                                                      const std::string& shooterName) {
-    auto root = SceneObject::CreateDetached(name);
-    auto& level = root->AddBehaviour<Level>();
-    std::vector<Tracked*> boxList;
-    for (int j = 0; j < boxes; ++j) {
-        auto box = SceneObject::CreateDetached("Box" + std::to_string(j));
-        boxList.push_back(&box->AddBehaviour<Box>());
-        root->Internal_AddChild(std::move(box));
+// The scene file with `boxes` tray boxes in each level.
+inline ordered_json ManagerSceneJson(int boxes) {
+    std::ifstream in(std::string(CASHFALL_TEST_ASSETS) + "/scenes/ManagerScene.json");
+    ordered_json scene = ordered_json::parse(in);
+    for (ordered_json& level : scene["children"][0]["children"]) {
+        if (level["name"] == "Bumper") continue;
+        ordered_json& fields = level["behaviours"][0];
+        while (fields["_bumperBox"].size() > static_cast<size_t>(boxes)) fields["_bumperBox"].erase(fields["_bumperBox"].size() - 1);
+        ordered_json& children = level["children"];
+        for (size_t i = children.size(); i-- > 0;) {
+            const std::string name = children[i]["name"];
+            if (name.rfind("Box", 0) == 0 && std::stoi(name.substr(3)) >= boxes) children.erase(i);
+        }
     }
-    auto nail = SceneObject::CreateDetached("Nail0");
-    EXPECT_TRUE(testsupport::FieldSetter().Bool("_isUnlock", false).Apply(nail->AddBehaviour<Nail>()).empty());
-    root->Internal_AddChild(std::move(nail));
-    auto shooterObject = SceneObject::CreateDetached(shooterName);
-    auto& shooter = shooterObject->AddBehaviour<Shooter>();
-    EXPECT_TRUE(testsupport::FieldSetter().Bool("_isUnlock", false).Apply(shooter).empty());
-    root->Internal_AddChild(std::move(shooterObject));
-    auto bumperRoot = SceneObject::CreateDetached("Bumpers");
-    SceneObject* bumperRootPtr = bumperRoot.get();
-    root->Internal_AddChild(std::move(bumperRoot));
-    EXPECT_TRUE(testsupport::FieldSetter()
-                    .RefList("_bumperBox", boxList)
-                    .RefList("_shooters", {&shooter})
-                    .Ref("_bumperPrefab", const_cast<Bump*>(&bumperTemplate))
-                    .Ref("_bumperRoot", bumperRootPtr)
-                    .Apply(level)
-                    .empty());
-    return root;
+    return scene;
 }
 
-// A manager with its HUD over two copies of a small level, on a save folder of its own.
+// A manager with its HUD over two small levels (tests/assets/scenes/ManagerScene.json), on a save
+// folder of its own.
 class ManagerScene : public ::testing::Test {
 protected:
     fs::path dir;
@@ -130,77 +117,44 @@ protected:
     }
 
     // Creates the scene (the manager's creation loads its record and prepares the level).
-    void Start(const ordered_json& tuning = Tuning(), int boxes = 2, int levels = 2) {
+    void Start(const ordered_json& tuning = Tuning(), int boxes = 2) {
         s.reset();
         s = std::make_unique<Session>();
         s->runtime = std::make_unique<Runtime>();
         s->runtime->SetSaveStore(std::make_unique<SaveStore>(dir));
 
-        auto bumper = SceneObject::CreateDetached("Bumper");
-        Bump& bumperTemplate = bumper->AddBehaviour<Bump>();
-        s->templates.push_back(std::move(bumper));
-        std::vector<Tracked*> levelTemplates;
-        for (int i = 0; i < levels; ++i) {
-            s->templates.push_back(MakeLevelTemplate("Level" + std::to_string(i), boxes, bumperTemplate, shooterName));
-            levelTemplates.push_back(s->templates.back()->GetBehaviour<Level>());
-        }
-
-        Scene& scene = s->runtime->MainScene();
-        SceneObject& obj = scene.CreateObject("Manager");
-        obj.SetActive(false);
-        SceneObject& levelRoot = scene.CreateObject("LevelRoot", &obj);
-        levelRoot.SetLocalPosition({20, 0, 0});
-        SceneObject& hud = scene.CreateObject("Hud", &obj);
-        auto make = [&](const char* name) -> SceneObject& { return scene.CreateObject(name, &hud); };
-        s->moneyText = &make("Money").AddBehaviour<TextLabel>();
-        s->bumperNumberText = &make("BumperNumber").AddBehaviour<TextLabel>();
-        s->ballNumberText = &make("BallNumber").AddBehaviour<TextLabel>();
-        s->bumperButton = &make("AddBumper").AddBehaviour<Button>();
-        s->numberButton = &make("AddNumber").AddBehaviour<Button>();
-        s->speedButton = &make("AddSpeed").AddBehaviour<Button>();
-        s->bumperPrice = &make("BumperPrice").AddBehaviour<Text>();
-        s->numberPrice = &make("NumberPrice").AddBehaviour<Text>();
-        s->speedPrice = &make("SpeedPrice").AddBehaviour<Text>();
-        s->goalText = &make("Goal").AddBehaviour<Text>();
-        s->goalSlider = &make("GoalBar").AddBehaviour<Slider>();
-        s->particle = &make("Particle").AddBehaviour<ParticleEffect>();
-        s->completeLabel = &make("Complete");
-        s->failedLabel = &make("Failed");
-        SceneObject& moneyRoot = make("MoneyTexts");
-        SceneObject& numberRoot = make("NumberTexts");
-
-        auto& m = obj.AddBehaviour<Manager>();
         std::string error;
+        std::unique_ptr<SceneObject> tree = TemplateReader::Read(ManagerSceneJson(boxes), "scenes/ManagerScene.json", error);
+        ASSERT_TRUE(tree) << error;
+        // Any name, even one a path cannot spell.
+        for (const char* level : {"Templates/Level0/S1", "Templates/Level1/S1"}) tree->FindPath(level)->SetName(shooterName);
+        SceneObject& root = Instantiate(*tree, nullptr);
+        auto hud = [&](const char* name) { return root.FindPath(std::string("Manager/Hud/") + name); };
+        s->moneyText = hud("Money")->GetBehaviour<TextLabel>();
+        s->bumperNumberText = hud("BumperNumber")->GetBehaviour<TextLabel>();
+        s->ballNumberText = hud("BallNumber")->GetBehaviour<TextLabel>();
+        s->bumperButton = hud("AddBumper")->GetBehaviour<Button>();
+        s->numberButton = hud("AddNumber")->GetBehaviour<Button>();
+        s->speedButton = hud("AddSpeed")->GetBehaviour<Button>();
+        s->bumperPrice = hud("BumperPrice")->GetBehaviour<Text>();
+        s->numberPrice = hud("NumberPrice")->GetBehaviour<Text>();
+        s->speedPrice = hud("SpeedPrice")->GetBehaviour<Text>();
+        s->goalText = hud("Goal")->GetBehaviour<Text>();
+        s->goalSlider = hud("GoalBar")->GetBehaviour<Slider>();
+        s->particle = hud("Particle")->GetBehaviour<ParticleEffect>();
+        s->completeLabel = hud("Complete");
+        s->failedLabel = hud("Failed");
+
+        SceneObject& managerObject = *root.FindChild("Manager");
+        s->manager = managerObject.GetBehaviour<Manager>();
         std::shared_ptr<PlayerData> data = PlayerData::FromJson(tuning, "test tuning", error);
         EXPECT_TRUE(data) << error;
-        m.SetPlayerData(data);
-        const auto unknown = testsupport::FieldSetter()
-                                 .Ref("_levelRoot", &levelRoot)
-                                 .RefList("_levels", levelTemplates)
-                                 .Ref("_currentMoneyText", s->moneyText)
-                                 .Ref("_addBumperButton", s->bumperButton)
-                                 .Ref("_addBumperPriceText", s->bumperPrice)
-                                 .Ref("_addNumberButton", s->numberButton)
-                                 .Ref("_addNumberPriceText", s->numberPrice)
-                                 .Ref("_addSpeedButton", s->speedButton)
-                                 .Ref("_addSpeedPriceText", s->speedPrice)
-                                 .Ref("_bumperNumberText", s->bumperNumberText)
-                                 .Ref("_ballNumberText", s->ballNumberText)
-                                 .Ref("_goalMoneyCountText", s->goalText)
-                                 .Ref("_goalMoneyCountSlider", s->goalSlider)
-                                 .Ref("_moneyTextRoot", &moneyRoot)
-                                 .Ref("_addNumberTextRoot", &numberRoot)
-                                 .Ref("_completeLabel", s->completeLabel)
-                                 .Ref("_failedLabel", s->failedLabel)
-                                 .Ref("_particle", s->particle)
-                                 .Apply(m);
-        EXPECT_TRUE(unknown.empty()) << unknown.front();
-        s->manager = &m;
-        obj.SetActive(true);
+        s->manager->SetPlayerData(data);
+        managerObject.SetActive(true);
     }
 
-    void StartAndPlay(const ordered_json& tuning = Tuning(), int boxes = 2, int levels = 2) {
-        Start(tuning, boxes, levels);
+    void StartAndPlay(const ordered_json& tuning = Tuning(), int boxes = 2) {
+        Start(tuning, boxes);
         Run(kSlideIn);
         ASSERT_EQ(s->manager->state(), State::Game);
     }

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "support/FieldSetter.h"
+
 using namespace economytest;
 
 namespace {

@@ -19,7 +19,7 @@ protected:
     MultipleArea& AddArea(Vec3 position, int ratio) {
         SceneObject& o = scene.AddStaticBox(position, {3, 1, 1}, true);
         auto& area = o.AddBehaviour<MultipleArea>();
-        FieldSetter().Int("_addNumberRatio", ratio).Apply(area);
+        FieldSetter().Int("_addNumberRatio", ratio).Require(area);
         return area;
     }
     static std::string Label(const Ball& b) { return b.Object().FindChild("Label")->GetBehaviour<TextLabel>()->Text(); }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/ShapeRenderer.h"
+#include "platform/resources/TemplateReader.h"
 #include "platform/ui/PointerEventData.h"
 
 namespace fieldtest {
@@ -60,48 +63,19 @@ void FieldScene::Restart() {
 }
 
 void FieldScene::BuildTemplates() {
-    // Ball: a solid sphere flying in the field's plane, with its number label and copy effect.
-    auto ball = SceneObject::CreateDetached("Ball");
-    Apply(FieldSetter().Bool("freezeZ", true).Float("mass", 1), Add<Rigidbody>(*ball));
-    Apply(FieldSetter().Float("radius", 0.2f).Float("friction", 0), Add<SphereCollider>(*ball));
-    auto& fx = Add<ParticleEffect>(*ball);
-    SceneObject& label = Child(*ball, "Label");
-    auto& text = Add<TextLabel>(label);
-    Apply(FieldSetter().Ref("_numberText", &text).Ref("_x2Effect", &fx), Add<Ball>(*ball));
-    _ballTemplate = ball.get();
-    _templates.push_back(std::move(ball));
-
-    auto cash = SceneObject::CreateDetached("Cash");
-    Add<Rigidbody2D>(*cash);
-    Add<BoxCollider2D>(*cash);
-    _cashTemplate = cash.get();
-    _templates.push_back(std::move(cash));
-
-    // Bumper: a solid cylinder along z with its model, number and merge guide.
-    auto bumper = SceneObject::CreateDetached("Bumper");
-    Apply(FieldSetter().Float("radius", 0.5f).Float("height", 1), Add<CylinderCollider>(*bumper));
-    SceneObject& model = Child(*bumper, "Model");
-    auto& shape = Add<ShapeRenderer>(model);
-    SceneObject& numberLabel = Child(*bumper, "Label");
-    auto& number = Add<TextLabel>(numberLabel);
-    SceneObject& range = Child(*bumper, "RangeLine");
-    Apply(FieldSetter().Ref("_model", &model).Ref("_renderer", &shape).Ref("_numberText", &number).Ref("_rangeLine", &range),
-          Add<Bump>(*bumper));
-    _bumperTemplate = bumper.get();
-    _templates.push_back(std::move(bumper));
-
-    for (SceneObject** slot : {&_moneyTextTemplate, &_addNumberTextTemplate}) {
-        auto popup = SceneObject::CreateDetached(slot == &_moneyTextTemplate ? "MoneyText" : "AddNumberText");
-        Add<RectTransform>(*popup);
-        auto& t = Add<Text>(*popup);
-        Apply(FieldSetter().Ref("_text", &t), Add<MoneyText>(*popup));
-        *slot = popup.get();
-        _templates.push_back(std::move(popup));
-    }
-
-    auto marker = SceneObject::CreateDetached("Marker");
-    _markerTemplate = marker.get();
-    _templates.push_back(std::move(marker));
+    // Ball, cash, bumper, the two popups and the preview's marker, as in tests/assets/scenes.
+    std::ifstream in(std::string(CASHFALL_TEST_ASSETS) + "/scenes/FieldTemplates.json");
+    std::string error;
+    std::unique_ptr<SceneObject> holder =
+        TemplateReader::Read(nlohmann::ordered_json::parse(in), "scenes/FieldTemplates.json", error);
+    ASSERT_TRUE(holder) << error;
+    _ballTemplate = holder->FindChild("Ball");
+    _cashTemplate = holder->FindChild("Cash");
+    _bumperTemplate = holder->FindChild("Bumper");
+    _moneyTextTemplate = holder->FindChild("MoneyText");
+    _addNumberTextTemplate = holder->FindChild("AddNumberText");
+    _markerTemplate = holder->FindChild("Marker");
+    _templates.push_back(std::move(holder));
 }
 
 SceneObject& FieldScene::AddLevelTemplate(const LevelOptions& o) {

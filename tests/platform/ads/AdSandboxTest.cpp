@@ -331,6 +331,103 @@ TEST_F(AdSandboxTest, AutoCloseHidesTheTestAdByItselfInRealTime) {
     EXPECT_EQ(events.back(), "hidden inter-unit");
 }
 
+// Loads answer with an ad for exactly the share fillRate of them, spread evenly; the rest end in
+// "no fill" and are not ready.
+TEST_F(AdSandboxTest, FillRateDecidesWhichLoadsGetAnAd) {
+    struct Case {
+        float rate;
+        const char* fills;  // of six loads in a row
+    } cases[] = {{1, "111111"}, {0, "000000"}, {0.5f, "010101"}, {1.0f / 3, "001001"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        AdSandbox local({});  // entries in memory only
+        local.Settings().fillRate = c.rate;
+        SandboxMediationSdk& m = local.Mediation();
+        m.SetSdkKey(kKey);
+        m.InitializeSdk();
+        m.Step(1.0f);
+        ASSERT_TRUE(m.IsInitialized());
+        std::string got;
+        for (int i = 0; i < 6; ++i) {
+            m.LoadInterstitial(kUnit);
+            m.Step(1.1f);
+            got += m.IsInterstitialReady(kUnit) ? '1' : '0';
+            if (!m.IsInterstitialReady(kUnit)) {
+                EXPECT_EQ(m.Interstitials().at(kUnit).state, SandboxMediationSdk::InterstitialState::NoFill);
+            }
+        }
+        EXPECT_EQ(got, c.fills);
+        if (c.rate == 0) {
+            EXPECT_EQ(local.Events().Entries().back().value("error", ""), "no fill");
+        }
+    }
+}
+
+// The sandbox's answers come from its data file; a field that does not fit names the file and
+// the field and keeps its default, the others still apply.
+TEST(AdSandboxSettingsTest, ReadsTheDataFileAndNamesWhatDoesNotFit) {
+    struct Case {
+        const char* json;
+        const char* warning;  // "" when the file fits
+    } cases[] = {
+        {R"({"initDelaySeconds": 2, "fillRate": 0.25, "failDisplay": true, "networkName": "N"})", ""},
+        {R"({"initDelaySeconds": -1, "fillRate": 0.25, "failDisplay": true, "networkName": "N"})", "field \"initDelaySeconds\" must be"},
+        {R"({"initDelaySeconds": 2, "fillRate": 3, "failDisplay": true, "networkName": "N"})", "field \"fillRate\" must be"},
+        {R"({"initDelaySeconds": 2, "fillRate": 0.25, "failDisplay": "yes", "networkName": "N"})", "field \"failDisplay\" must be"},
+        {R"({"initDelaySeconds": 2, "fillRate": 0.25, "failDisplay": true, "networkName": "N", "fill": 1})", "unknown field \"fill\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        LogCapture log;
+        AdSandboxSettings s;
+        s.Read(Json::parse(c.json), "AdSandbox.json");
+        const bool fits = std::string(c.warning).empty();
+        EXPECT_EQ(log.Lines().size(), fits ? 0u : 1u);
+        if (!fits) {
+            EXPECT_TRUE(log.Has(LogLevel::Warning, std::string("AdSandbox.json: ") + c.warning));
+        }
+        EXPECT_FLOAT_EQ(s.initDelaySeconds, std::string(c.json).find("-1") != std::string::npos ? 0.5f : 2.0f);
+        EXPECT_FLOAT_EQ(s.fillRate, std::string(c.json).find(": 3") != std::string::npos ? 1.0f : 0.25f);
+        EXPECT_EQ(s.failDisplay, std::string(c.json).find("\"yes\"") == std::string::npos);
+        EXPECT_EQ(s.networkName, "N");
+    }
+    // The shipped file fits, and a sandbox takes it when it is made.
+    LogCapture log;
+    AdSandboxSettings shipped;
+    shipped.Load();
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_EQ(shipped.DevelopmentAdUnitId(AdFormat::Banner), "") << "only a run that asks gets ad units";
+    shipped.useDevelopmentAdUnits = true;
+    EXPECT_FALSE(shipped.DevelopmentAdUnitId(AdFormat::Banner).empty());
+}
+
+// With development ad units the debugger offers a test ad; it shows through the usual path and
+// closes at its close control.
+TEST_F(AdSandboxTest, DebuggerShowsATestAdOfTheDevelopmentInterstitialUnit) {
+    StartAndLoad();
+    SandboxMediationSdk& m = sandbox->Mediation();
+    const AdSandbox::Rect control = AdSandbox::TestAdControl({540, 960});
+    const Vec2 centre = (control.min + control.max) * 0.5f;
+    m.ShowMediationDebugger();
+    runtime.Frame(1.0f / 60);
+    EXPECT_FALSE(sandbox->CanShowTestAd()) << "no development ad units in this run";
+    Press(centre);
+    EXPECT_EQ(m.ShowingAdUnit(), "");
+
+    sandbox->Settings().useDevelopmentAdUnits = true;
+    RecordingPainter p;
+    sandbox->Draw(p);
+    EXPECT_TRUE(p.AnyTextContains("Show test ad"));
+    Press(centre);
+    const std::string unit = sandbox->Settings().interstitialAdUnitId;
+    EXPECT_FALSE(m.DebuggerOpen());
+    EXPECT_EQ(m.ShowingAdUnit(), unit);
+    EXPECT_EQ(events.back(), "revenue " + unit + " INTER Sandbox Network");
+    Press(CloseControlCentre());
+    EXPECT_EQ(m.ShowingAdUnit(), "");
+    EXPECT_EQ(events.back(), "hidden " + unit);
+}
+
 TEST(AdEventsLogTest, AnUnwritableFolderKeepsEntriesInMemoryAndSaysWhere) {
     fs::path file = fs::temp_directory_path() / ("cashfall-ads-notafolder-" + std::to_string(::getpid()));
     std::ofstream(file) << "x";
@@ -341,6 +438,43 @@ TEST(AdEventsLogTest, AnUnwritableFolderKeepsEntriesInMemoryAndSaysWhere) {
     ASSERT_EQ(events.Entries().size(), 1u);
     EXPECT_EQ(events.Entries()[0]["call"], "InitializeSdk");
     fs::remove(file);
+}
+
+// The file never grows without bound: past its bound, at opening or while appending, it keeps
+// its newest whole lines, about half the bound, in their order.
+TEST(AdEventsLogTest, TheFileIsTrimmedToItsNewestLinesOnceItPassesItsBound) {
+    fs::path dir = fs::temp_directory_path() / ("cashfall-ads-bound-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    constexpr std::uintmax_t kBound = 4096;
+    auto lines = [&] {
+        std::vector<Json> out;
+        std::ifstream in(dir / AdEventsLog::kFileName);
+        for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
+        return out;
+    };
+    {
+        // A file left by an earlier, longer run.
+        std::ofstream old(dir / AdEventsLog::kFileName);
+        for (int i = 0; i < 400; ++i) old << Json{{"frame", 0}, {"old", i}}.dump() << '\n';
+    }
+    ASSERT_GT(fs::file_size(dir / AdEventsLog::kFileName), kBound);
+    {
+        AdEventsLog events(dir, kBound);
+        EXPECT_LE(fs::file_size(dir / AdEventsLog::kFileName), kBound / 2);
+        std::vector<Json> kept = lines();
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(kept.back()["old"], 399);
+        for (int i = 0; i < 1000; ++i) {
+            events.Append({{"sdk", "mediation"}, {"n", i}});
+            ASSERT_LE(fs::file_size(dir / AdEventsLog::kFileName), kBound);
+        }
+    }
+    std::vector<Json> kept = lines();
+    ASSERT_GT(kept.size(), 20u);
+    for (size_t i = 1; i < kept.size(); ++i) EXPECT_EQ(kept[i]["n"].get<int>(), kept[i - 1]["n"].get<int>() + 1);
+    EXPECT_EQ(kept.back()["n"], 999);
+    fs::remove_all(dir);
 }
 
 TEST(SecretMaskTest, ShowsOnlyTheFirstTwoCharactersOfLongValues) {

@@ -1,0 +1,2 @@
+#include <box2d/box2d.h>
+#include <benchmark/benchmark.h>

@@ -1,0 +1,2 @@
+#include <sndfile.h>
+#include <gtest/gtest.h>

@@ -1,0 +1,78 @@
+// Measures the browser version in headless Chromium as a phone (not a test: figures to report).
+//   node tests/web/measure.mjs SAVE_DIR FRAMES
+// Lays the save records of SAVE_DIR in IndexedDB, lets the autoplay bot play FRAMES frames, once
+// at full speed and once under 4x CPU throttling, and prints the page's frame figures; then the
+// time from navigation to the first drawn frame on a fresh visit, and the site's compressed sizes.
+import { readdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import * as web from './setup.mjs';
+
+const [saveDir, framesArg] = process.argv.slice(2);
+const frames = Number(framesArg || 3600);
+const records = {};
+if (saveDir)
+  for (const f of readdirSync(saveDir)) if (f.endsWith('.json')) records[f] = readFileSync(path.join(saveDir, f), 'utf8');
+
+const server = await web.startServer();
+const { browser, skip } = await web.startBrowser();
+if (skip) {
+  console.log(`not measured: ${skip}`);
+  process.exit(0);
+}
+
+async function play(rate) {
+  const context = await browser.createBrowserContext();
+  const log = [];
+  const page = await web.phonePage(context, log);
+  await page.goto(server.url + 'manifest.webmanifest');
+  if (saveDir) await web.idb(page, records);
+  await page.evaluateOnNewDocument(() => { window.cashfallArguments = ['--autoplay']; });
+  const cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  await page.goto(server.url);
+  let best = null, last = null;
+  const start = Date.now();
+  while (!last || last.frames < frames) {
+    await new Promise((ok) => setTimeout(ok, 500));
+    last = await web.stats(page);
+    if (!last || last.frames === undefined) continue;
+    if (!best || last.ballsAlive >= best.ballsAlive) best = last;
+  }
+  const seconds = (Date.now() - start) / 1000;
+  await context.close();
+  return { rate, seconds, last, atPeak: best };
+}
+
+async function firstFrame() {
+  const context = await browser.createBrowserContext();
+  const page = await web.phonePage(context, []);
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.cashfallFirstFrameMs !== undefined, { timeout: 60000 });
+  const ms = await page.evaluate(() => window.cashfallFirstFrameMs);
+  await context.close();
+  return ms;
+}
+
+const fmt = (s) => ({ frames: s.frames, balls: s.ballsAlive, peakBalls: s.peakBalls, medianMs: +s.medianMs.toFixed(3),
+  p99Ms: +s.p99Ms.toFixed(3), runMedianMs: +s.runMedianMs.toFixed(3), runP99Ms: +s.runP99Ms.toFixed(3), level: s.levelIndex + 1 });
+for (const rate of [1, 4]) {
+  const r = await play(rate);
+  console.log(`CPU throttling ${rate}x: ${r.seconds.toFixed(1)} s wall for ${r.last.frames} frames`);
+  console.log(`  whole run: ${JSON.stringify(fmt(r.last))}`);
+  console.log(`  240 frames around the most balls: ${JSON.stringify(fmt(r.atPeak))}`);
+}
+const firsts = [];
+for (let i = 0; i < 3; i++) firsts.push(await firstFrame());
+console.log(`navigation to first frame, fresh visit, unthrottled: ${firsts.map((m) => Math.round(m)).join(', ')} ms`);
+let total = 0;
+for (const f of ['cashfall.wasm', 'cashfall.data', 'cashfall.js', 'index.html', 'loader.js']) {
+  const raw = readFileSync(path.join(web.site, f));
+  const gz = zlib.gzipSync(raw, { level: 9 }).length;
+  const br = zlib.brotliCompressSync(raw).length;
+  total += gz;
+  console.log(`${f}: ${raw.length} bytes, gzip ${gz}, brotli ${br}`);
+}
+console.log(`site compressed (gzip): ${total} bytes`);
+await browser.close();
+server.stop();
