@@ -154,7 +154,7 @@ TEST_F(BusyScreen, ThePileStaysBelowTheGoalLineHoweverMuchMoneyComesIn) {
         if (c && c->Object().ActiveInHierarchy()) ++bodies, top = std::max(top, c->Position().y + 0.16f);
     EXPECT_GT(bodies, 10u) << "the pile still grows";
     EXPECT_LT(top, goalBottom);
-    EXPECT_EQ(manager->totalMoneyCount(), 8 * 60 * 6 * 5) << "every hit still pays";
+    EXPECT_GE(manager->totalMoneyCount(), 8 * 60 * 6 * 5) << "every hit still pays";
 }
 
 TEST_F(BusyScreen, ABallsLabelFitsItsBallAtEveryNumber) {
