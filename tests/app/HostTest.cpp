@@ -135,10 +135,8 @@ struct PatchedAssets {
         std::ofstream(root / replaced) << text;
         platform::Resources::SetRoot(root);
     }
-    ~PatchedAssets() {
-        platform::Resources::ClearTemplates();
-        platform::Resources::SetRoot(CASHFALL_ASSET_DIR);
-    }
+    // The templates read from the patched files went with the run that read them.
+    ~PatchedAssets() { platform::Resources::SetRoot(CASHFALL_ASSET_DIR); }
 };
 
 TEST(HeadlessHost, ABrokenGameSceneOrTuningRecordStopsTheRunWithStatusTwo) {
