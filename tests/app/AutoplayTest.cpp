@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -160,6 +161,27 @@ TEST(Autoplay, NeverPressesOffTheScreen) {
     EXPECT_NE(away->containerBox(), nullptr);
     EXPECT_FLOAT_EQ(away->Object().Position().x, -20);
     runtime.Store()->WaitIdle();
+}
+
+// The panel of earnings while away covers the field and takes every press: the bot collects
+// them at the panel's button and plays on.
+TEST(Autoplay, CollectsTheEarningsWhileAwayAndPlaysOn) {
+    testsupport::TempFolder dir;
+    const fs::path saves = dir.Path() / "saves";
+    fs::create_directories(saves);
+    using namespace std::chrono;
+    const long long now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    std::ofstream(saves / "Earnings.json") << R"({"Rate":25.0,"SavedAt":)" << now - 3 * 3600 << "}";
+    app::Options o;
+    o.headless = true;
+    o.autoplay = true;
+    o.frames = 240;
+    o.saveDir = saves.string();
+    o.report = (dir.Path() / "report.json").string();
+    ASSERT_EQ(app::Host(o).Run(), 0);
+    // Collected: the record was written again with this run's time, and the money was spent.
+    EXPECT_GT(ReadJson(saves / "Earnings.json")["SavedAt"].get<long long>(), now - 60);
+    EXPECT_GT(ReadJson(dir.Path() / "report.json")["game"]["purchases"].get<int>(), 0);
 }
 
 // The ad debugger (which the hidden tap code opens) covers the game and takes every press; the

@@ -147,6 +147,7 @@ TEST(HeadlessHost, ABrokenGameSceneOrTuningRecordStopsTheRunWithStatusTwo) {
     } cases[] = {
         {"scenes/Game.json", R"({"name": 5})", "name"},
         {"scenes/Game.json", R"({"name": "Game", "scale": 1e400})", "Game.json"},
+        {"levels/Level2.json", R"({"name": "Level2", "position": [0, 1e39, 0]})", "position"},
         {"PlayerData.json", R"({"initMoney": 1e39})", "initMoney"},
         {"PlayerData.json", R"({"_goalMoney": [1, 4294967296]})", "_goalMoney"},
     };

@@ -2,6 +2,7 @@
 
 #include "game/economy/AwayEarnings.h"
 #include "game/economy/ManagerScene.h"
+#include "support/FieldSetter.h"
 #include "game/save/SaveNames.h"
 #include "support/FieldSetter.h"
 

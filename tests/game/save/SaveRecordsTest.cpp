@@ -20,7 +20,9 @@ TEST_F(SaveRecordsTest, ProgressIsWrittenRecordByRecordAndRestored) {
     CurrentLevel()->shooters().front()->Unlock();
     m.AddMoney(3);
 
-    EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Bumper_20", "Bumper_21", "Level", "Manager", "Nail_0", "Progress", "S1"}));
+    EXPECT_EQ(RecordNames(),
+              (std::vector<std::string>{"Bumper_20", "Bumper_21", "Level", "Manager", "Nail_0", "Progress", "S1"}));
+    EXPECT_EQ(FileText("Progress"), std::optional<std::string>("{\"LevelNumber\":1,\"LevelIndex\":0}"));
     // 2000 − 50 − 100 (bumpers) − 50 (speed) − 100 (nail) − 500 (shooter) + 3.
     EXPECT_EQ(FileText("Manager"), ManagerRecord(1203, 3, 1, 2, 1, 1, 0, 3));
     EXPECT_EQ(FileText("Level"), std::optional<std::string>("{\"ShotInterval\":900.0,\"MoneyObjectCount\":0}"));

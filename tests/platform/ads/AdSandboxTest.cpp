@@ -439,6 +439,24 @@ TEST(AdEventsLogTest, AnUnwritableFolderKeepsEntriesInMemoryAndSaysWhere) {
     EXPECT_EQ(events.Entries()[0]["call"], "InitializeSdk");
 }
 
+TEST(AdEventsLogTest, ALinkPlantedAsTheLogIsNotFollowed) {
+    const fs::path dir = fs::temp_directory_path() / ("cashfall-ads-link-" + std::to_string(::getpid()));
+    const fs::path target = dir / "elsewhere.txt";
+    fs::create_directories(dir / "saves");
+    std::ofstream(target) << "untouched";
+    fs::create_symlink(target, dir / "saves" / AdEventsLog::kFileName);
+    LogCapture log;
+    {
+        AdEventsLog events(dir / "saves");
+        events.Append({{"sdk", "mediation"}, {"call", "InitializeSdk"}});
+        EXPECT_EQ(events.Entries().size(), 1u);
+    }
+    EXPECT_TRUE(log.Has(LogLevel::Warning, "cannot open"));
+    std::ifstream in(target);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "untouched");
+    fs::remove_all(dir);
+}
+
 // The file never grows without bound: past its bound, at opening or while appending, it keeps
 // its newest whole lines, about half the bound, in their order.
 TEST(AdEventsLogTest, TheFileIsTrimmedToItsNewestLinesOnceItPassesItsBound) {
