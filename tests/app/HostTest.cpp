@@ -135,8 +135,10 @@ struct PatchedAssets {
         std::ofstream(root / replaced) << text;
         platform::Resources::SetRoot(root);
     }
-    // The templates read from the patched files went with the run that read them.
-    ~PatchedAssets() { platform::Resources::SetRoot(CASHFALL_ASSET_DIR); }
+    ~PatchedAssets() {
+        platform::Resources::ClearTemplates();
+        platform::Resources::SetRoot(CASHFALL_ASSET_DIR);
+    }
 };
 
 TEST(HeadlessHost, ABrokenGameSceneOrTuningRecordStopsTheRunWithStatusTwo) {
