@@ -5,7 +5,6 @@
 # Prints that prefix on its last line. Sources come through a private source list, so the
 # machine's apt set-up is left as it is. Only the library parts the game uses are built.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${CASHFALL_WEB_JOBS:-$(nproc)}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 # Every configure check runs emcc once: skip its per-run sanity check and any Python shim.
@@ -49,6 +48,12 @@ URIs: $uri
 Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: ${uri%/debian}/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
 apt_opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
           -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o Debug::NoLocking=1)
@@ -61,8 +66,10 @@ for pv in $versions; do
   apt-get "${apt_opts[@]}" -qq source --download-only "$pv" >>"$log" 2>&1 ||
     apt-get "${apt_opts[@]}" -qq source --download-only "$pkg" >>"$log" 2>&1 ||
     { echo "web-libs: apt-get source $pkg failed (see $log)" >&2; exit 1; }
-  dsc=$(ls -t "$pkg"_*.dsc | head -1)
-  dpkg-source --no-check -x "$dsc" "$pkg.part" >>"$log" 2>&1
+  dsc=$(ls -t "$pkg"_*.dsc | sed -n 1p)
+  rm -rf "$pkg.part"
+  dpkg-source --no-check -x "$dsc" "$pkg.part" >>"$log" 2>&1 ||
+    { echo "web-libs: unpacking $dsc failed (see $log)" >&2; exit 1; }
   mv "$pkg.part" "$pkg"
 done
 echo "web-libs: sources ready after $(( $(date +%s) - start )) s" >&2

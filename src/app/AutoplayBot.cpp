@@ -11,6 +11,7 @@
 #include "game/bumpers/Bump.h"
 #include "game/bumpers/Nail.h"
 #include "game/bumpers/Shooter.h"
+#include "game/economy/AwayEarnings.h"
 #include "game/economy/Manager.h"
 #include "game/economy/PlayerData.h"
 #include "game/field/Ball.h"
@@ -92,12 +93,23 @@ void AutoplayBot::BeforeFrame() {
 
 // A full-screen test ad or the ad debugger (which a run of taps can open by chance through the
 // hidden tap code) takes every press: the bot closes it as a player would, at its close control.
+// The panel of earnings while away does too: the bot collects them at its button.
 bool AutoplayBot::PlanCloseOverlay() {
     platform::EventSystem* events = platform::EventSystem::Current();
     const Vec2 size{static_cast<float>(_runtime.Inputs().ScreenWidth()),
                     static_cast<float>(_runtime.Inputs().ScreenHeight())};
     platform::SceneObject* hit = events ? events->RaycastTop({size.x / 2, size.y / 2}) : nullptr;
-    if (!hit || !hit->GetBehaviourInParent<platform::AdSandboxView>()) return false;
+    if (!hit) return false;
+    if (const AwayEarnings* away = hit->GetBehaviourInParent<AwayEarnings>()) {
+        for (const platform::Button* button : away->Object().GetBehavioursInChildren<platform::Button>()) {
+            Vec2 at;
+            if (!ClickPoint(*button, at)) continue;
+            PlanClick(at, nullptr);
+            return true;
+        }
+        return false;
+    }
+    if (!hit->GetBehaviourInParent<platform::AdSandboxView>()) return false;
     const auto close = platform::AdSandbox::CloseControl(size);
     PlanClick({(close.min.x + close.max.x) / 2, (close.min.y + close.max.y) / 2}, nullptr);
     return true;

@@ -1,5 +1,6 @@
 #include "app/InputScript.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -68,7 +69,10 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
         } catch (const std::exception&) {
             return fail("bad time \"" + timeText + "\"");
         }
-        if (!(time >= 0)) return fail("time must not be negative");
+        if (std::isnan(time)) return fail("bad time \"" + timeText + "\"");
+        if (time < 0) return fail("time must not be negative");
+        // No run lasts that long; past it (and at infinity) a time is a typing error.
+        if (!(time <= kMaxSeconds)) return fail("time \"" + timeText + "\" is beyond " + std::to_string(kMaxSeconds) + " s");
         if (time < last) return fail("time goes backwards");
         last = time;
         if (!(fields >> kind)) return fail("missing event after the time");

@@ -23,6 +23,8 @@ public:
         double time;
         platform::InputEvent event;
     };
+    // Event times are at most this many seconds (the longest --seconds run).
+    static constexpr int kMaxSeconds = 1000000;
     // Nothing, with `error` naming the file and line, when the file cannot be read or parsed.
     static std::optional<InputScript> Load(const std::filesystem::path& file, std::string& error);
     static std::optional<InputScript> Parse(const std::string& text, const std::string& name, std::string& error);

@@ -16,6 +16,7 @@
 #include "platform/ads/AdEventsLog.h"
 #include "platform/core/Log.h"
 #include "platform/render/SpriteLoader.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -59,7 +60,8 @@ int Count(const Session& run, const std::string& key, const std::string& value) 
 
 TEST(AdsDevelopment, APlainStartIsQuietAndADevelopmentRunShowsTheBannerAndReportsItsRevenue) {
     if (!AdKeysXXX::DevelopmentBuild()) GTEST_SKIP() << "a release build has no placeholders and no development ad units";
-    fs::path dir = fs::temp_directory_path() / ("cashfall-ads-dev-" + std::to_string(::getpid()));
+    testsupport::TempFolder temp;
+    fs::path dir = temp.Path();
 
     Session plain = Play(dir, false);
     for (const auto& line : plain.log) EXPECT_NE(line.level, platform::LogLevel::Error) << line.text;
@@ -86,7 +88,6 @@ TEST(AdsDevelopment, APlainStartIsQuietAndADevelopmentRunShowsTheBannerAndReport
     // The test banner lies at the bottom centre, white at 80 %, over the game.
     auto png = platform::SpriteLoader::Decode(dev.screenshot);
     ASSERT_TRUE(png);
-    const unsigned char* p = &png->rgba[static_cast<size_t>(((png->height - 30) * png->width + 270) * 4)];
+    const unsigned char* p = &png->rgba[static_cast<size_t>((png->height - 30) * png->width + 270) * 4];
     EXPECT_GT(p[0] + p[1] + p[2], 3 * 200);
-    fs::remove_all(dir);
 }

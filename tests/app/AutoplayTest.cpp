@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -24,21 +25,11 @@
 #include "platform/core/Runtime.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/EventSystem.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("cashfall-autoplay-test-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 nlohmann::json ReadJson(const fs::path& p) {
     std::ifstream in(p);
@@ -56,13 +47,13 @@ constexpr int kLevelOneFrameBound = 24000;
 // level is done, so the frame count is the one it took. Every policy must get a newcomer through.
 TEST(Autoplay, EachPolicyCompletesLevelOneOfTheShippedTuningWithinTheFrameBound) {
     for (const std::string& bot : app::AutoplayPolicy::Names()) {
-        TempDir dir;
+        testsupport::TempFolder dir;
         app::Options o;
         o.headless = true;
         o.bot = bot;
         o.simulateLevels = 1;
         o.simulateMinutes = kLevelOneFrameBound * static_cast<double>(app::Options::kFrameTime) / 60;
-        o.balanceDir = dir.path.string();
+        o.balanceDir = dir.Path().string();
         app::BalanceSimulator sim(o);
         EXPECT_EQ(sim.Run(), 0) << bot;
         ASSERT_EQ(sim.Completions().size(), 1u) << bot;
@@ -74,23 +65,23 @@ TEST(Autoplay, EachPolicyCompletesLevelOneOfTheShippedTuningWithinTheFrameBound)
 // The window and headless hosts take --autoplay; the report's game object is read from the
 // scene and must say what the save records say once the run has ended.
 TEST(Autoplay, HostReportAgreesWithTheSaveRecords) {
-    TempDir dir;
+    testsupport::TempFolder dir;
     app::Options o;
     o.headless = true;
     o.autoplay = true;
     o.frames = 2400;
-    o.saveDir = (dir.path / "saves").string();
-    o.report = (dir.path / "report.json").string();
+    o.saveDir = (dir.Path() / "saves").string();
+    o.report = (dir.Path() / "report.json").string();
     platform::LogCapture log;
     ASSERT_EQ(app::Host(o).Run(), 0);
 
     const auto game = ReadJson(o.report)["game"];
-    const auto manager = ReadJson(dir.path / "saves" / "Manager.json");
+    const auto manager = ReadJson(dir.Path() / "saves" / "Manager.json");
     EXPECT_EQ(game["money"], manager["CurrentMoney"]);
     EXPECT_EQ(game["total_money"], manager["TotalMoney"]);
     EXPECT_EQ(game["level_index"], manager["LevelIndex"]);
     int bumperRecords = 0, trayRecords = 0;
-    for (const auto& f : fs::directory_iterator(dir.path / "saves")) {
+    for (const auto& f : fs::directory_iterator(dir.Path() / "saves")) {
         const std::string name = f.path().stem().string();
         if (name.rfind("Bumper_", 0) != 0) continue;
         ++bumperRecords;
@@ -113,8 +104,8 @@ TEST(Autoplay, HostReportAgreesWithTheSaveRecords) {
 // Three bought bumpers wait in the tray (8, 8 and 2) and no money is left: the bot drops one 8
 // on the other and moves the 16 and the 2 onto free nails, by pressing and dragging them.
 TEST(Autoplay, MergesEqualTrayBumpersAndMovesTheTrayOntoFreeNails) {
-    TempDir dir;
-    const fs::path saves = dir.path / "saves";
+    testsupport::TempFolder dir;
+    const fs::path saves = dir.Path() / "saves";
     fs::copy(fs::path(CASHFALL_TEST_ASSETS) / "autoplay" / "tray_saves", saves);
     app::Options o;
     o.headless = true;
@@ -139,12 +130,12 @@ TEST(Autoplay, MergesEqualTrayBumpersAndMovesTheTrayOntoFreeNails) {
 // A finger cannot press off the screen, and neither can the bot: a tray bumper standing off the
 // screen is left where it is, and every press and move the bot makes lies on the screen.
 TEST(Autoplay, NeverPressesOffTheScreen) {
-    TempDir dir;
-    fs::copy(fs::path(CASHFALL_TEST_ASSETS) / "autoplay" / "tray_saves", dir.path / "saves");
+    testsupport::TempFolder dir;
+    fs::copy(fs::path(CASHFALL_TEST_ASSETS) / "autoplay" / "tray_saves", dir.Path() / "saves");
     platform::Runtime runtime;
     runtime.Inputs().SetScreenSize(540, 960);
     runtime.AddSystem(std::make_unique<platform::EventSystem>());
-    runtime.SetSaveStore(std::make_unique<platform::SaveStore>(dir.path / "saves"));
+    runtime.SetSaveStore(std::make_unique<platform::SaveStore>(dir.Path() / "saves"));
     std::string error;
     platform::SceneObject* root = app::SceneLoader::Load("scenes/Game", error);
     ASSERT_TRUE(root) << error;
@@ -172,14 +163,35 @@ TEST(Autoplay, NeverPressesOffTheScreen) {
     runtime.Store()->WaitIdle();
 }
 
+// The panel of earnings while away covers the field and takes every press: the bot collects
+// them at the panel's button and plays on.
+TEST(Autoplay, CollectsTheEarningsWhileAwayAndPlaysOn) {
+    TempDir dir;
+    const fs::path saves = dir.path / "saves";
+    fs::create_directories(saves);
+    using namespace std::chrono;
+    const long long now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    std::ofstream(saves / "Earnings.json") << R"({"Rate":25.0,"SavedAt":)" << now - 3 * 3600 << "}";
+    app::Options o;
+    o.headless = true;
+    o.autoplay = true;
+    o.frames = 240;
+    o.saveDir = saves.string();
+    o.report = (dir.path / "report.json").string();
+    ASSERT_EQ(app::Host(o).Run(), 0);
+    // Collected: the record was written again with this run's time, and the money was spent.
+    EXPECT_GT(ReadJson(saves / "Earnings.json")["SavedAt"].get<long long>(), now - 60);
+    EXPECT_GT(ReadJson(dir.path / "report.json")["game"]["purchases"].get<int>(), 0);
+}
+
 // The ad debugger (which the hidden tap code opens) covers the game and takes every press; the
 // bot closes it at its close control and goes back to aiming.
 TEST(Autoplay, ClosesTheAdDebuggerThatCoversTheGame) {
-    TempDir dir;
+    testsupport::TempFolder dir;
     platform::Random::Seed(1);
     platform::Runtime runtime;
     runtime.AddSystem(std::make_unique<platform::EventSystem>());
-    runtime.SetSaveStore(std::make_unique<platform::SaveStore>(dir.path));
+    runtime.SetSaveStore(std::make_unique<platform::SaveStore>(dir.Path()));
     std::string error;
     ASSERT_TRUE(app::SceneLoader::Load("scenes/Game", error)) << error;
     runtime.Run(30);

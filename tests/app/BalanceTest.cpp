@@ -17,30 +17,20 @@
 #include "app/Options.h"
 #include "app/StrategyPlot.h"
 #include "platform/render/SpriteLoader.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("cashfall-balance-test-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
 const fs::path kTinyTuning = fs::path(CASHFALL_TEST_ASSETS) / "autoplay" / "TinyTuning.json";
 
-app::Options Simulation(const TempDir& dir, int levels) {
+app::Options Simulation(const testsupport::TempFolder& dir, int levels) {
     app::Options o;
     o.headless = true;
     o.simulateLevels = levels;
     o.simulateMinutes = 10;
-    o.balanceDir = dir.path.string();
+    o.balanceDir = dir.Path().string();
     return o;
 }
 
@@ -78,10 +68,10 @@ constexpr std::array<int, 3> kLevel3{43, 161, 43};
 
 // The tiny tuning's goals are 150, 300 and 450 with no price growth between levels.
 TEST(BalanceSimulator, TinyTuningPlaysThreeLevelsAndWritesRowsForEachAndThePlot) {
-    TempDir dir;
+    testsupport::TempFolder dir;
     app::Options o = Simulation(dir, 3);
     o.tuning = kTinyTuning.string();
-    o.report = (dir.path / "report.json").string();
+    o.report = (dir.Path() / "report.json").string();
     app::BalanceSimulator sim(o);
     ASSERT_EQ(sim.Run(), 0);
 
@@ -92,7 +82,7 @@ TEST(BalanceSimulator, TinyTuningPlaysThreeLevelsAndWritesRowsForEachAndThePlot)
         EXPECT_GT(sim.Completions()[i].seconds, 0);
     }
 
-    const auto csv = ReadCsv(dir.path / app::BalanceSimulator::kCsvName);
+    const auto csv = ReadCsv(dir.Path() / app::BalanceSimulator::kCsvName);
     ASSERT_GT(csv.size(), 4u);
     EXPECT_EQ(csv[0], (std::vector<std::string>{"game_seconds", "level", "level_index", "money", "total_money",
                                                 "purchases"}));
@@ -115,13 +105,13 @@ TEST(BalanceSimulator, TinyTuningPlaysThreeLevelsAndWritesRowsForEachAndThePlot)
     for (int level = 1; level <= 3; ++level) EXPECT_GE(peakEarned[level], goals[level - 1]) << "level " << level;
     EXPECT_GT(lastPurchases, 0) << "the bot bought nothing";
 
-    auto png = platform::SpriteLoader::Decode(dir.path / app::BalanceSimulator::kPngName);
+    auto png = platform::SpriteLoader::Decode(dir.Path() / app::BalanceSimulator::kPngName);
     ASSERT_TRUE(png);
     EXPECT_EQ(png->width, app::BalancePlot::kWidth);
     EXPECT_EQ(png->height, app::BalancePlot::kHeight);
     EXPECT_GT(CountColour(*png, kLevel3, 0).second, 50) << "level 3's curve is missing";
 
-    std::ifstream report(dir.path / "report.json");
+    std::ifstream report(dir.Path() / "report.json");
     const auto json = nlohmann::json::parse(report);
     EXPECT_EQ(json["game"]["levels_completed"], 3);
     EXPECT_EQ(json["peak"]["balls_alive"], sim.PeakBallsAlive());
@@ -129,11 +119,11 @@ TEST(BalanceSimulator, TinyTuningPlaysThreeLevelsAndWritesRowsForEachAndThePlot)
 }
 
 TEST(BalanceSimulator, RefusesInputThatWouldLoseOrMisreadSomething) {
-    TempDir dir;
-    const fs::path used = dir.path / "used";
+    testsupport::TempFolder dir;
+    const fs::path used = dir.Path() / "used";
     fs::create_directories(used);
     std::ofstream(used / "Manager.json") << "{\"CurrentMoney\":5}";
-    const fs::path empty = dir.path / "empty.json";
+    const fs::path empty = dir.Path() / "empty.json";
     std::ofstream(empty) << R"({"_goalMoney": []})";
     const fs::path broken = fs::path(CASHFALL_TEST_ASSETS) / "data" / "broken.json";
 
@@ -161,17 +151,17 @@ TEST(BalanceSimulator, RefusesInputThatWouldLoseOrMisreadSomething) {
     // The progress in the used folder is untouched, and nothing was written.
     std::ifstream in(used / "Manager.json");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"CurrentMoney\":5}");
-    EXPECT_FALSE(fs::exists(dir.path / app::BalanceSimulator::kCsvName));
+    EXPECT_FALSE(fs::exists(dir.Path() / app::BalanceSimulator::kCsvName));
 }
 
 // Every policy plays the tiny tuning in a process of its own, on its own save folder under the
 // one given; each writes its own files, and the spread plot shows one bar colour per policy.
 TEST(BalanceComparison, PlaysEachPolicyOnItsOwnFolderAndDrawsTheSpread) {
-    TempDir dir;
+    testsupport::TempFolder dir;
     app::Options o = Simulation(dir, 2);
     o.bot = "all";
     o.tuning = kTinyTuning.string();
-    o.saveDir = (dir.path / "saves").string();
+    o.saveDir = (dir.Path() / "saves").string();
     app::BalanceComparison comparison(o);
     testing::internal::CaptureStdout();
     const int code = comparison.Run();
@@ -183,17 +173,17 @@ TEST(BalanceComparison, PlaysEachPolicyOnItsOwnFolderAndDrawsTheSpread) {
         ASSERT_EQ(r.completions.size(), 2u) << r.bot;
         EXPECT_EQ(r.completions[1].levelIndex, 1) << r.bot;
         EXPECT_GT(r.completions[1].seconds, 0) << r.bot;
-        const auto csv = ReadCsv(dir.path / ("balance-" + r.bot + ".csv"));
+        const auto csv = ReadCsv(dir.Path() / ("balance-" + r.bot + ".csv"));
         EXPECT_GT(csv.size(), 10u) << r.bot;
-        EXPECT_TRUE(fs::exists(dir.path / ("balance-" + r.bot + ".png"))) << r.bot;
-        EXPECT_TRUE(fs::exists(dir.path / "saves" / r.bot)) << r.bot << " kept no records of its own";
-        std::ifstream printout(dir.path / ("balance-" + r.bot + ".txt"));
+        EXPECT_TRUE(fs::exists(dir.Path() / ("balance-" + r.bot + ".png"))) << r.bot;
+        EXPECT_TRUE(fs::exists(dir.Path() / "saves" / r.bot)) << r.bot << " kept no records of its own";
+        std::ifstream printout(dir.Path() / ("balance-" + r.bot + ".txt"));
         const std::string text(std::istreambuf_iterator<char>(printout), {});
         EXPECT_NE(text.find("(" + r.bot + " player): 2 of 2 levels"), std::string::npos) << text;
     }
     EXPECT_NE(out.find("Minutes per level"), std::string::npos) << out;
 
-    auto png = platform::SpriteLoader::Decode(dir.path / app::BalanceComparison::kPngName);
+    auto png = platform::SpriteLoader::Decode(dir.Path() / app::BalanceComparison::kPngName);
     ASSERT_TRUE(png);
     EXPECT_EQ(png->width, app::StrategyPlot::kWidth);
     // Saver, greedy and value bars in their colours.
@@ -201,7 +191,7 @@ TEST(BalanceComparison, PlaysEachPolicyOnItsOwnFolderAndDrawsTheSpread) {
         EXPECT_GT(CountColour(*png, rgb, 0).second, 200) << rgb[0];
 
     // A folder with someone's progress is refused before anything plays.
-    std::ofstream(dir.path / "saves" / "Manager.json") << "{}";
+    std::ofstream(dir.Path() / "saves" / "Manager.json") << "{}";
     testing::internal::CaptureStderr();
     EXPECT_EQ(app::BalanceComparison(o).Run(), 2);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("--save-dir"), std::string::npos);
@@ -209,7 +199,7 @@ TEST(BalanceComparison, PlaysEachPolicyOnItsOwnFolderAndDrawsTheSpread) {
 
 // Level 1 fills the first minute and level 2 the second: each colour sits on its own side.
 TEST(BalancePlot, DrawsEachLevelInItsColourOverItsOwnTime) {
-    TempDir dir;
+    testsupport::TempFolder dir;
     std::vector<app::BalanceRecorder::Row> rows;
     for (int t = 0; t <= 120; ++t) {
         const int level = t <= 60 ? 1 : 2;
@@ -217,7 +207,7 @@ TEST(BalancePlot, DrawsEachLevelInItsColourOverItsOwnTime) {
         rows.push_back({static_cast<double>(t), level, level - 1, earned / 2, earned, t / 10, true});
     }
     const std::vector<app::BalanceRecorder::Completion> completions{{1, 0, 60, 60}, {2, 1, 60, 120}};
-    const fs::path file = dir.path / "plot.png";
+    const fs::path file = dir.Path() / "plot.png";
     std::string error;
     ASSERT_TRUE(app::BalancePlot::Write(rows, completions, file, error)) << error;
     auto png = platform::SpriteLoader::Decode(file);
@@ -228,7 +218,7 @@ TEST(BalancePlot, DrawsEachLevelInItsColourOverItsOwnTime) {
     EXPECT_GT(CountColour(*png, kLevel2, 630).second, 200);
     EXPECT_EQ(CountColour(*png, kLevel2, 620).first, 0);
 
-    EXPECT_FALSE(app::BalancePlot::Write(rows, completions, dir.path / "missing" / "plot.png", error));
+    EXPECT_FALSE(app::BalancePlot::Write(rows, completions, dir.Path() / "missing" / "plot.png", error));
     EXPECT_NE(error.find("missing"), std::string::npos) << error;
 }
 

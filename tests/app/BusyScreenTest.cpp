@@ -30,6 +30,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/window/OffscreenFrame.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -37,8 +38,8 @@ namespace {
 
 class BusyScreen : public ::testing::Test {
 protected:
-    fs::path saves = fs::temp_directory_path() / ("cashfall-busy-" + std::to_string(::getpid()) + "-" +
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    testsupport::TempFolder temp;
+    fs::path saves = temp / "saves";
     std::unique_ptr<platform::Runtime> rt;
     platform::SceneObject* root = nullptr;
     Manager* manager = nullptr;
@@ -47,7 +48,6 @@ protected:
     void TearDown() override {
         if (rt && rt->Store()) rt->Store()->WaitIdle();
         rt.reset();
-        fs::remove_all(saves);
     }
 
     // The game on level `index` (0 is level 1) with the longest shot interval a save may hold, so

@@ -8,6 +8,7 @@
 #include "platform/core/EventBus.h"
 #include "platform/core/Lifecycle.h"
 #include "platform/save/SaveStore.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ protected:
         return peak;
     }
 
-    testaudio::TempDir dir;
+    testsupport::TempFolder dir;
     platform::Runtime runtime;
     std::shared_ptr<platform::OpenAlOutput> output;
     std::shared_ptr<platform::AudioOutput> previous;

@@ -22,6 +22,7 @@
 #include "platform/render/SpriteLoader.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/EventSystem.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -29,11 +30,10 @@ namespace {
 
 class GameSceneTest : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("cashfall-game-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    testsupport::TempFolder temp;
+    fs::path dir = temp.Path();
     fs::path saves = dir / "saves";
-    void SetUp() override { fs::remove_all(dir), fs::create_directories(saves); }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { fs::create_directories(saves); }
 
     static std::string Read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -201,8 +201,8 @@ TEST_F(GameSceneTest, AfterAnAbsenceThePanelOffersTheEarningsAndATapCollectsThem
 
 // The same scene stepped in-process, to look at the shooters and the preview markers.
 TEST(GameSceneInside, PressAndDragAimEveryShooterAndShowTheMarkersUntilRelease) {
-    fs::path saves = fs::temp_directory_path() / ("cashfall-game-inside-" + std::to_string(::getpid()));
-    fs::remove_all(saves);
+    testsupport::TempFolder temp;
+    fs::path saves = temp / "saves";
     {
         platform::Runtime rt;
         rt.Inputs().SetScreenSize(540, 960);
@@ -251,14 +251,13 @@ TEST(GameSceneInside, PressAndDragAimEveryShooterAndShowTheMarkersUntilRelease) 
             if (p && p->ActiveInHierarchy()) widest = std::max(widest, std::abs(p->Position().x - x0));
         EXPECT_GT(widest, 0.3f);
     }
-    fs::remove_all(saves);
 }
 
 // A failed level is played again: its new copy restores the tray bumper into its box while it
 // slides in, and the bumper is in the box once the slide is over.
 TEST(GameSceneInside, AReplayedFailedLevelKeepsItsTrayBumperInItsBox) {
-    fs::path saves = fs::temp_directory_path() / ("cashfall-game-failed-" + std::to_string(::getpid()));
-    fs::remove_all(saves);
+    testsupport::TempFolder temp;
+    fs::path saves = temp / "saves";
     fs::create_directories(saves);
     std::ofstream(saves / "Level.json") << R"({"ShotInterval":3.0,"MoneyObjectCount":0})";
     std::ofstream(saves / "Bumper_20.json") << R"({"Position":{"x":-3.4,"y":-5.65,"z":0.0},"CurrentNumber":8})";
@@ -290,7 +289,6 @@ TEST(GameSceneInside, AReplayedFailedLevelKeepsItsTrayBumperInItsBox) {
         ASSERT_TRUE(replayed);
         EXPECT_EQ(replayed->emptyBoxIndex(), 1);
     }
-    fs::remove_all(saves);
 }
 
 }  // namespace

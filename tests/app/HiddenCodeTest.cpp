@@ -23,6 +23,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/EventSystem.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -41,11 +42,9 @@ constexpr const char* kShippedCode = "7979797979";
 // gesture counted and of every frame the ad debugger was open.
 class HiddenCodeTest : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("cashfall-hidden-code-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    testsupport::TempFolder temp;
+    fs::path dir = temp.Path();
     void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         platform::Random::Seed(1);
         runtime.Inputs().SetScreenSize(540, 960);
         runtime.AddSystem(std::make_unique<platform::EventSystem>());
@@ -68,7 +67,6 @@ protected:
     virtual int StartMoney() const { return 0; }
     void TearDown() override {
         runtime.Store()->WaitIdle();
-        fs::remove_all(dir);
     }
 
     void Frame() {

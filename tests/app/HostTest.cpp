@@ -11,21 +11,11 @@
 #include "platform/render/SpriteLoader.h"
 #include "platform/resources/Resources.h"
 #include "platform/save/SaveStore.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("cashfall-host-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -33,25 +23,25 @@ std::string ReadAll(const fs::path& p) {
 }
 
 // A press and release on the demo's button (centre x 270, 40..110 pixels from the bottom).
-app::Options DemoRun(const TempDir& dir, const std::string& tag) {
-    std::ofstream(dir.path / "tap.txt") << "# tap the button\n0.30 down 270 75\n0.35 up 270 75\n";
+app::Options DemoRun(const testsupport::TempFolder& dir, const std::string& tag) {
+    std::ofstream(dir.Path() / "tap.txt") << "# tap the button\n0.30 down 270 75\n0.35 up 270 75\n";
     app::Options o;
     o.headless = true;
     o.frames = 60;
     o.seed = 7;
     o.scene = "demo";
     o.sceneGiven = true;
-    o.saveDir = (dir.path / "saves").string();
-    o.inputScript = (dir.path / "tap.txt").string();
-    o.screenshot = (dir.path / (tag + ".png")).string();
-    o.report = (dir.path / (tag + ".json")).string();
+    o.saveDir = (dir.Path() / "saves").string();
+    o.inputScript = (dir.Path() / "tap.txt").string();
+    o.screenshot = (dir.Path() / (tag + ".png")).string();
+    o.report = (dir.Path() / (tag + ".json")).string();
     return o;
 }
 
 TEST(HeadlessHost, DemoScreenshotShowsTheShapesWhereTheScenePutsThem) {
-    TempDir dir;
+    testsupport::TempFolder dir;
     ASSERT_EQ(app::Host(DemoRun(dir, "a")).Run(), 0);
-    auto png = platform::SpriteLoader::Decode(dir.path / "a.png");
+    auto png = platform::SpriteLoader::Decode(dir.Path() / "a.png");
     ASSERT_TRUE(png);
     ASSERT_EQ(png->width, 540);
     ASSERT_EQ(png->height, 960);
@@ -76,7 +66,7 @@ TEST(HeadlessHost, DemoScreenshotShowsTheShapesWhereTheScenePutsThem) {
     EXPECT_LT(button[2], 80);
     EXPECT_EQ(circle[3], 255);
 
-    auto report = nlohmann::json::parse(ReadAll(dir.path / "a.json"));
+    auto report = nlohmann::json::parse(ReadAll(dir.Path() / "a.json"));
     EXPECT_EQ(report["frames"], 60);
     EXPECT_GE(report["frame_ms_p99"].get<double>(), report["frame_ms_median"].get<double>());
     EXPECT_EQ(report["game"]["demo_clicks"], 1);
@@ -84,7 +74,7 @@ TEST(HeadlessHost, DemoScreenshotShowsTheShapesWhereTheScenePutsThem) {
 
 // The window host on SDL's offscreen video driver (the test environment sets it).
 TEST(WindowHost, RunsTheSceneInAWindowAndCapturesItsLastFrame) {
-    TempDir dir;
+    testsupport::TempFolder dir;
     for (bool software : {false, true}) {
         app::Options o = DemoRun(dir, software ? "soft" : "accel");
         o.headless = false;
@@ -101,33 +91,33 @@ TEST(WindowHost, RunsTheSceneInAWindowAndCapturesItsLastFrame) {
 }
 
 TEST(HeadlessHost, SameSeedAndScriptGiveTheSameScreenshotBytes) {
-    TempDir dir;
+    testsupport::TempFolder dir;
     ASSERT_EQ(app::Host(DemoRun(dir, "a")).Run(), 0);
     ASSERT_EQ(app::Host(DemoRun(dir, "b")).Run(), 0);
-    std::string a = ReadAll(dir.path / "a.png"), b = ReadAll(dir.path / "b.png");
+    std::string a = ReadAll(dir.Path() / "a.png"), b = ReadAll(dir.Path() / "b.png");
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(a, b);
 }
 
 TEST(HeadlessHost, MissingNamedSceneOrBrokenScriptIsABadFile) {
-    TempDir dir;
+    testsupport::TempFolder dir;
     app::Options o = DemoRun(dir, "x");
     o.scene = "scenes/NoSuchScene";
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(app::Host(o).Run(), 2);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("NoSuchScene"), std::string::npos);
     o = DemoRun(dir, "y");
-    std::ofstream(dir.path / "tap.txt") << "0.1 down 1\n";
+    std::ofstream(dir.Path() / "tap.txt") << "0.1 down 1\n";
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(app::Host(o).Run(), 2);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("tap.txt line 1"), std::string::npos);
-    EXPECT_FALSE(fs::exists(dir.path / "y.png"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "y.png"));
 }
 
 // The game's assets with one data file replaced: every other entry links to the shipped one.
 struct PatchedAssets {
     fs::path root;
-    PatchedAssets(const TempDir& dir, const std::string& file, const std::string& text) : root(dir.path / "assets") {
+    PatchedAssets(const testsupport::TempFolder& dir, const std::string& file, const std::string& text) : root(dir.Path() / "assets") {
         const fs::path shipped = CASHFALL_ASSET_DIR;
         const fs::path replaced(file);
         for (const auto& e : fs::directory_iterator(shipped)) {
@@ -159,16 +149,17 @@ TEST(HeadlessHost, ABrokenGameSceneOrTuningRecordStopsTheRunWithStatusTwo) {
     } cases[] = {
         {"scenes/Game.json", R"({"name": 5})", "name"},
         {"scenes/Game.json", R"({"name": "Game", "scale": 1e400})", "Game.json"},
+        {"levels/Level2.json", R"({"name": "Level2", "position": [0, 1e39, 0]})", "position"},
         {"PlayerData.json", R"({"initMoney": 1e39})", "initMoney"},
         {"PlayerData.json", R"({"_goalMoney": [1, 4294967296]})", "_goalMoney"},
     };
     for (const auto& c : cases) {
-        TempDir dir;
+        testsupport::TempFolder dir;
         PatchedAssets assets(dir, c.file, c.text);
         app::Options o;
         o.headless = true;
         o.frames = 2;
-        o.saveDir = (dir.path / "saves").string();
+        o.saveDir = (dir.Path() / "saves").string();
         ::testing::internal::CaptureStderr();
         platform::LogCapture log;
         EXPECT_EQ(app::Host(o).Run(), 2) << c.text;
@@ -179,7 +170,7 @@ TEST(HeadlessHost, ABrokenGameSceneOrTuningRecordStopsTheRunWithStatusTwo) {
 }
 
 TEST(HeadlessHost, ASaveFolderInUseByAnotherGameIsRefused) {
-    TempDir dir;
+    testsupport::TempFolder dir;
     app::Options o = DemoRun(dir, "locked");
     fs::create_directories(o.saveDir);
     platform::LogCapture log;
@@ -195,7 +186,7 @@ TEST(HeadlessHost, ASaveFolderInUseByAnotherGameIsRefused) {
     }
     app::Options sim = o;
     sim.simulateLevels = 1;
-    sim.balanceDir = dir.path.string();
+    sim.balanceDir = dir.Path().string();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(app::BalanceSimulator(sim).Run(), 1);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("in use"), std::string::npos);

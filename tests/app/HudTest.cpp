@@ -9,6 +9,7 @@
 #include "app/Host.h"
 #include "app/Options.h"
 #include "platform/render/SpriteLoader.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +38,8 @@ void MoneySpans(const fs::path& png, Span& sign, Span& number) {
 }  // namespace
 
 TEST(Hud, MoneySignStaysLeftOfTheAmountAtEveryWidthUpToTheLargest) {
-    fs::path dir = fs::temp_directory_path() / ("cashfall-hud-" + std::to_string(::getpid()));
+    testsupport::TempFolder temp;
+    fs::path dir = temp.Path();
     for (int money : {0, 7, 88, 999, 1000, 15500, 999949, 1234567, 99999999, 2147483647}) {
         SCOPED_TRACE(money);
         fs::remove_all(dir);
@@ -62,5 +64,4 @@ TEST(Hud, MoneySignStaysLeftOfTheAmountAtEveryWidthUpToTheLargest) {
         EXPECT_GT(sign.min, 100);
         EXPECT_LT(number.max, 440);
     }
-    fs::remove_all(dir);
 }

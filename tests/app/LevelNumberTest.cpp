@@ -15,20 +15,11 @@
 #include "platform/render/TextLabel.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/EventSystem.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("cashfall-level-number-test-" + std::to_string(::getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 nlohmann::json ShippedTuning() {
     std::ifstream in(fs::path(CASHFALL_ASSET_DIR) / "PlayerData.json");
@@ -67,16 +58,16 @@ TEST(LevelNumber, TitleCountsLevelsInPlayOrderAcrossTheCycle) {
          {{"LevelNumber", files}, {"LevelIndex", files - 1}}, 900, 0, files + 1},
     };
     for (const Case& c : cases) {
-        TempDir dir;
-        if (!c.manager.is_null()) std::ofstream(dir.path / "Manager.json") << c.manager.dump();
-        if (!c.progress.is_null()) std::ofstream(dir.path / "Progress.json") << c.progress.dump();
+        testsupport::TempFolder dir;
+        if (!c.manager.is_null()) std::ofstream(dir.Path() / "Manager.json") << c.manager.dump();
+        if (!c.progress.is_null()) std::ofstream(dir.Path() / "Progress.json") << c.progress.dump();
         nlohmann::json kept;
         {
             platform::Random::Seed(1);
             platform::Runtime runtime;
             runtime.Inputs().SetScreenSize(540, 960);
             runtime.AddSystem(std::make_unique<platform::EventSystem>());
-            runtime.SetSaveStore(std::make_unique<platform::SaveStore>(dir.path));
+            runtime.SetSaveStore(std::make_unique<platform::SaveStore>(dir.Path()));
             std::string error;
             ASSERT_TRUE(app::SceneLoader::Load("scenes/Game", error)) << error;
             runtime.Run(c.frames);
@@ -90,7 +81,7 @@ TEST(LevelNumber, TitleCountsLevelsInPlayOrderAcrossTheCycle) {
             ASSERT_TRUE(level && level->title()) << c.what;
             EXPECT_EQ(level->title()->Text(), "LEVEL " + std::to_string(c.number)) << c.what;
             runtime.Store()->WaitIdle();
-            std::ifstream in(dir.path / "Progress.json");
+            std::ifstream in(dir.Path() / "Progress.json");
             kept = nlohmann::json::parse(in, nullptr, false);
         }
         EXPECT_EQ(kept["LevelNumber"], c.number) << c.what;

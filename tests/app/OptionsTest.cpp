@@ -106,6 +106,9 @@ TEST(InputScript, ErrorsNameTheLine) {
         {"0.1 tap 1 2\n", "line 1: unknown event"},
         {"0.1 key_down F13\n", "line 1: unknown key"},
         {"0.1 up 1 2 3\n", "line 1: unexpected"},
+        {"inf key_down M\n", "line 1: time \"inf\" is beyond"},
+        {"0.5 move 1 1\n1e100 up 1 2\n", "line 2: time \"1e100\" is beyond"},
+        {"nan up 1 2\n", "line 1: bad time \"nan\""},
     };
     for (auto [text, fragment] : cases) {
         std::string error;

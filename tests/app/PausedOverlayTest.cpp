@@ -12,6 +12,7 @@
 #include "platform/save/SaveStore.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/window/OffscreenFrame.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -31,8 +32,8 @@ int WhiteInTheMiddle(const platform::OffscreenFrame& frame) {
 }  // namespace
 
 TEST(PausedOverlay, ShowsWhileTheWindowIsUnfocusedAndGoesWhenItComesBack) {
-    fs::path saves = fs::temp_directory_path() / ("cashfall-paused-" + std::to_string(::getpid()));
-    fs::remove_all(saves);
+    testsupport::TempFolder temp;
+    fs::path saves = temp / "saves";
     {
         platform::Runtime rt;
         rt.Inputs().SetScreenSize(540, 960);
@@ -71,5 +72,4 @@ TEST(PausedOverlay, ShowsWhileTheWindowIsUnfocusedAndGoesWhenItComesBack) {
         EXPECT_LT(WhiteInTheMiddle(frame), playing + 100);
         rt.Store()->WaitIdle();
     }
-    fs::remove_all(saves);
 }

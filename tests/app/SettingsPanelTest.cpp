@@ -16,6 +16,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/EventSystem.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using platform::InputEvent;
@@ -30,10 +31,8 @@ constexpr Vec2 kSliderRight{430, 388}, kSliderLeft{60, 388}, kSliderMiddle{270, 
 
 class SettingsPanelTest : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("cashfall-settings-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    void SetUp() override { fs::remove_all(dir); }
-    void TearDown() override { fs::remove_all(dir); }
+    testsupport::TempFolder temp;
+    fs::path dir = temp / "saves";
 
     // One run of the game scene on the test's save folder.
     struct Game {

@@ -16,6 +16,7 @@
 #include "platform/ui/RectTransform.h"
 #include "touch_cursor/Cursor.h"
 #include "touch_cursor/ImageExt.h"
+#include "support/TempFolder.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -31,20 +32,16 @@ constexpr const char* kRipple = "sprites/cursor/Ripple";
 // shipped cursor sprites.
 class CursorTest : public ::testing::Test {
 protected:
-    fs::path dir;
+    testsupport::TempFolder temp;
+    fs::path dir = temp.Path();
     Runtime runtime;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("cashfall-cursor-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         fs::copy(fs::path(CASHFALL_ASSET_DIR) / "sprites", dir / "sprites", fs::copy_options::recursive);
         Resources::SetRoot(dir);
     }
     void TearDown() override {
         Resources::SetRoot(CASHFALL_ASSET_DIR);
-        fs::remove_all(dir);
     }
 
     void WriteSettings(nlohmann::json fields = nlohmann::json::object()) {

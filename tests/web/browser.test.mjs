@@ -54,7 +54,26 @@ function markerMask(shot) {
     }
   return set;
 }
-const overlap = (a, b) => [...a].filter((p) => b.has(p)).length / Math.max(1, Math.min(a.size, b.size));
+// The marker-coloured pixels of `shot` that were not so in `base` (a frame without markers).
+function markersOnly(shot, base) {
+  const baseMask = markerMask(base);
+  return new Set([...markerMask(shot)].filter((p) => !baseMask.has(p)));
+}
+// Orange pixels (a bumper) in the first tray box, bottom left above the buttons.
+function trayBumper(shot) {
+  const s = web.phone.deviceScaleFactor, h = web.phone.width * 16 / 9, top = (web.phone.height - h) / 2;
+  let n = 0;
+  for (let y = Math.round((top + 0.835 * h) * s); y < Math.round((top + 0.885 * h) * s); y++)
+    for (let x = Math.round(0.05 * web.phone.width * s); x < Math.round(0.19 * web.phone.width * s); x++) {
+      const i = (y * shot.width + x) * 4;
+      const r = shot.rgba[i], g = shot.rgba[i + 1], b = shot.rgba[i + 2];
+      if (r > 140 && r - b > 90 && g < r - 30) n++;  // bright or dimmed by the title
+
+    }
+  return n;
+}
+// Where a set of pixels lies across the picture, as the mean of x over the width (0 left, 1 right).
+const centre = (pixels, width) => [...pixels].reduce((sum, p) => sum + (p % width), 0) / Math.max(1, pixels.size) / width;
 
 describe('the browser build on a phone', () => {
   test('the page loads, fills the screen at the pixel ratio and draws the game with its HUD', async (t) => {
@@ -110,8 +129,11 @@ describe('the browser build on a phone', () => {
     let stats = await web.stats(page);
     await web.tap(page, 0.5, 0.5);
     stats = await web.waitFrames(page, 60, stats.frames);
+    const base = await web.screenshot(page);
     const a = await web.pictureToPage(page, 0.3, 0.4), b = await web.pictureToPage(page, 0.2, 0.3);
     const finger = await page.touchscreen.touchStart(a.x, a.y);
+    // A finger left down would turn the next test's taps into second fingers.
+    t.after(() => finger.end().catch(() => {}));
     for (let i = 1; i <= 5; i++) await finger.move(a.x + (b.x - a.x) * i / 5, a.y + (b.y - a.y) * i / 5);
     stats = await web.waitFrames(page, 30, stats.frames);
     const aimed = await web.screenshot(page, path.join(shots, 'aiming.png'));
@@ -122,36 +144,38 @@ describe('the browser build on a phone', () => {
     const second = await page.touchscreen.touchStart(c.x, c.y);
     await second.move(c.x - 20, c.y + 40);
     stats = await web.waitFrames(page, 30, stats.frames);
-    const twoFingers = await web.screenshot(page);
-    const held = overlap(markerMask(aimed), markerMask(twoFingers));
+    const twoFingers = await web.screenshot(page, path.join(shots, 'two-fingers.png'));
+    const aimedMarkers = markersOnly(aimed, base);
+    const held = centre(markersOnly(twoFingers, base), twoFingers.width);
     await second.end();
-    // The first finger itself moving there does move the forecast: the comparison can tell.
+    // The first finger itself moving there does move the forecast: the measure can tell.
     await finger.move(c.x, c.y);
     stats = await web.waitFrames(page, 30, stats.frames);
-    const moved = overlap(markerMask(aimed), markerMask(await web.screenshot(page)));
-    assert.ok(held > 0.8, `the forecast stays put under a second finger (overlap ${held.toFixed(2)})`);
-    assert.ok(moved < 0.5, `moving the first finger moves the forecast (overlap ${moved.toFixed(2)})`);
+    const movedShot = await web.screenshot(page, path.join(shots, 'moved.png'));
+    const moved = centre(markersOnly(movedShot, base), movedShot.width);
+    const first = centre(aimedMarkers, aimed.width);
+    assert.ok(first < 0.4, `aimed left, the forecast lies left (${first.toFixed(2)} of the width)`);
+    assert.ok(Math.abs(held - first) < 0.08, `the forecast stays put under a second finger (${first.toFixed(2)} -> ${held.toFixed(2)})`);
+    assert.ok(moved > 0.6, `moving the first finger moves the forecast (${first.toFixed(2)} -> ${moved.toFixed(2)})`);
 
     await finger.end();
     stats = await web.waitFrames(page, 30, stats.frames);
     const released = await web.screenshot(page, path.join(shots, 'released.png'));
-    const aimedMask = markerMask(aimed), releasedMask = markerMask(released);
-    const stayed = [...aimedMask].filter((p) => releasedMask.has(p)).length / aimedMask.size;
-    assert.ok(stayed < 0.5, `the markers go when the finger lifts (${stayed.toFixed(2)} of the aiming marker pixels left)`);
+    const left = markersOnly(released, base).size;
+    assert.ok(aimedMarkers.size - left > 1000, `the markers go when the finger lifts (${aimedMarkers.size} -> ${left} marker pixels)`);
   });
 
   test('a tap on BUMPER with enough money buys one, and the record reaches IndexedDB', async (t) => {
     if (skip) return t.skip(skip);
     const before = await web.stats(page);
+    assert.equal(trayBumper(await web.screenshot(page)), 0, 'the tray starts empty');
     await web.tap(page, ...bumperButton);
     const bought = await web.waitFrames(page, 30, before.frames);
-    assert.equal(bought.bumpers, before.bumpers + 1);
     assert.ok(bought.money <= before.money - 50 + 40, `the price is paid (${before.money} -> ${bought.money})`);
-    await page.waitForFunction(() => window.cashfallStats.frames > 0, { timeout: 5000 });
+    assert.ok(trayBumper(await web.screenshot(page, path.join(shots, 'bought.png'))) > 500, 'the bumper lies in the tray');
     const saved = await web.idb(page);
     assert.ok('Bumper_20.json' in saved, `the tray's bumper record is in IndexedDB (${Object.keys(saved).join(', ')})`);
     assert.ok(JSON.parse(saved['Manager.json']).CurrentMoney < 500);
-    await web.screenshot(page, path.join(shots, 'bought.png'));
   });
 
   test('a reload restores the money and the bought bumper from IndexedDB', async (t) => {
@@ -161,7 +185,8 @@ describe('the browser build on a phone', () => {
     const saved = await web.idb(page);
     const money = JSON.parse(saved['Manager.json']).CurrentMoney;
     const again = await web.waitFrames(page, 30);
-    assert.equal(again.bumpers, before.bumpers, 'the bought bumper is back');
+    assert.equal(again.bumpers, before.bumpers, 'the field bumpers are back');
+    assert.ok(trayBumper(await web.screenshot(page, path.join(shots, 'reloaded.png'))) > 500, 'the bought bumper is back in the tray');
     assert.ok(again.money >= money && again.money <= money + 40, `money ${again.money} is the saved ${money} and what was earned since`);
     assert.ok(Math.abs(money - before.money) <= 40, `the save at leaving (${money}) holds the money shown last (${before.money})`);
   });
@@ -212,6 +237,7 @@ describe('the browser build on a phone', () => {
     const a = await web.pictureToPage(desktop, 0.5, 0.5);
     await desktop.mouse.click(a.x, a.y);
     stats = await web.waitFrames(desktop, 30, stats.frames);
+    const base = await web.screenshot(desktop);
     const from = await web.pictureToPage(desktop, 0.6, 0.4), to = await web.pictureToPage(desktop, 0.75, 0.3);
     await desktop.mouse.move(from.x, from.y);
     await desktop.mouse.down();
@@ -222,9 +248,10 @@ describe('the browser build on a phone', () => {
     stats = await web.waitFrames(desktop, 30, stats.frames);
     const released = await web.screenshot(desktop);
     await desktop.close();
-    const aimedMask = markerMask(aimed), releasedMask = markerMask(released);
-    const stayed = [...aimedMask].filter((p) => releasedMask.has(p)).length / Math.max(1, aimedMask.size);
-    assert.ok(aimedMask.size > 1000 && stayed < 0.5, `markers follow the mouse (${aimedMask.size} pixels, ${stayed.toFixed(2)} left after release)`);
+    const aimedMarkers = markersOnly(aimed, base), left = markersOnly(released, base).size;
+    const where = centre(aimedMarkers, aimed.width);
+    assert.ok(aimedMarkers.size - left > 1000 && where > 0.6,
+      `markers follow the mouse to the right (${aimedMarkers.size} -> ${left} marker pixels, at ${where.toFixed(2)} of the width)`);
   });
 
   test('after the first visit the game starts offline from its own copy', async (t) => {

@@ -1,5 +1,6 @@
 // Measures the browser version in headless Chromium as a phone (not a test: figures to report).
 //   node tests/web/measure.mjs SAVE_DIR FRAMES
+// CASHFALL_MEASURE_RATES="1,4" picks the throttling rates; CASHFALL_WEB_ARGS adds game options.
 // Lays the save records of SAVE_DIR in IndexedDB, lets the autoplay bot play FRAMES frames, once
 // at full speed and once under 4x CPU throttling, and prints the page's frame figures; then the
 // time from navigation to the first drawn frame on a fresh visit, and the site's compressed sizes.
@@ -10,6 +11,8 @@ import * as web from './setup.mjs';
 
 const [saveDir, framesArg] = process.argv.slice(2);
 const frames = Number(framesArg || 3600);
+const rates = (process.env.CASHFALL_MEASURE_RATES || '1,4').split(',').map(Number);
+const extraArgs = (process.env.CASHFALL_WEB_ARGS || '').split(' ').filter(Boolean);
 const records = {};
 if (saveDir)
   for (const f of readdirSync(saveDir)) if (f.endsWith('.json')) records[f] = readFileSync(path.join(saveDir, f), 'utf8');
@@ -27,13 +30,13 @@ async function play(rate) {
   const page = await web.phonePage(context, log);
   await page.goto(server.url + 'manifest.webmanifest');
   if (saveDir) await web.idb(page, records);
-  await page.evaluateOnNewDocument(() => { window.cashfallArguments = ['--autoplay']; });
+  await page.evaluateOnNewDocument((extra) => { window.cashfallArguments = ['--autoplay', ...extra]; }, extraArgs);
   const cdp = await page.createCDPSession();
   await cdp.send('Emulation.setCPUThrottlingRate', { rate });
   await page.goto(server.url);
   let best = null, last = null;
   const start = Date.now();
-  while (!last || last.frames < frames) {
+  while (!(last && last.frames >= frames)) {
     await new Promise((ok) => setTimeout(ok, 500));
     last = await web.stats(page);
     if (!last || last.frames === undefined) continue;
@@ -56,7 +59,7 @@ async function firstFrame() {
 
 const fmt = (s) => ({ frames: s.frames, balls: s.ballsAlive, peakBalls: s.peakBalls, medianMs: +s.medianMs.toFixed(3),
   p99Ms: +s.p99Ms.toFixed(3), runMedianMs: +s.runMedianMs.toFixed(3), runP99Ms: +s.runP99Ms.toFixed(3), level: s.levelIndex + 1 });
-for (const rate of [1, 4]) {
+for (const rate of rates) {
   const r = await play(rate);
   console.log(`CPU throttling ${rate}x: ${r.seconds.toFixed(1)} s wall for ${r.last.frames} frames`);
   console.log(`  whole run: ${JSON.stringify(fmt(r.last))}`);

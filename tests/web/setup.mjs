@@ -21,6 +21,9 @@ export function startServer() {
   return new Promise((resolve, reject) => {
     const server = spawn('python3', [path.join(repo, 'scripts', 'web-serve.py'), site, '--host', '127.0.0.1', '--port', '0'],
       { stdio: ['ignore', 'pipe', 'inherit'] });
+    // The server goes with this process, however it ends.
+    process.on('exit', () => server.kill());
+    for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => process.exit(1));
     let out = '';
     server.stdout.on('data', (d) => {
       out += d;

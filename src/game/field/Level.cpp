@@ -57,10 +57,12 @@ constexpr float kPileClearance = 0.1f;
 constexpr float kPilePacking = 0.5f;
 // A cash body counts as settled in the pile below this speed.
 constexpr float kSettledSpeed = 0.5f;
-// Popup placement: how long a popup keeps later ones off its spot (its rise), how many rows up a
-// newcomer may move, and the line height and letter width of a popup as parts of its font size.
+// Popup placement: how long a popup keeps later ones off its spot (its rise), how many rows up
+// and widths aside a newcomer may move, and a popup's line height and letter width as parts of
+// its font size.
 constexpr double kPopupGuardSeconds = 0.6;
 constexpr int kPopupRows = 3;
+constexpr int kPopupColumns = 4;
 constexpr float kPopupLine = 1.1f;
 constexpr float kPopupLetter = 0.72f;
 constexpr size_t kRecentPopups = 64;
@@ -461,36 +463,53 @@ void Level::PlaceAtBall(platform::SceneObject& popup, platform::SceneObject* roo
     // Inside the walls: the popup's estimated text width stays between their inner edges.
     const float size = PopupFontSize(popup);
     const float half = kPopupLetter * size * static_cast<float>(letters) / 2;
-    float left = 0, right = 0;
+    float from = -1e30f, to = 1e30f, left = 0, right = 0;
     if (FieldEdges(left, right)) {
         platform::Vec2 lo, hi;
         platform::Vec3 l = camera->WorldToScreenPoint({left, at.y, at.z}), r = camera->WorldToScreenPoint({right, at.y, at.z});
         if (rect->ScreenPointToLocal({l.x, l.y}, lo) && rect->ScreenPointToLocal({r.x, r.y}, hi)) {
-            float from = lo.x + half, to = hi.x - half;
-            local.x = from <= to ? std::clamp(local.x, from, to) : (lo.x + hi.x) / 2;
+            from = lo.x + half, to = hi.x - half;
+            if (from > to) from = to = (lo.x + hi.x) / 2;
+            local.x = std::clamp(local.x, from, to);
         }
     }
 
-    // Up a row from any popup of the same root that is still rising where this one would land.
+    // A free spot near the ball: its own, a row or a few up, then a popup's width aside, left
+    // and right by turns, between the walls. Taken spots are those of popups of the same root
+    // still rising. With every spot taken it goes exactly over the oldest of them, which it hides
+    // whole instead of crossing two.
     const double now = platform::Time::Now();
     std::erase_if(_recentPopups, [&](const RecentPopup& p) { return !p.popup || p.until < now; });
     const float line = kPopupLine * size;
-    float y = local.y;
-    for (int row = 0; row < kPopupRows; ++row) {
-        bool covered = false;
+    auto taken = [&](float x, float y) {
         for (const RecentPopup& p : _recentPopups) {
             const platform::SceneObject* other = p.popup.Get();
             if (other->Parent() != root) continue;
             platform::Vec3 o = other->LocalPosition();
-            if (std::fabs(o.x - local.x) < p.halfWidth + half && std::fabs(o.y - y) < line * 0.95f) {
-                covered = true;
+            if (std::fabs(o.x - x) < (p.halfWidth + half) * 0.95f && std::fabs(o.y - y) < line * 0.95f) return true;
+        }
+        return false;
+    };
+    platform::Vec2 spot = local;
+    bool found = false;
+    for (int step = 0; step < 2 * kPopupColumns + 1 && !found; ++step) {
+        float dx = (step == 0 ? 0.0f : (step % 2 ? 1.0f : -1.0f) * static_cast<float>((step + 1) / 2)) * 2 * half;
+        float x = local.x + dx;
+        if (x < from - 0.5f || x > to + 0.5f) continue;
+        for (int row = 0; row <= kPopupRows && !found; ++row) {
+            float y = local.y + line * static_cast<float>(row);
+            if (!taken(x, y)) spot = {x, y}, found = true;
+        }
+    }
+    if (!found) {
+        for (const RecentPopup& p : _recentPopups)
+            if (p.popup->Parent() == root) {
+                platform::Vec3 o = p.popup->LocalPosition();
+                spot = {o.x, o.y};
                 break;
             }
-        }
-        if (!covered) break;
-        y = local.y + line * static_cast<float>(row + 1);
     }
-    popup.SetLocalPosition({local.x, y, 0});
+    popup.SetLocalPosition({spot.x, spot.y, 0});
     _recentPopups.push_back({platform::Ref<platform::SceneObject>(&popup), now + kPopupGuardSeconds, half});
     if (_recentPopups.size() > kRecentPopups) _recentPopups.erase(_recentPopups.begin());
 }

@@ -111,8 +111,8 @@ private:
     Bump* TakeBumper(const std::vector<Bump*>& sceneBumpers, size_t& next);
     // Makes a cash body static once it has settled below the pile line.
     static void FreezeIfSettled(const platform::Ref<platform::Rigidbody2D>& body);
-    // Puts a popup at the ball's screen point in its root, inside the field's side walls, and up
-    // a row from a recent popup it would cover, so popups that land together stay readable.
+    // Puts a popup at the ball's screen point in its root, inside the field's side walls, moved
+    // up or aside from the rising popups it would cross, so popups that land together stay readable.
     void PlaceAtBall(platform::SceneObject& popup, platform::SceneObject* root, const Ball& ball, size_t letters);
     // The inner edges of the side walls in world x (the widest vertical colliders under _wall).
     bool FieldEdges(float& left, float& right) const;

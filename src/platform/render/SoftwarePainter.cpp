@@ -19,8 +19,19 @@ struct Rgba8 {
     unsigned r, g, b, a;
 };
 
+// Geometry comes from data files and from the physics: a coordinate that is not finite draws
+// nothing, and every coordinate is clamped in float before it becomes a pixel index, since a
+// float beyond an int's range does not convert.
+constexpr float kMaxTextPixels = 2048;
+
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+int ToPixel(float v, int lo, int hi) {
+    return static_cast<int>(std::clamp(v, static_cast<float>(lo), static_cast<float>(hi)));
+}
+
 Rgba8 ToRgba8(Color c) {
-    auto b = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    auto b = [](float v) { return static_cast<unsigned>(std::lround(v > 0 ? std::min(v, 1.0f) * 255 : 0.0f)); };
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
 
@@ -45,7 +56,7 @@ inline void Blend(std::uint32_t& d, unsigned r, unsigned g, unsigned b, unsigned
     d = dr | (dg << 8) | (db << 16) | (da << 24);
 }
 
-int Segments(float radius) { return std::clamp(static_cast<int>(radius * 0.6f) + 10, 12, 72); }
+int Segments(float radius) { return radius > 0 ? static_cast<int>(std::clamp(radius * 0.6f + 10, 12.0f, 72.0f)) : 12; }
 
 void Arc(std::vector<Vec2>& out, Vec2 centre, float radius, float a0, float a1, int steps) {
     for (int i = 0; i <= steps; ++i) {
@@ -90,14 +101,16 @@ struct SoftwarePainter::Impl {
     void Convex(const Vec2* pts, size_t n, Color color) {
         Rgba8 c = ToRgba8(color);
         if (n < 3 || c.a == 0) return;
+        for (size_t i = 0; i < n; ++i)
+            if (!Finite(pts[i])) return;
         float top = 1e30f, bottom = -1e30f;
         for (size_t i = 0; i < n; ++i) {
             float y = static_cast<float>(height) - pts[i].y;
             top = std::min(top, y);
             bottom = std::max(bottom, y);
         }
-        int r0 = std::max(0, static_cast<int>(std::ceil(top - 0.5f)));
-        int r1 = std::min(height - 1, static_cast<int>(std::floor(bottom - 0.5f)));
+        int r0 = ToPixel(std::ceil(top - 0.5f), 0, height);
+        int r1 = ToPixel(std::floor(bottom - 0.5f), -1, height - 1);
         for (int row = r0; row <= r1; ++row) {
             float yc = static_cast<float>(height) - (static_cast<float>(row) + 0.5f);
             float xl = 1e30f, xr = -1e30f;
@@ -108,8 +121,9 @@ struct SoftwarePainter::Impl {
                 xl = std::min(xl, x);
                 xr = std::max(xr, x);
             }
-            if (xl > xr) continue;
-            Span(row, static_cast<int>(std::ceil(xl - 0.5f)), static_cast<int>(std::ceil(xr - 0.5f)), c);
+            // Far-apart points can overflow the intersection: such a row draws nothing.
+            if (!(xl <= xr) || !std::isfinite(xl) || !std::isfinite(xr)) continue;
+            Span(row, ToPixel(std::ceil(xl - 0.5f), 0, width), ToPixel(std::ceil(xr - 0.5f), 0, width), c);
         }
     }
     void Convex(const std::vector<Vec2>& pts, Color color) { Convex(pts.data(), pts.size(), color); }
@@ -152,9 +166,13 @@ struct SoftwarePainter::Impl {
 
     void Round(Vec2 centre, float outer, float thickness, Color color) {
         Rgba8 c = ToRgba8(color);
-        if (c.a == 0 || outer <= 0) return;
+        if (c.a == 0 || !(outer > 0) || !std::isfinite(outer) || !std::isfinite(thickness) || !Finite(centre)) return;
         bool ring = thickness > 0;
         float cx = centre.x, cy = static_cast<float>(height) - centre.y;
+        // Wholly off the frame: nothing to draw, and the pixel arithmetic below stays in range.
+        if (cx + outer < -1 || cx - outer > static_cast<float>(width) + 1 || cy + outer < -1 ||
+            cy - outer > static_cast<float>(height) + 1)
+            return;
         if (outer <= kMaxStampRadius) {
             int oh = std::max(1, static_cast<int>(std::lround(outer * 2)));
             int th = ring ? std::max(1, static_cast<int>(std::lround(thickness * 2))) : 0;
@@ -182,8 +200,8 @@ struct SoftwarePainter::Impl {
             return;
         }
         float inner = outer - thickness;
-        int r0 = std::max(0, static_cast<int>(cy - outer - 1)), r1 = std::min(height - 1, static_cast<int>(cy + outer + 1));
-        int c0 = std::max(0, static_cast<int>(cx - outer - 1)), c1 = std::min(width - 1, static_cast<int>(cx + outer + 1));
+        int r0 = ToPixel(cy - outer - 1, 0, height), r1 = ToPixel(cy + outer + 1, -1, height - 1);
+        int c0 = ToPixel(cx - outer - 1, 0, width), c1 = ToPixel(cx + outer + 1, -1, width - 1);
         for (int row = r0; row <= r1; ++row) {
             std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
             for (int x = c0; x <= c1; ++x) {
@@ -304,14 +322,16 @@ void SoftwarePainter::Sprite(const std::string& sprite, Vec2 min, Vec2 max, Colo
     bool mirrored = max.x < min.x;
     if (mirrored) std::swap(min.x, max.x);
     float w = max.x - min.x, h = max.y - min.y;
-    if (!px || t.a == 0 || w <= 0 || h <= 0) return;
+    if (!px || t.a == 0 || !(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h) || !std::isfinite(degrees) ||
+        !Finite(min))
+        return;
     Impl& m = *_impl;
-    Vec2 centre = (min + max) / 2;
+    Vec2 centre = min / 2 + max / 2;
     float rad = degrees * kPi / 180, cs = std::cos(rad), sn = std::sin(rad);
     float ex = (std::fabs(cs) * w + std::fabs(sn) * h) / 2, ey = (std::fabs(sn) * w + std::fabs(cs) * h) / 2;
-    int r0 = std::max(0, static_cast<int>(static_cast<float>(m.height) - centre.y - ey));
-    int r1 = std::min(m.height - 1, static_cast<int>(static_cast<float>(m.height) - centre.y + ey));
-    int c0 = std::max(0, static_cast<int>(centre.x - ex)), c1 = std::min(m.width - 1, static_cast<int>(centre.x + ex));
+    int r0 = ToPixel(static_cast<float>(m.height) - centre.y - ey, 0, m.height);
+    int r1 = ToPixel(static_cast<float>(m.height) - centre.y + ey, -1, m.height - 1);
+    int c0 = ToPixel(centre.x - ex, 0, m.width), c1 = ToPixel(centre.x + ex, -1, m.width - 1);
     for (int row = r0; row <= r1; ++row) {
         float py = static_cast<float>(m.height) - (static_cast<float>(row) + 0.5f) - centre.y;
         std::uint32_t* p = m.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(m.width);
@@ -335,17 +355,21 @@ Vec2 SoftwarePainter::SpriteSize(const std::string& sprite) { return SpriteLoade
 void SoftwarePainter::Text(const std::string& text, Vec2 anchor, float pixelHeight, Color c, Align align, bool bold,
                            bool outline) {
     Rgba8 t = ToRgba8(c);
-    if (text.empty() || pixelHeight < 1 || t.a == 0) return;
+    if (text.empty() || !(pixelHeight >= 1 && pixelHeight <= kMaxTextPixels) || t.a == 0 || !Finite(anchor)) return;
     TextPixels* line = _impl->lines.Get(text, pixelHeight, bold, outline).pixels.get();
     if (!line) return;
     float x = anchor.x;
     if (align == Align::Center) x -= static_cast<float>(line->width) / 2;
     else if (align == Align::Right) x -= static_cast<float>(line->width);
     float top = static_cast<float>(_impl->height) - anchor.y - static_cast<float>(line->height) / 2;
+    if (x + static_cast<float>(line->width) < 0 || x > static_cast<float>(_impl->width) ||
+        top + static_cast<float>(line->height) < 0 || top > static_cast<float>(_impl->height))
+        return;
     _impl->Block(*line, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(top)), t);
 }
 
 Vec2 SoftwarePainter::MeasureText(const std::string& text, float pixelHeight, bool bold) {
+    if (!(pixelHeight >= 1 && pixelHeight <= kMaxTextPixels)) return {0, 0};
     return _impl->lines.Measure(text, pixelHeight, bold);
 }
 

@@ -226,34 +226,31 @@ void Resources::RequiredFailed(const std::string& error) {
 
 std::vector<std::string> Resources::TakeRequiredFailures() { return std::exchange(S().requiredFailures, {}); }
 
-SceneObject* Resources::LoadTemplate(const std::string& path) {
+SceneObject* Resources::LoadTemplate(const std::string& path, std::string* error) {
     auto& s = S();
     TemplateCache& cache = Templates();
+    auto fail = [error](const std::string& what) -> SceneObject* {
+        if (error) *error = what;
+        else Log::Error(what);
+        return nullptr;
+    };
     if (auto it = cache.templates.find(path); it != cache.templates.end()) return it->second.get();
     for (auto& p : cache.loading)
         if (p == path) {
-            Log::Error("template \"" + path + "\" refers to itself");
-            return nullptr;
+            return fail("template \"" + path + "\" refers to itself");
         }
     if (cache.loading.size() >= kMaxTemplateChain) {
-        Log::Error("template \"" + path + "\" is copied through more than " + std::to_string(kMaxTemplateChain) +
-                   " templates (from \"" + cache.loading.front() + "\")");
-        return nullptr;
+        return fail("template \"" + path + "\" is copied through more than " + std::to_string(kMaxTemplateChain) +
+                    " templates (from \"" + cache.loading.front() + "\")");
     }
-    std::string error;
-    auto data = LoadJson(path, &error);
-    if (!data) {
-        Log::Error(error);
-        return nullptr;
-    }
+    std::string why;
+    auto data = LoadJson(path, &why);
+    if (!data) return fail(why);
     cache.loading.push_back(path);
     std::string file = (s.root / (path + ".json")).string();
-    std::unique_ptr<SceneObject> root = TemplateReader::Read(*data, file, error);
+    std::unique_ptr<SceneObject> root = TemplateReader::Read(*data, file, why);
     cache.loading.pop_back();
-    if (!root) {
-        Log::Error(error);
-        return nullptr;
-    }
+    if (!root) return fail(why);
     SceneObject* raw = root.get();
     cache.templates[path] = std::move(root);
     return raw;

@@ -46,9 +46,9 @@ public:
     static std::optional<nlohmann::ordered_json> LoadJson(const std::string& path, std::string* error = nullptr);
     // Reads a JSON file from anywhere (a --tuning file) within the same bounds.
     static std::optional<nlohmann::ordered_json> LoadJsonFile(const std::filesystem::path& file, std::string& error);
-    // An object template, loaded once per run and kept for the run; null (error logged) when
-    // missing or malformed.
-    static SceneObject* LoadTemplate(const std::string& path);
+    // An object template, loaded once per run and kept for the run; null when missing or
+    // malformed, with the reason in `error`, or logged without one.
+    static SceneObject* LoadTemplate(const std::string& path, std::string* error = nullptr);
     static void ClearTemplates();
     // Templates that copy templates nest at most this deep across files.
     static constexpr size_t kMaxTemplateChain = 16;

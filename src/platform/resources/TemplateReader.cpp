@@ -39,8 +39,9 @@ public:
         std::unique_ptr<SceneObject> o;
         if (auto t = j.find("template"); t != j.end()) {
             if (!t->is_string()) return Fail(parentPath, "\"template\" must be a resource path");
-            SceneObject* src = Resources::LoadTemplate(t->get<std::string>());
-            if (!src) return Fail(parentPath, "template \"" + t->get<std::string>() + "\" could not be loaded");
+            std::string why;
+            SceneObject* src = Resources::LoadTemplate(t->get<std::string>(), &why);
+            if (!src) return Fail(parentPath, "template \"" + t->get<std::string>() + "\" could not be loaded: " + why);
             o = CopyDetached(*src, nullptr);
             if (name.empty()) name = o->Name();
         } else {
@@ -151,8 +152,9 @@ public:
                 return o;
             }
             if (ref.is_object() && ref.contains("template") && ref["template"].is_string()) {
-                SceneObject* t = Resources::LoadTemplate(ref["template"].get<std::string>());
-                if (!t) err = "template \"" + ref["template"].get<std::string>() + "\" could not be loaded";
+                std::string why;
+                SceneObject* t = Resources::LoadTemplate(ref["template"].get<std::string>(), &why);
+                if (!t) err = "template \"" + ref["template"].get<std::string>() + "\" could not be loaded: " + why;
                 return t;
             }
             err = "a reference is an object path or {\"template\": path}";

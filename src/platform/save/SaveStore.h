@@ -164,7 +164,7 @@ private:
     std::map<std::string, Op> _retry;    // failed, waiting for the next attempt
     bool _busy = false;
     bool _stop = false;
-    // Writer thread only: the kinds of failure logged since writing last worked.
+    // Guarded by _mutex: the kinds of failure logged since writing last worked.
     std::set<RecordFolder::Fault> _faultsLogged;
     std::thread _writer;
 };

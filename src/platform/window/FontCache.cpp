@@ -56,7 +56,9 @@ FontCache::~FontCache() {
 }
 
 int FontCache::Points(float pixelHeight) {
-    return std::max(1, static_cast<int>(std::lround(pixelHeight * kLineToPoints)));
+    // A height from data may be anything: keep the size a font can be opened at.
+    const float points = pixelHeight > 1 ? std::min(pixelHeight * kLineToPoints, 4096.0f) : 1.0f;
+    return std::max(1, static_cast<int>(std::lround(points)));
 }
 
 TTF_Font* FontCache::Font(int points, bool bold) {

@@ -10,6 +10,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/resources/Resources.h"
 #include "platform/save/SaveStore.h"
+#include "support/TempFolder.h"
 
 using Orvane::HiddenCommand;
 using Orvane::ScalabilityAdWrapper;
@@ -21,15 +22,12 @@ namespace {
 
 class ScalabilityAdWrapperLauncherTest : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("cashfall-launcher-" + std::to_string(::getpid()));
+    testsupport::TempFolder temp;
+    fs::path dir = temp.Path();
     Runtime runtime;
     LogCapture log;  // the test build has no key set: its errors are expected here
 
-    void SetUp() override {
-        fs::remove_all(dir);
-        runtime.SetSaveStore(std::make_unique<SaveStore>(dir));
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { runtime.SetSaveStore(std::make_unique<SaveStore>(dir)); }
 
     std::vector<ScalabilityAdWrapper*> Wrappers() {
         std::vector<ScalabilityAdWrapper*> all;

@@ -14,6 +14,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/save/SaveStore.h"
 #include "support/FieldSetter.h"
+#include "support/TempFolder.h"
 
 using Orvane::AdKeys;
 using Orvane::HiddenCommand;
@@ -49,15 +50,14 @@ constexpr const char* kNoKeyError = "no mediation SDK key is set";
 
 class ScalabilityAdWrapperTest : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("cashfall-adwrapper-" + std::to_string(::getpid()) + "-" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    testsupport::TempFolder temp;
+    fs::path dir = temp.Path();
     std::vector<SubclassRegistry<AdKeys>::Entry> savedKeys = SubclassRegistry<AdKeys>::Swap({});
     Runtime runtime;
     AdSandbox* sandbox = nullptr;
     HiddenCommand* gesture = nullptr;
 
     void SetUp() override {
-        fs::remove_all(dir);
         runtime.SetSaveStore(std::make_unique<SaveStore>(dir));
         runtime.Inputs().SetScreenSize(540, 960);
         sandbox = &AdSandbox::Current();
@@ -66,7 +66,6 @@ protected:
     }
     void TearDown() override {
         SubclassRegistry<AdKeys>::Swap(savedKeys);
-        fs::remove_all(dir);
     }
 
     template <class Keys>

@@ -7,6 +7,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/resources/Resources.h"
+#include "support/TempFolder.h"
 
 using Orvane::SoundManager;
 using namespace platform;
@@ -45,7 +46,7 @@ protected:
         return peak;
     }
 
-    testaudio::TempDir dir;
+    testsupport::TempFolder dir;
     Runtime runtime;
     std::shared_ptr<OpenAlOutput> output;
     std::shared_ptr<AudioOutput> previous;

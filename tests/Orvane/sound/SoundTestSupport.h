@@ -19,6 +19,7 @@
 #include "platform/core/Scene.h"
 #include "platform/resources/Resources.h"
 #include "support/FieldSetter.h"
+#include "support/TempFolder.h"
 
 namespace Orvane {
 
@@ -179,7 +180,7 @@ protected:
     VoiceScript& BgmVoice(int i) { return *output->voices.at(static_cast<size_t>(i)); }
     VoiceScript& SeVoice(int i) { return *output->voices.at(static_cast<size_t>(2 + i)); }
 
-    testaudio::TempDir dir;
+    testsupport::TempFolder dir;
     platform::Runtime runtime;
     std::shared_ptr<ScriptedOutput> output = std::make_shared<ScriptedOutput>();
     std::shared_ptr<platform::AudioOutput> previous;

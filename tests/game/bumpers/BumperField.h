@@ -37,6 +37,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "support/FieldSetter.h"
+#include "support/TempFolder.h"
 
 namespace bumpertest {
 
@@ -63,9 +64,6 @@ protected:
     };
 
     BumperField() {
-        saveDir = std::filesystem::temp_directory_path() /
-                  ("cashfall-bumpers-" + std::to_string(::getpid()) + "-" + std::to_string(++Counter()));
-        std::filesystem::remove_all(saveDir);
         runtime.SetSaveStore(std::make_unique<SaveStore>(saveDir));
         runtime.AddSystem(std::make_unique<EventSystem>());
         // As the game scene sets it up: presses look for bumpers only, trigger or not, so a
@@ -85,12 +83,6 @@ protected:
 
     ~BumperField() override {
         runtime.SetSaveStore(nullptr);
-        std::filesystem::remove_all(saveDir);
-    }
-
-    static int& Counter() {
-        static int n = 0;
-        return n;
     }
 
     // Builds the scene and creates the manager, which prepares the level (Level::Init); then
@@ -217,8 +209,9 @@ protected:
 
     static Vec3 Flat(Vec3 p) { return {p.x, p.y, 0}; }
 
+    testsupport::TempFolder saveFolder;  // outlives the runtime that writes into it
     Runtime runtime;
-    std::filesystem::path saveDir;
+    std::filesystem::path saveDir = saveFolder.Path();
     Camera* camera = nullptr;
     Manager* manager = nullptr;
     Level* level = nullptr;

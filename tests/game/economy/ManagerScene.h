@@ -33,6 +33,7 @@
 #include "platform/ui/ClickBindings.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "support/TempFolder.h"
 
 namespace economytest {
 
@@ -89,20 +90,16 @@ inline ordered_json ManagerSceneJson(int boxes) {
 // folder of its own.
 class ManagerScene : public ::testing::Test {
 protected:
-    fs::path dir;
+    testsupport::TempFolder temp;
+    fs::path dir = temp.Path();
     std::unique_ptr<Session> s;
     std::string shooterName = "S1";
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("cashfall-economy-" + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         Culture::Use(std::locale::classic());
     }
     void TearDown() override {
         s.reset();
-        fs::remove_all(dir);
         Culture::UseUserLocale();
     }
 

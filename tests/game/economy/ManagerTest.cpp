@@ -232,7 +232,8 @@ TEST_F(ManagerTest, CompletionShowsTheLabelResetsTheLevelAndMovesOn) {
     Run(kCompletion - 1.45f + 0.1f);
     EXPECT_NEAR(s->completeLabel->LocalScale().x, 0.0f, 1e-4f);
     // The reset kept the money, zeroed the earned total and the counters, and saved the record
-    // with the old level index; every record of the level is gone.
+    // with the old level index; every record of the level is gone, and the level's number in
+    // play order is still the first one's.
     const int money = 1000 - 50 - 50 - 100 - 500 + 130;
     EXPECT_EQ(m.currentMoney(), money);
     EXPECT_EQ(m.totalMoneyCount(), 0);
@@ -242,10 +243,13 @@ TEST_F(ManagerTest, CompletionShowsTheLabelResetsTheLevelAndMovesOn) {
     EXPECT_EQ(m.unlockShooterCount(), 0);
     EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Manager", "Progress"}));
     EXPECT_EQ(FileText("Manager"), ManagerRecord(money, 1, 1, 1, 0, 0, 0, 0));
+    EXPECT_EQ(FileText("Progress"), std::optional<std::string>("{\"LevelNumber\":1,\"LevelIndex\":0}"));
 
     // Slide-out, then the next level is prepared: a first play again, under the new index.
     Run(0.25f);
     EXPECT_EQ(m.levelIndex(), 1);
+    EXPECT_EQ(m.levelNumber(), 2);
+    EXPECT_EQ(FileText("Progress"), std::optional<std::string>("{\"LevelNumber\":2,\"LevelIndex\":1}"));
     EXPECT_EQ(m.state(), State::PreGame);
     EXPECT_EQ(s->goalText->GetText(), "0 / 1K");
     EXPECT_EQ(FileText("Manager"), ManagerRecord(money, 1, 1, 1, 0, 0, 0, 0));

@@ -33,21 +33,18 @@ void Apply(FieldSetter setter, Behaviour& b) {
 
 }  // namespace
 
-FieldScene::FieldScene(const std::string& testName) {
-    _saveDir = std::filesystem::temp_directory_path() / ("cashfall_field_" + testName + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(_saveDir);
+FieldScene::FieldScene(const std::string& testName) : _saveDir("field-" + testName) {
     BuildTemplates();
     BuildScene();
 }
 
 FieldScene::~FieldScene() {
     _runtime.reset();
-    std::filesystem::remove_all(_saveDir);
 }
 
 void FieldScene::BuildScene() {
     _runtime = std::make_unique<Runtime>();
-    _runtime->SetSaveStore(std::make_unique<SaveStore>(_saveDir));
+    _runtime->SetSaveStore(std::make_unique<SaveStore>(_saveDir.Path()));
     Random::Seed(7);
     SceneObject& cam = _runtime->MainScene().CreateObject("MainCamera");
     cam.SetTag("MainCamera");

@@ -32,6 +32,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "support/FieldSetter.h"
+#include "support/TempFolder.h"
 
 namespace fieldtest {
 
@@ -80,7 +81,7 @@ public:
     PhysicsSimulator& preview() const { return *level().simulateLine(); }
     ::Manager& manager() const { return *_manager; }
     Runtime& runtime() { return *_runtime; }
-    const std::filesystem::path& saveDir() const { return _saveDir; }
+    const std::filesystem::path& saveDir() const { return _saveDir.Path(); }
     SceneObject& ballRoot() const { return *level().Object().FindChild("BallRoot"); }
     SceneObject& moneyTextRoot() const { return *_manager->moneyTextRoot(); }
     SceneObject& addNumberTextRoot() const { return *_manager->addNumberTextRoot(); }
@@ -107,7 +108,7 @@ private:
     void BuildTemplates();
     void BuildScene();
 
-    std::filesystem::path _saveDir;
+    testsupport::TempFolder _saveDir;
     std::unique_ptr<Runtime> _runtime;
     std::vector<std::unique_ptr<SceneObject>> _templates;
     SceneObject* _ballTemplate = nullptr;

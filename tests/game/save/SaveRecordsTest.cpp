@@ -20,7 +20,9 @@ TEST_F(SaveRecordsTest, ProgressIsWrittenRecordByRecordAndRestored) {
     CurrentLevel()->shooters().front()->Unlock();
     m.AddMoney(3);
 
-    EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Bumper_20", "Bumper_21", "Level", "Manager", "Nail_0", "Progress", "S1"}));
+    EXPECT_EQ(RecordNames(),
+              (std::vector<std::string>{"Bumper_20", "Bumper_21", "Level", "Manager", "Nail_0", "Progress", "S1"}));
+    EXPECT_EQ(FileText("Progress"), std::optional<std::string>("{\"LevelNumber\":1,\"LevelIndex\":0}"));
     // 2000 − 50 − 100 (bumpers) − 50 (speed) − 100 (nail) − 500 (shooter) + 3.
     EXPECT_EQ(FileText("Manager"), ManagerRecord(1203, 3, 1, 2, 1, 1, 0, 3));
     EXPECT_EQ(FileText("Level"), std::optional<std::string>("{\"ShotInterval\":900.0,\"MoneyObjectCount\":0}"));
@@ -117,12 +119,14 @@ TEST_F(SaveRecordsTest, AShooterNamedToLeaveTheSaveFolderIsRefused) {
     const std::string escape = "cashfall-escape-" + std::to_string(getpid());
     shooterName = "../" + escape;
     fs::remove(dir.parent_path() / (escape + ".json"));
-    StartAndPlay(Tuning({{"initMoney", 1000}}));
     LogCapture log;
+    StartAndPlay(Tuning({{"initMoney", 1000}}));
+    // Restoring the shooter reads its record: the name is refused there first.
+    EXPECT_EQ(log.Count(LogLevel::Error, "save record name refused: \"../" + escape + "\""), 1);
     CurrentLevel()->shooters().front()->Unlock();
     EXPECT_EQ(s->manager->currentMoney(), 500);
     EXPECT_FALSE(fs::exists(dir.parent_path() / (escape + ".json")));
-    EXPECT_TRUE(log.Has(LogLevel::Error, escape));
+    EXPECT_EQ(log.Count(LogLevel::Error, "save record name refused: \"../" + escape + "\""), 2);
     EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Level", "Manager", "Progress"}));
 }
 

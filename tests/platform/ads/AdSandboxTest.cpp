@@ -22,6 +22,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/window/OffscreenFrame.h"
 #include "platform/ui/EventSystem.h"
+#include "support/TempFolder.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -62,14 +63,13 @@ struct RecordingPainter : Painter {
 
 class AdSandboxTest : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("cashfall-ads-" + std::to_string(::getpid()) + "-" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    testsupport::TempFolder temp;
+    fs::path dir = temp.Path();
     Runtime runtime;
     AdSandbox* sandbox = nullptr;
     std::vector<std::string> events;  // handler calls, in order
 
     void SetUp() override {
-        fs::remove_all(dir);
         runtime.SetSaveStore(std::make_unique<SaveStore>(dir));
         runtime.AddSystem(std::make_unique<EventSystem>());
         sandbox = &AdSandbox::Current();
@@ -88,7 +88,6 @@ protected:
             events.push_back("failed " + id + ": " + e.message);
         });
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     void StartAndLoad() {
         SandboxMediationSdk& m = sandbox->Mediation();
@@ -429,7 +428,8 @@ TEST_F(AdSandboxTest, DebuggerShowsATestAdOfTheDevelopmentInterstitialUnit) {
 }
 
 TEST(AdEventsLogTest, AnUnwritableFolderKeepsEntriesInMemoryAndSaysWhere) {
-    fs::path file = fs::temp_directory_path() / ("cashfall-ads-notafolder-" + std::to_string(::getpid()));
+    testsupport::TempFolder temp;
+    fs::path file = temp / "notafolder";
     std::ofstream(file) << "x";
     LogCapture log;
     AdEventsLog events(file);
@@ -437,15 +437,31 @@ TEST(AdEventsLogTest, AnUnwritableFolderKeepsEntriesInMemoryAndSaysWhere) {
     EXPECT_EQ(log.Count(LogLevel::Warning, (file / AdEventsLog::kFileName).string()), 1);
     ASSERT_EQ(events.Entries().size(), 1u);
     EXPECT_EQ(events.Entries()[0]["call"], "InitializeSdk");
-    fs::remove(file);
+}
+
+TEST(AdEventsLogTest, ALinkPlantedAsTheLogIsNotFollowed) {
+    const fs::path dir = fs::temp_directory_path() / ("cashfall-ads-link-" + std::to_string(::getpid()));
+    const fs::path target = dir / "elsewhere.txt";
+    fs::create_directories(dir / "saves");
+    std::ofstream(target) << "untouched";
+    fs::create_symlink(target, dir / "saves" / AdEventsLog::kFileName);
+    LogCapture log;
+    {
+        AdEventsLog events(dir / "saves");
+        events.Append({{"sdk", "mediation"}, {"call", "InitializeSdk"}});
+        EXPECT_EQ(events.Entries().size(), 1u);
+    }
+    EXPECT_TRUE(log.Has(LogLevel::Warning, "cannot open"));
+    std::ifstream in(target);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "untouched");
+    fs::remove_all(dir);
 }
 
 // The file never grows without bound: past its bound, at opening or while appending, it keeps
 // its newest whole lines, about half the bound, in their order.
 TEST(AdEventsLogTest, TheFileIsTrimmedToItsNewestLinesOnceItPassesItsBound) {
-    fs::path dir = fs::temp_directory_path() / ("cashfall-ads-bound-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    testsupport::TempFolder temp;
+    fs::path dir = temp.Path();
     constexpr std::uintmax_t kBound = 4096;
     auto lines = [&] {
         std::vector<Json> out;
@@ -474,7 +490,6 @@ TEST(AdEventsLogTest, TheFileIsTrimmedToItsNewestLinesOnceItPassesItsBound) {
     ASSERT_GT(kept.size(), 20u);
     for (size_t i = 1; i < kept.size(); ++i) EXPECT_EQ(kept[i]["n"].get<int>(), kept[i - 1]["n"].get<int>() + 1);
     EXPECT_EQ(kept.back()["n"], 999);
-    fs::remove_all(dir);
 }
 
 TEST(SecretMaskTest, ShowsOnlyTheFirstTwoCharactersOfLongValues) {

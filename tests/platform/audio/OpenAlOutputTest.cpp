@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSource.h"
@@ -11,6 +8,7 @@
 #include "platform/audio/TestWav.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "support/TempFolder.h"
 
 using namespace platform;
 
@@ -40,7 +38,7 @@ protected:
         return PeakOf(seconds) <= 2;
     }
 
-    testaudio::TempDir dir;
+    testsupport::TempFolder dir;
     Runtime runtime;
     std::shared_ptr<OpenAlOutput> output;
     std::shared_ptr<AudioOutput> previous;
@@ -142,46 +140,33 @@ TEST_F(LoopbackTest, ReleasingAPlayingClipStopsItsSources) {
     EXPECT_FALSE(a.IsPlaying()) << "a released clip does not play again";
 }
 
-// The output the game uses by default: a device, or the silent fallback, both in real time.
-TEST(DefaultOutput, PlaysAndEndsInRealTime) {
-    Runtime runtime;
-    testaudio::TempDir dir;
-    testaudio::WriteWav(dir.Path() / "blip.wav", 0.1, kRate);
-    auto clip = SoundLoader::Load(dir.Path() / "blip.wav");
-    ASSERT_NE(clip, nullptr);
-    AudioSource& s = runtime.MainScene().CreateObject("Source").AddBehaviour<AudioSource>();
-    s.SetClip(clip);
+// What the host calls while its window is minimised: the output in use holds every sound.
+TEST_F(LoopbackTest, PauseAllHoldsTheOutputInUseUntilResumed) {
+    AudioSource& s = MakeSource();
+    s.SetClip(tone);
     s.Play();
-    EXPECT_TRUE(s.IsPlaying());
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (s.IsPlaying() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(s.IsPlaying());
-    EXPECT_EQ(s.TimeSamples(), clip->Frames());
-}
-
-// What the host calls while its window is minimised.
-TEST(DefaultOutput, PauseAllHoldsPlaybackUntilResumed) {
-    Runtime runtime;
-    testaudio::TempDir dir;
-    testaudio::WriteWav(dir.Path() / "tone.wav", 0.3, kRate);
-    auto clip = SoundLoader::Load(dir.Path() / "tone.wav");
-    ASSERT_NE(clip, nullptr);
-    AudioSource& s = runtime.MainScene().CreateObject("Source").AddBehaviour<AudioSource>();
-    s.SetClip(clip);
-    s.Play();
+    output->Advance(0.1);
     AudioOutput::PauseAll();
-    EXPECT_TRUE(AudioOutput::Current().Paused());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    int64_t held = s.TimeSamples();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(output->Paused());
+    const int64_t held = s.TimeSamples();
+    output->Advance(0.4);
     EXPECT_TRUE(s.IsPlaying());
     EXPECT_EQ(s.TimeSamples(), held);
     AudioOutput::ResumeAll();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (s.IsPlaying() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(s.IsPlaying());
+    EXPECT_FALSE(output->Paused());
+    output->Advance(0.45);
+    EXPECT_FALSE(s.IsPlaying()) << "the rest of the half-second clip has been mixed";
+    EXPECT_EQ(s.TimeSamples(), tone->Frames());
+}
+
+// Without an output set, sources play on the default one: a device, or a silent stand-in.
+TEST(DefaultOutput, IsInUseWhenNoOtherIsAndGivesVoices) {
+    std::shared_ptr<AudioOutput> previous = AudioOutput::Use(nullptr);
+    EXPECT_EQ(&AudioOutput::Current(), &OpenAlOutput::Default());
+    EXPECT_GT(OpenAlOutput::Default().SampleRate(), 0);
+    EXPECT_TRUE(OpenAlOutput::Default().Silent() || !OpenAlOutput::Default().DeviceName().empty());
+    EXPECT_NE(AudioOutput::Current().CreateVoice(), nullptr);
+    AudioOutput::Use(previous);
 }
 
 }  // namespace

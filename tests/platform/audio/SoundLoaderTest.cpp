@@ -7,6 +7,7 @@
 #include "platform/audio/TestWav.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
+#include "support/TempFolder.h"
 
 using namespace platform;
 
@@ -32,7 +33,7 @@ TEST(SoundLoader, DecodesShippedWavOggAndFlac) {
 }
 
 TEST(SoundLoader, KeepsStereoAndMixesWiderLayoutsToMono) {
-    testaudio::TempDir dir;
+    testsupport::TempFolder dir;
     testaudio::WriteWav(dir.Path() / "stereo.wav", 0.5, 8000, 2);
     testaudio::WriteWav(dir.Path() / "quad.wav", 0.25, 8000, 4);
     auto stereo = SoundLoader::Load(dir.Path() / "stereo.wav");
@@ -49,7 +50,7 @@ TEST(SoundLoader, KeepsStereoAndMixesWiderLayoutsToMono) {
 }
 
 TEST(SoundLoader, DamagedFileIsNamedInAWarningAndYieldsNothing) {
-    testaudio::TempDir dir;
+    testsupport::TempFolder dir;
     std::ofstream(dir.Path() / "broken.wav") << "RIFF but not really a wave file";
     LogCapture log;
     EXPECT_EQ(SoundLoader::Load(dir.Path() / "broken.wav"), nullptr);

@@ -15,6 +15,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/render/PngWriter.h"
 #include "platform/render/SoftwarePainter.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using platform::Color;
@@ -24,7 +25,8 @@ namespace {
 // A 4 x 2 sprite: left half red, right half blue, in a resource folder of its own.
 class SpriteFolder : public ::testing::Test {
 protected:
-    fs::path root = fs::temp_directory_path() / ("cashfall-sprites-" + std::to_string(::getpid()));
+    testsupport::TempFolder temp;
+    fs::path root = temp.Path();
     fs::path previous = platform::Resources::Root();
     void SetUp() override {
         fs::create_directories(root / "ui");
@@ -43,7 +45,6 @@ protected:
     void TearDown() override {
         platform::Resources::SetRoot(previous);
         platform::SpriteLoader::Clear();
-        fs::remove_all(root);
     }
     static std::array<unsigned char, 4> At(const platform::SoftwarePainter& p, int x, int y) {
         const unsigned char* q = p.Pixels() + static_cast<size_t>((p.Height() - 1 - y) * p.Stride() + 4 * x);

@@ -11,6 +11,7 @@
 #include "platform/core/Random.h"
 #include "platform/resources/Asset.h"
 #include "platform/resources/Resources.h"
+#include "support/TempFolder.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -53,7 +54,8 @@ TEST_F(ResourcesTest, MissingDamagedAndEscapingPathsGiveNothingWithAReason) {
 }
 
 TEST_F(ResourcesTest, DataFilesBeyondARangeOrABoundAreRefusedWithTheirName) {
-    const fs::path root = fs::temp_directory_path() / ("cashfall-data-" + std::to_string(::getpid()));
+    testsupport::TempFolder temp;
+    const fs::path root = temp.Path();
     fs::create_directories(root / "data");
     Resources::SetRoot(root);
     const std::string deep = std::string(50000, '[') + std::string(50000, ']');
@@ -78,7 +80,6 @@ TEST_F(ResourcesTest, DataFilesBeyondARangeOrABoundAreRefusedWithTheirName) {
         EXPECT_FALSE(Resources::LoadNow(std::string("data/") + c.name)) << c.name;
         EXPECT_TRUE(log.Has(LogLevel::Error, c.name));
     }
-    fs::remove_all(root);
 }
 
 TEST(RandomTest, RangesAndSeeding) {

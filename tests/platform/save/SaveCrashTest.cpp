@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/save/SaveStore.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -22,9 +23,8 @@ namespace {
 // Kills a process that commits records in a loop at random moments, a few hundred times, and
 // reads the folder after each kill as the next start of the game would.
 TEST(SaveCrashSafety, RecordsSurviveSigkillAtAnyMomentWhole) {
-    const fs::path dir = fs::temp_directory_path() / ("cashfall-crash-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    testsupport::TempFolder temp;
+    const fs::path dir = temp.Path();
     std::mt19937 rng(17);
     std::uniform_int_distribution<int> delayUs(0, 25000);
     std::map<std::string, int> lastSeen;
@@ -68,7 +68,6 @@ TEST(SaveCrashSafety, RecordsSurviveSigkillAtAnyMomentWhole) {
             EXPECT_EQ(store.OpenRead(fs::path(name).stem().string())->ReadInt("Value"), value);
     }
     for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().extension(), ".json") << e.path();
-    fs::remove_all(dir);
 }
 
 }  // namespace

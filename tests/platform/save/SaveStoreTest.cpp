@@ -17,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/save/PosixRecordFolder.h"
 #include "platform/save/SaveStore.h"
+#include "support/TempFolder.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -25,13 +26,8 @@ namespace {
 
 class SaveStoreTest : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("cashfall-save-" + std::to_string(::getpid()) + "-" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    void SetUp() override { fs::remove_all(dir), fs::create_directories(dir); }
-    void TearDown() override {
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir);
-    }
+    testsupport::TempFolder temp;
+    fs::path dir = temp.Path();
     std::string FileText(const std::string& root) {
         std::ifstream in(dir / (root + ".json"));
         std::stringstream ss;

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "platform/render/SoftwarePainter.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kHuge = 2147483647.0f;
+const Color kRed{1, 0, 0, 1};
+
+std::vector<unsigned char> Frame(SoftwarePainter& p) {
+    return {p.Pixels(), p.Pixels() + static_cast<size_t>(p.Stride()) * static_cast<size_t>(p.Height())};
+}
+
+// Values a data file or a runaway body can hand the painter. Non-finite geometry draws nothing;
+// finite but enormous geometry is clipped to the frame.
+TEST(SoftwarePainterBounds, NonFiniteGeometryDrawsNothing) {
+    const std::vector<std::pair<const char*, std::function<void(SoftwarePainter&)>>> calls = {
+        {"rect", [](SoftwarePainter& p) { p.FillRect({kNaN, 0}, {10, 10}, kRed); }},
+        {"rect inf", [](SoftwarePainter& p) { p.FillRect({0, 0}, {kInf, 10}, kRed); }},
+        {"rounded", [](SoftwarePainter& p) { p.FillRoundedRect({0, 0}, {10, 10}, kNaN, kRed); }},
+        {"circle", [](SoftwarePainter& p) { p.FillCircle({kNaN, 5}, 3, kRed); }},
+        {"circle radius", [](SoftwarePainter& p) { p.FillCircle({5, 5}, kInf, kRed); }},
+        {"ring", [](SoftwarePainter& p) { p.FillRing({5, 5}, 100, kNaN, kRed); }},
+        {"capsule", [](SoftwarePainter& p) { p.FillCapsule({0, 0}, {kInf, kInf}, 4, kRed); }},
+        {"line", [](SoftwarePainter& p) { p.Line({0, 0}, {10, kNaN}, 2, kRed); }},
+        {"sprite", [](SoftwarePainter& p) { p.Sprite("sprites/CenterCircle", {0, 0}, {kInf, 10}, kRed); }},
+        {"sprite angle", [](SoftwarePainter& p) { p.Sprite("sprites/CenterCircle", {0, 0}, {10, 10}, kRed, kNaN); }},
+        {"text", [](SoftwarePainter& p) { p.Text("12", {kNaN, 5}, 12, kRed); }},
+        {"text height", [](SoftwarePainter& p) { p.Text("12", {5, 5}, kNaN, kRed); }},
+        {"text giant", [](SoftwarePainter& p) { p.Text("12", {5, 5}, kHuge, kRed); }},
+        {"colour", [](SoftwarePainter& p) { p.FillRect({0, 0}, {10, 10}, Color{kNaN, kNaN, kNaN, kNaN}); }},
+    };
+    SoftwarePainter painter(40, 30);
+    const auto blank = Frame(painter);
+    for (const auto& [name, draw] : calls) {
+        draw(painter);
+        EXPECT_EQ(Frame(painter), blank) << name;
+    }
+    EXPECT_EQ(painter.MeasureText("12", kHuge).x, 0) << "a giant line is never rendered to be measured";
+}
+
+TEST(SoftwarePainterBounds, EnormousGeometryIsClippedToTheFrame) {
+    const std::vector<std::pair<const char*, std::function<void(SoftwarePainter&)>>> covering = {
+        {"rect", [](SoftwarePainter& p) { p.FillRect({-kHuge, -kHuge}, {kHuge, kHuge}, kRed); }},
+        {"rect 1e30", [](SoftwarePainter& p) { p.FillRect({-1e30f, -1e30f}, {1e30f, 1e30f}, kRed); }},
+        {"circle", [](SoftwarePainter& p) { p.FillCircle({20, 15}, kHuge, kRed); }},
+        {"rounded", [](SoftwarePainter& p) { p.FillRoundedRect({-kHuge, -kHuge}, {kHuge, kHuge}, kHuge, kRed); }},
+        {"sprite", [](SoftwarePainter& p) { p.Sprite("sprites/CenterCircle", {-kHuge, -kHuge}, {kHuge, kHuge}, kRed); }},
+        {"line", [](SoftwarePainter& p) { p.Line({-kHuge, 15}, {kHuge, 15}, kHuge, kRed); }},
+    };
+    for (const auto& [name, draw] : covering) {
+        SoftwarePainter painter(40, 30);
+        draw(painter);
+        // The middle pixel is drawn; nothing was written outside the block (the sanitizer
+        // build would say so).
+        const unsigned char* mid = painter.Pixels() + 15 * painter.Stride() + 20 * 4;
+        EXPECT_GT(mid[0] + mid[1] + mid[2], 0) << name;
+    }
+    SoftwarePainter painter(40, 30);
+    const auto blank = Frame(painter);
+    painter.FillCircle({-kHuge, 15}, 3, kRed);
+    painter.FillCircle({1e30f, 1e30f}, 200, kRed);
+    painter.Text("12", {-kHuge, 15}, 12, kRed);
+    EXPECT_EQ(Frame(painter), blank);
+}
+
+}  // namespace
