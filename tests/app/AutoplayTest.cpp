@@ -166,8 +166,8 @@ TEST(Autoplay, NeverPressesOffTheScreen) {
 // The panel of earnings while away covers the field and takes every press: the bot collects
 // them at the panel's button and plays on.
 TEST(Autoplay, CollectsTheEarningsWhileAwayAndPlaysOn) {
-    TempDir dir;
-    const fs::path saves = dir.path / "saves";
+    testsupport::TempFolder dir;
+    const fs::path saves = dir.Path() / "saves";
     fs::create_directories(saves);
     using namespace std::chrono;
     const long long now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
@@ -177,11 +177,11 @@ TEST(Autoplay, CollectsTheEarningsWhileAwayAndPlaysOn) {
     o.autoplay = true;
     o.frames = 240;
     o.saveDir = saves.string();
-    o.report = (dir.path / "report.json").string();
+    o.report = (dir.Path() / "report.json").string();
     ASSERT_EQ(app::Host(o).Run(), 0);
     // Collected: the record was written again with this run's time, and the money was spent.
     EXPECT_GT(ReadJson(saves / "Earnings.json")["SavedAt"].get<long long>(), now - 60);
-    EXPECT_GT(ReadJson(dir.path / "report.json")["game"]["purchases"].get<int>(), 0);
+    EXPECT_GT(ReadJson(dir.Path() / "report.json")["game"]["purchases"].get<int>(), 0);
 }
 
 // The ad debugger (which the hidden tap code opens) covers the game and takes every press; the
