@@ -56,6 +56,29 @@ inline void Blend(std::uint32_t& d, unsigned r, unsigned g, unsigned b, unsigned
     d = dr | (dg << 8) | (db << 16) | (da << 24);
 }
 
+// Four 8-bit channels spread into 16-bit lanes and back: a whole pixel is blended with two
+// multiplies, each lane's sums staying below 65536.
+constexpr std::uint64_t kLaneLow = 0x00ff00ff00ff00ffull;
+
+inline std::uint64_t Spread(std::uint32_t p) {
+    std::uint64_t x = p;
+    x = (x | (x << 16)) & 0x0000ffff0000ffffull;
+    return (x | (x << 8)) & kLaneLow;
+}
+
+inline std::uint32_t Gather(std::uint64_t x) {
+    x = (x | (x >> 8)) & 0x0000ffff0000ffffull;
+    return static_cast<std::uint32_t>(x | (x >> 16));
+}
+
+// Blend() of the opaque colour `c` (alpha byte 255) at alpha a onto d, all four channels at once:
+// the alpha lane gets Div255(255 a + da (255 - a)) = a + Div255(da (255 - a)), as Blend() gives.
+inline std::uint32_t BlendWord(std::uint32_t d, std::uint32_t c, unsigned a) {
+    std::uint64_t x = Spread(c | 0xff000000u) * a + Spread(d) * (255 - a) + 0x0080008000800080ull;
+    x += (x >> 8) & kLaneLow;
+    return Gather((x >> 8) & kLaneLow);
+}
+
 int Segments(float radius) { return radius > 0 ? static_cast<int>(std::clamp(radius * 0.6f + 10, 12.0f, 72.0f)) : 12; }
 
 void Arc(std::vector<Vec2>& out, Vec2 centre, float radius, float a0, float a1, int steps) {
@@ -212,37 +235,52 @@ struct SoftwarePainter::Impl {
         }
     }
 
+    // Tint tables: a channel value times the tint's channel, rounded, for the last tint used.
+    // Labels of one kind share a tint, so the tables are rarely rebuilt.
+    std::uint32_t tintKey = 0xffffffffu;
+    unsigned char tintTable[3][256] = {};
+
+    void UseTint(Rgba8 tint) {
+        std::uint32_t key = tint.r | (tint.g << 8) | (tint.b << 16);
+        if (key == tintKey) return;
+        tintKey = key;
+        for (unsigned v = 0; v < 256; ++v) {
+            tintTable[0][v] = static_cast<unsigned char>(Div255(v * tint.r));
+            tintTable[1][v] = static_cast<unsigned char>(Div255(v * tint.g));
+            tintTable[2][v] = static_cast<unsigned char>(Div255(v * tint.b));
+        }
+    }
+
     // Blends a text line with its top-left corner at (left, topRow), tinted.
     void Block(const TextPixels& block, int left, int topRow, Rgba8 tint) {
         const bool white = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+        if (!white) UseTint(tint);
         const int w = block.width, h = block.height;
-        for (int y = 0; y < h; ++y) {
-            int row = topRow + y;
-            if (row < 0 || row >= height) continue;
-            std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
-            const unsigned char* src = block.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+        const int y0 = std::max(0, -topRow), y1 = std::min(h, height - topRow);
+        for (int y = y0; y < y1; ++y) {
+            std::uint32_t* out = pixels.data() + static_cast<size_t>(topRow + y) * static_cast<size_t>(width) + left;
+            const std::uint32_t* word = block.packed.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
             auto [inkFrom, inkTo] = block.ink[static_cast<size_t>(y)];
             int x0 = std::max(inkFrom, -left), x1 = std::min(inkTo, width - left);
             if (white) {
-                const std::uint32_t* word = block.packed.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-                std::uint32_t* out = p + left;
                 for (int x = x0; x < x1; ++x) {
                     std::uint32_t s = word[x];
                     unsigned a = s >> 24;
                     if (a == 255) out[x] = s;
-                    else if (a) Blend(out[x], s & 0xff, (s >> 8) & 0xff, (s >> 16) & 0xff, a);
+                    else if (a) out[x] = BlendWord(out[x], s, a);
                 }
                 continue;
             }
+            const unsigned char *tr = tintTable[0], *tg = tintTable[1], *tb = tintTable[2];
             for (int x = x0; x < x1; ++x) {
-                const unsigned char* s = src + 4 * x;
-                if (!s[3]) continue;
-                Blend(p[left + x], Div255(s[0] * tint.r), Div255(s[1] * tint.g), Div255(s[2] * tint.b),
-                      Div255(s[3] * tint.a));
+                std::uint32_t s = word[x];
+                unsigned a = Div255((s >> 24) * tint.a);
+                if (!a) continue;
+                std::uint32_t c = tr[s & 0xff] | (tg[(s >> 8) & 0xff] << 8) | (tb[(s >> 16) & 0xff] << 16) | 0xff000000u;
+                out[x] = a == 255 ? c : BlendWord(out[x], c, a);
             }
         }
     }
-
 };
 
 SoftwarePainter::SoftwarePainter(int width, int height) : _impl(std::make_unique<Impl>()) {
