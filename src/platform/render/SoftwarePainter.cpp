@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -77,6 +78,30 @@ inline std::uint32_t BlendWord(std::uint32_t d, std::uint32_t c, unsigned a) {
     std::uint64_t x = Spread(c | 0xff000000u) * a + Spread(d) * (255 - a) + 0x0080008000800080ull;
     x += (x >> 8) & kLaneLow;
     return Gather((x >> 8) & kLaneLow);
+}
+
+// Two pixels as eight 16-bit channels. Every step of the blend below is exact at alpha 0 (the
+// pixel stays) and 255 (the colour replaces it), so a row blends without branches.
+typedef std::uint16_t U16x8 __attribute__((vector_size(16)));
+typedef std::uint8_t U8x8 __attribute__((vector_size(8)));
+
+inline U16x8 Div255(U16x8 x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// Blends two line pixels, tinted channel by channel, onto out[0..1]: the same bytes as Blend()
+// of the tinted colour at the tinted alpha.
+inline void BlendPair(std::uint32_t* out, const std::uint32_t* src, U16x8 tints) {
+    U8x8 sb, db;
+    std::memcpy(&sb, src, sizeof sb);
+    std::memcpy(&db, out, sizeof db);
+    U16x8 c = Div255(__builtin_convertvector(sb, U16x8) * tints);
+    U16x8 a = __builtin_shufflevector(c, c, 3, 3, 3, 3, 7, 7, 7, 7);
+    c |= U16x8{0, 0, 0, 255, 0, 0, 0, 255};
+    U16x8 r = Div255(c * a + __builtin_convertvector(db, U16x8) * (255 - a));
+    U8x8 rb = __builtin_convertvector(r, U8x8);
+    std::memcpy(out, &rb, sizeof rb);
 }
 
 int Segments(float radius) { return radius > 0 ? static_cast<int>(std::clamp(radius * 0.6f + 10, 12.0f, 72.0f)) : 12; }
@@ -235,49 +260,26 @@ struct SoftwarePainter::Impl {
         }
     }
 
-    // Tint tables: a channel value times the tint's channel, rounded, for the last tint used.
-    // Labels of one kind share a tint, so the tables are rarely rebuilt.
-    std::uint32_t tintKey = 0xffffffffu;
-    unsigned char tintTable[3][256] = {};
-
-    void UseTint(Rgba8 tint) {
-        std::uint32_t key = tint.r | (tint.g << 8) | (tint.b << 16);
-        if (key == tintKey) return;
-        tintKey = key;
-        for (unsigned v = 0; v < 256; ++v) {
-            tintTable[0][v] = static_cast<unsigned char>(Div255(v * tint.r));
-            tintTable[1][v] = static_cast<unsigned char>(Div255(v * tint.g));
-            tintTable[2][v] = static_cast<unsigned char>(Div255(v * tint.b));
-        }
-    }
-
     // Blends a text line with its top-left corner at (left, topRow), tinted.
     void Block(const TextPixels& block, int left, int topRow, Rgba8 tint) {
-        const bool white = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
-        if (!white) UseTint(tint);
         const int w = block.width, h = block.height;
         const int y0 = std::max(0, -topRow), y1 = std::min(h, height - topRow);
+        const U16x8 tints = {static_cast<std::uint16_t>(tint.r), static_cast<std::uint16_t>(tint.g),
+                             static_cast<std::uint16_t>(tint.b), static_cast<std::uint16_t>(tint.a),
+                             static_cast<std::uint16_t>(tint.r), static_cast<std::uint16_t>(tint.g),
+                             static_cast<std::uint16_t>(tint.b), static_cast<std::uint16_t>(tint.a)};
         for (int y = y0; y < y1; ++y) {
             std::uint32_t* out = pixels.data() + static_cast<size_t>(topRow + y) * static_cast<size_t>(width) + left;
             const std::uint32_t* word = block.packed.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
             auto [inkFrom, inkTo] = block.ink[static_cast<size_t>(y)];
-            int x0 = std::max(inkFrom, -left), x1 = std::min(inkTo, width - left);
-            if (white) {
-                for (int x = x0; x < x1; ++x) {
-                    std::uint32_t s = word[x];
-                    unsigned a = s >> 24;
-                    if (a == 255) out[x] = s;
-                    else if (a) out[x] = BlendWord(out[x], s, a);
-                }
-                continue;
-            }
-            const unsigned char *tr = tintTable[0], *tg = tintTable[1], *tb = tintTable[2];
-            for (int x = x0; x < x1; ++x) {
+            int x = std::max(inkFrom, -left), x1 = std::min(inkTo, width - left);
+            for (; x + 2 <= x1; x += 2) BlendPair(out + x, word + x, tints);
+            if (x < x1) {
                 std::uint32_t s = word[x];
                 unsigned a = Div255((s >> 24) * tint.a);
-                if (!a) continue;
-                std::uint32_t c = tr[s & 0xff] | (tg[(s >> 8) & 0xff] << 8) | (tb[(s >> 16) & 0xff] << 16) | 0xff000000u;
-                out[x] = a == 255 ? c : BlendWord(out[x], c, a);
+                std::uint32_t c = Div255((s & 0xff) * tint.r) | (Div255(((s >> 8) & 0xff) * tint.g) << 8) |
+                                  (Div255(((s >> 16) & 0xff) * tint.b) << 16);
+                out[x] = BlendWord(out[x], c, a);
             }
         }
     }
