@@ -234,29 +234,36 @@ int Host::RunBrowser() {
     }
     bool hidden = false;
     platform::BrowserPage::SetVisibilityListener([&](bool nowHidden) {
+        if (nowHidden != hidden) {
+            hidden = nowHidden;
+            rt.Inputs().SetFocused(!hidden);
+            if (hidden) {
+                // As the window host on losing the focus: a frame of no time lets the scene
+                // take in the pause (and commit what it keeps) before the tab goes.
+                platform::AudioOutput::PauseAll();
+                rt.Frame(0);
+            } else {
+                platform::AudioOutput::ResumeAll();
+            }
+        }
         if (nowHidden && rt.Store()) rt.Store()->WaitIdle();
-        if (nowHidden == hidden) return;
-        hidden = nowHidden;
-        if (hidden) platform::AudioOutput::PauseAll();
-        else platform::AudioOutput::ResumeAll();
     });
     // The recent frames' times, for the figures the page publishes beside the whole run's.
     constexpr size_t kRecent = 240;
     std::vector<double> recent;
     long frames = 0;
     int peakBalls = 0;
-    auto last = std::chrono::steady_clock::now();
+    auto started = std::chrono::steady_clock::now();
+    auto last = started;
+    HostFrame step = Step();
+    step.draw = [&window] { window.Render(); };
     platform::BrowserPage::RunFrames([&] {
         window.PumpEvents(rt.Inputs());
         auto now = std::chrono::steady_clock::now();
         float real = std::min(kMaxRealFrame, std::chrono::duration<float>(now - last).count());
         last = now;
         if (hidden || window.Paused()) return;
-        if (_state->bot) _state->bot->BeforeFrame();
-        double start = RunReport::ThreadCpuMs();
-        rt.Frame(real);
-        window.Render();
-        double ms = RunReport::ThreadCpuMs() - start;
+        double ms = step.Step(rt, std::chrono::duration<double>(now - started).count(), real);
         _frames.Add(ms);
         platform::BrowserPage::PersistSaves();
         if (recent.size() < kRecent) recent.push_back(ms);

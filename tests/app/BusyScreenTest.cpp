@@ -50,16 +50,16 @@ protected:
         rt.reset();
     }
 
-    // The game on level `index` (0 is level 1) with a shot interval so long that no ball flies
-    // unless the test makes one.
+    // The game on level `index` (0 is level 1) with the longest shot interval a save may hold, so
+    // that no ball flies unless the test makes one (a longer one is refused for the default).
     void Start(int index) {
         fs::remove_all(saves);
         fs::create_directories(saves);
         std::ofstream(saves / "Manager.json")
             << R"({"CurrentMoney":0,"BumperCountLevel":1,"BallNumberLevel":1,"ShotSpeedLevel":1,"UnlockBumperBoxCount":0,)"
             << R"("UnlockShooterCount":0,"LevelIndex":)" << index << R"(,"TotalMoney":0})";
-        // The longest interval a record may hold: the first volley would come after half an hour.
-        std::ofstream(saves / "Level.json") << R"({"ShotInterval":3600.0,"MoneyObjectCount":0})";
+        std::ofstream(saves / "Level.json")
+            << R"({"ShotInterval":)" << PlayerData::kMaxShotInterval << R"(,"MoneyObjectCount":0})";
         rt = std::make_unique<platform::Runtime>();
         rt->Inputs().SetScreenSize(540, 960);
         rt->AddSystem(std::make_unique<platform::EventSystem>());
@@ -154,7 +154,7 @@ TEST_F(BusyScreen, ThePileStaysBelowTheGoalLineHoweverMuchMoneyComesIn) {
         if (c && c->Object().ActiveInHierarchy()) ++bodies, top = std::max(top, c->Position().y + 0.16f);
     EXPECT_GT(bodies, 10u) << "the pile still grows";
     EXPECT_LT(top, goalBottom);
-    EXPECT_GE(manager->totalMoneyCount(), 8 * 60 * 6 * 5) << "every hit still pays";
+    EXPECT_EQ(manager->totalMoneyCount(), 8 * 60 * 6 * 5) << "every hit still pays";
 }
 
 TEST_F(BusyScreen, ABallsLabelFitsItsBallAtEveryNumber) {

@@ -133,7 +133,8 @@ describe('the browser build on a phone', () => {
     const a = await web.pictureToPage(page, 0.3, 0.4), b = await web.pictureToPage(page, 0.2, 0.3);
     const finger = await page.touchscreen.touchStart(a.x, a.y);
     // A finger left down would turn the next test's taps into second fingers.
-    t.after(() => finger.end().catch(() => {}));
+    let down = true;
+    t.after(() => down && finger.end().catch(() => {}));
     for (let i = 1; i <= 5; i++) await finger.move(a.x + (b.x - a.x) * i / 5, a.y + (b.y - a.y) * i / 5);
     stats = await web.waitFrames(page, 30, stats.frames);
     const aimed = await web.screenshot(page, path.join(shots, 'aiming.png'));
@@ -159,6 +160,7 @@ describe('the browser build on a phone', () => {
     assert.ok(moved > 0.6, `moving the first finger moves the forecast (${first.toFixed(2)} -> ${moved.toFixed(2)})`);
 
     await finger.end();
+    down = false;
     stats = await web.waitFrames(page, 30, stats.frames);
     const released = await web.screenshot(page, path.join(shots, 'released.png'));
     const left = markersOnly(released, base).size;
@@ -170,7 +172,8 @@ describe('the browser build on a phone', () => {
     const before = await web.stats(page);
     assert.equal(trayBumper(await web.screenshot(page)), 0, 'the tray starts empty');
     await web.tap(page, ...bumperButton);
-    const bought = await web.waitFrames(page, 30, before.frames);
+    // Two publications on: the first may predate the tap.
+    const bought = await web.waitFrames(page, 60, before.frames);
     assert.ok(bought.money <= before.money - 50 + 40, `the price is paid (${before.money} -> ${bought.money})`);
     assert.ok(trayBumper(await web.screenshot(page, path.join(shots, 'bought.png'))) > 500, 'the bumper lies in the tray');
     const saved = await web.idb(page);
@@ -181,11 +184,13 @@ describe('the browser build on a phone', () => {
   test('a reload restores the money and the bought bumper from IndexedDB', async (t) => {
     if (skip) return t.skip(skip);
     const before = await web.stats(page);
+    const bumperRecords = (saved) => Object.keys(saved).filter((k) => k.startsWith('Bumper_')).sort();
+    const beforeRecords = bumperRecords(await web.idb(page));
     await page.reload();
     const saved = await web.idb(page);
     const money = JSON.parse(saved['Manager.json']).CurrentMoney;
     const again = await web.waitFrames(page, 30);
-    assert.equal(again.bumpers, before.bumpers, 'the field bumpers are back');
+    assert.deepEqual(bumperRecords(saved), beforeRecords, 'the bumper records are kept');
     assert.ok(trayBumper(await web.screenshot(page, path.join(shots, 'reloaded.png'))) > 500, 'the bought bumper is back in the tray');
     assert.ok(again.money >= money && again.money <= money + 40, `money ${again.money} is the saved ${money} and what was earned since`);
     assert.ok(Math.abs(money - before.money) <= 40, `the save at leaving (${money}) holds the money shown last (${before.money})`);

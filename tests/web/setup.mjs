@@ -79,9 +79,12 @@ export async function pictureToPage(page, fx, fy) {
   return { x: box.x + (box.w - w) / 2 + fx * w, y: box.y + (box.h - h) / 2 + fy * h };
 }
 
+// A finger's tap: down, held a few frames as a real one is, and up.
 export async function tap(page, fx, fy) {
   const p = await pictureToPage(page, fx, fy);
-  await page.touchscreen.tap(p.x, p.y);
+  const finger = await page.touchscreen.touchStart(p.x, p.y);
+  await new Promise((ok) => setTimeout(ok, 100));
+  await finger.end();
 }
 
 // The save store's folder as the page keeps it in IndexedDB (one entry per file, by path).

@@ -440,7 +440,8 @@ TEST(AdEventsLogTest, AnUnwritableFolderKeepsEntriesInMemoryAndSaysWhere) {
 }
 
 TEST(AdEventsLogTest, ALinkPlantedAsTheLogIsNotFollowed) {
-    const fs::path dir = fs::temp_directory_path() / ("cashfall-ads-link-" + std::to_string(::getpid()));
+    testsupport::TempFolder temp;
+    const fs::path dir = temp.Path();
     const fs::path target = dir / "elsewhere.txt";
     fs::create_directories(dir / "saves");
     std::ofstream(target) << "untouched";
@@ -454,7 +455,6 @@ TEST(AdEventsLogTest, ALinkPlantedAsTheLogIsNotFollowed) {
     EXPECT_TRUE(log.Has(LogLevel::Warning, "cannot open"));
     std::ifstream in(target);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "untouched");
-    fs::remove_all(dir);
 }
 
 // The file never grows without bound: past its bound, at opening or while appending, it keeps

@@ -20,13 +20,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A sanitized child takes about ten times longer to start and write: its kills spread over a
+// window as much longer, so most still land while it writes.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kMaxKillDelayUs = 250000;
+#else
+constexpr int kMaxKillDelayUs = 25000;
+#endif
+
 // Kills a process that commits records in a loop at random moments, a few hundred times, and
 // reads the folder after each kill as the next start of the game would.
 TEST(SaveCrashSafety, RecordsSurviveSigkillAtAnyMomentWhole) {
     testsupport::TempFolder temp;
     const fs::path dir = temp.Path();
     std::mt19937 rng(17);
-    std::uniform_int_distribution<int> delayUs(0, 25000);
+    std::uniform_int_distribution<int> delayUs(0, kMaxKillDelayUs);
     std::map<std::string, int> lastSeen;
     const auto started = std::chrono::steady_clock::now();
     int kills = 0, recordsChecked = 0;
