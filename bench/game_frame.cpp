@@ -28,6 +28,8 @@
 #include "platform/core/Lifecycle.h"
 #include "platform/core/Random.h"
 #include "platform/core/Runtime.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/PhysicsWorld2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/TemplateReader.h"
@@ -231,6 +233,46 @@ void BM_GameFrame(benchmark::State& state) {
 BENCHMARK(BM_GameFrame)
     ->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)
     ->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// The game's own 3D physics step with N live balls made by Level::CreateBall, in the game scene
+// with its bumpers, goal and their callbacks: the main world's step alone, on the thread's CPU
+// clock, to set beside physics_field's raw step at the same N. The runtime's automatic stepping
+// is off; each frame runs the behaviours' physics-step calls, then the 3D step is timed and the
+// cash pile's 2D world is stepped untimed.
+void BM_GamePhysicsStep(benchmark::State& state) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    BusyGame game;
+    if (!game.loaded) {
+        state.SkipWithError("the game scene did not load");
+        for (auto _ : state) {}
+        return;
+    }
+    platform::Runtime& rt = *game.runtime;
+    platform::Scene& scene = rt.MainScene();
+    const float dt = rt.FixedDeltaTime();
+    rt.SetAutoSimulation(false);
+    auto step = [&] {
+        game.Prune();
+        game.TrimCash();
+        game.TopUp(n);
+        rt.Frame(dt);
+        double t0 = ThreadMs();
+        platform::PhysicsWorld::Of(scene).Step(dt);
+        double t = ThreadMs() - t0;
+        platform::PhysicsWorld2D::Of(scene).Step(dt);
+        return t;
+    };
+    for (int i = 0; i < 180; ++i) step();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        double t = step();
+        state.SetIterationTime(t / 1e3);
+        ms.push_back(t);
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+}
+BENCHMARK(BM_GamePhysicsStep)->Arg(2000)->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
 
 // Memory after a minute of play at 2000 balls: the peak resident size of the process (which
 // includes the scene's own load) and the software painter's text-line cache.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -54,6 +55,53 @@ inline void Blend(std::uint32_t& d, unsigned r, unsigned g, unsigned b, unsigned
     db = Div255(b * a + db * inv);
     da = a + Div255(da * inv);
     d = dr | (dg << 8) | (db << 16) | (da << 24);
+}
+
+// Four 8-bit channels spread into 16-bit lanes and back: a whole pixel is blended with two
+// multiplies, each lane's sums staying below 65536.
+constexpr std::uint64_t kLaneLow = 0x00ff00ff00ff00ffull;
+
+inline std::uint64_t Spread(std::uint32_t p) {
+    std::uint64_t x = p;
+    x = (x | (x << 16)) & 0x0000ffff0000ffffull;
+    return (x | (x << 8)) & kLaneLow;
+}
+
+inline std::uint32_t Gather(std::uint64_t x) {
+    x = (x | (x >> 8)) & 0x0000ffff0000ffffull;
+    return static_cast<std::uint32_t>(x | (x >> 16));
+}
+
+// Blend() of the opaque colour `c` (alpha byte 255) at alpha a onto d, all four channels at once:
+// the alpha lane gets Div255(255 a + da (255 - a)) = a + Div255(da (255 - a)), as Blend() gives.
+inline std::uint32_t BlendWord(std::uint32_t d, std::uint32_t c, unsigned a) {
+    std::uint64_t x = Spread(c | 0xff000000u) * a + Spread(d) * (255 - a) + 0x0080008000800080ull;
+    x += (x >> 8) & kLaneLow;
+    return Gather((x >> 8) & kLaneLow);
+}
+
+// Two pixels as eight 16-bit channels. Every step of the blend below is exact at alpha 0 (the
+// pixel stays) and 255 (the colour replaces it), so a row blends without branches.
+typedef std::uint16_t U16x8 __attribute__((vector_size(16)));
+typedef std::uint8_t U8x8 __attribute__((vector_size(8)));
+
+inline U16x8 Div255(U16x8 x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// Blends two line pixels, tinted channel by channel, onto out[0..1]: the same bytes as Blend()
+// of the tinted colour at the tinted alpha.
+inline void BlendPair(std::uint32_t* out, const std::uint32_t* src, U16x8 tints) {
+    U8x8 sb, db;
+    std::memcpy(&sb, src, sizeof sb);
+    std::memcpy(&db, out, sizeof db);
+    U16x8 c = Div255(__builtin_convertvector(sb, U16x8) * tints);
+    U16x8 a = __builtin_shufflevector(c, c, 3, 3, 3, 3, 7, 7, 7, 7);
+    c |= U16x8{0, 0, 0, 255, 0, 0, 0, 255};
+    U16x8 r = Div255(c * a + __builtin_convertvector(db, U16x8) * (255 - a));
+    U8x8 rb = __builtin_convertvector(r, U8x8);
+    std::memcpy(out, &rb, sizeof rb);
 }
 
 int Segments(float radius) { return radius > 0 ? static_cast<int>(std::clamp(radius * 0.6f + 10, 12.0f, 72.0f)) : 12; }
@@ -214,35 +262,27 @@ struct SoftwarePainter::Impl {
 
     // Blends a text line with its top-left corner at (left, topRow), tinted.
     void Block(const TextPixels& block, int left, int topRow, Rgba8 tint) {
-        const bool white = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
         const int w = block.width, h = block.height;
-        for (int y = 0; y < h; ++y) {
-            int row = topRow + y;
-            if (row < 0 || row >= height) continue;
-            std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
-            const unsigned char* src = block.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+        const int y0 = std::max(0, -topRow), y1 = std::min(h, height - topRow);
+        const U16x8 tints = {static_cast<std::uint16_t>(tint.r), static_cast<std::uint16_t>(tint.g),
+                             static_cast<std::uint16_t>(tint.b), static_cast<std::uint16_t>(tint.a),
+                             static_cast<std::uint16_t>(tint.r), static_cast<std::uint16_t>(tint.g),
+                             static_cast<std::uint16_t>(tint.b), static_cast<std::uint16_t>(tint.a)};
+        for (int y = y0; y < y1; ++y) {
+            std::uint32_t* out = pixels.data() + static_cast<size_t>(topRow + y) * static_cast<size_t>(width) + left;
+            const std::uint32_t* word = block.packed.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
             auto [inkFrom, inkTo] = block.ink[static_cast<size_t>(y)];
-            int x0 = std::max(inkFrom, -left), x1 = std::min(inkTo, width - left);
-            if (white) {
-                const std::uint32_t* word = block.packed.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-                std::uint32_t* out = p + left;
-                for (int x = x0; x < x1; ++x) {
-                    std::uint32_t s = word[x];
-                    unsigned a = s >> 24;
-                    if (a == 255) out[x] = s;
-                    else if (a) Blend(out[x], s & 0xff, (s >> 8) & 0xff, (s >> 16) & 0xff, a);
-                }
-                continue;
-            }
-            for (int x = x0; x < x1; ++x) {
-                const unsigned char* s = src + 4 * x;
-                if (!s[3]) continue;
-                Blend(p[left + x], Div255(s[0] * tint.r), Div255(s[1] * tint.g), Div255(s[2] * tint.b),
-                      Div255(s[3] * tint.a));
+            int x = std::max(inkFrom, -left), x1 = std::min(inkTo, width - left);
+            for (; x + 2 <= x1; x += 2) BlendPair(out + x, word + x, tints);
+            if (x < x1) {
+                std::uint32_t s = word[x];
+                unsigned a = Div255((s >> 24) * tint.a);
+                std::uint32_t c = Div255((s & 0xff) * tint.r) | (Div255(((s >> 8) & 0xff) * tint.g) << 8) |
+                                  (Div255(((s >> 16) & 0xff) * tint.b) << 16);
+                out[x] = BlendWord(out[x], c, a);
             }
         }
     }
-
 };
 
 SoftwarePainter::SoftwarePainter(int width, int height) : _impl(std::make_unique<Impl>()) {

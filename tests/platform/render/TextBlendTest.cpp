@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/render/SoftwarePainter.h"
+#include "platform/window/FontCache.h"
+
+using platform::Color;
+
+namespace {
+
+constexpr int kW = 61, kH = 40;
+
+unsigned Div255(unsigned x) { return (x * 2 + 255) / 510; }  // x / 255, rounded
+
+// One pixel of the frame blended with a line pixel as the painter's contract says: the line's
+// channels times the tint, then "over" the frame pixel at the tinted alpha.
+void Over(unsigned char* d, const unsigned char* s, const unsigned t[4]) {
+    unsigned a = Div255(s[3] * t[3]);
+    if (a == 0) return;
+    for (int c = 0; c < 3; ++c) d[c] = static_cast<unsigned char>(Div255(Div255(s[c] * t[c]) * a + d[c] * (255 - a)));
+    d[3] = static_cast<unsigned char>(a + Div255(d[3] * (255 - a)));
+}
+
+// A backdrop with every pixel different, so a channel or neighbour mixed up shows.
+void Backdrop(platform::SoftwarePainter& p, std::vector<unsigned char>& expected) {
+    p.Clear(Color::Black());
+    for (int x = 0; x < kW; ++x)
+        p.FillRect({static_cast<float>(x), 0}, {static_cast<float>(x + 1), static_cast<float>(kH)},
+                   Color(static_cast<float>(x * 4) / 255, static_cast<float>(255 - x * 3) / 255, 0.5f, 1));
+    for (int y = 0; y < kH; y += 3)
+        p.FillRect({0, static_cast<float>(y)}, {static_cast<float>(kW), static_cast<float>(y + 1)}, Color(0.2f, 0.9f, 0.1f, 0.4f));
+    expected.assign(p.Pixels(), p.Pixels() + kW * kH * 4);
+}
+
+// Text lines, tinted and faded as labels and popups draw them and partly off every edge, give
+// exactly the bytes of blending each line pixel on its own.
+TEST(SoftwarePainter, TextBlendsEveryPixelExactlyAsTheLineOverTheFrame) {
+    struct Case {
+        const char* name;
+        std::string text;
+        float x, y;
+        unsigned tint[4];
+        bool outline;
+    };
+    const Case cases[] = {
+        {"white opaque", "$1024", 30, 20, {255, 255, 255, 255}, false},
+        {"white fading", "+16", 30, 20, {255, 255, 255, 97}, true},
+        {"dark label", "8192", 30, 20, {0x2b, 0x1d, 0x00, 255}, false},
+        {"coloured half", "$77", 30, 20, {200, 40, 120, 128}, true},
+        {"off the left", "123456", 2, 20, {255, 255, 255, 200}, true},
+        {"off the right", "123456", 58, 21, {90, 255, 30, 255}, false},
+        {"off the top and bottom", "99", 31, 39, {255, 255, 255, 255}, true},
+        {"off the bottom", "99", 30, 1, {10, 20, 30, 250}, false},
+    };
+    platform::FontCache fonts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float px = 22;
+        auto line = fonts.Render(c.text, px, false, c.outline);
+        ASSERT_TRUE(line);
+        platform::SoftwarePainter painter(kW, kH);
+        std::vector<unsigned char> expected;
+        Backdrop(painter, expected);
+        int left = static_cast<int>(std::lround(c.x - static_cast<float>(line->width) / 2));
+        int top = static_cast<int>(std::lround(static_cast<float>(kH) - c.y - static_cast<float>(line->height) / 2));
+        for (int y = 0; y < line->height; ++y)
+            for (int x = 0; x < line->width; ++x) {
+                int fx = left + x, fy = top + y;
+                if (fx < 0 || fx >= kW || fy < 0 || fy >= kH) continue;
+                Over(&expected[static_cast<size_t>(fy * kW + fx) * 4],
+                     &line->rgba[static_cast<size_t>(y * line->width + x) * 4], c.tint);
+            }
+        Color tint(static_cast<float>(c.tint[0]) / 255, static_cast<float>(c.tint[1]) / 255,
+                   static_cast<float>(c.tint[2]) / 255, static_cast<float>(c.tint[3]) / 255);
+        painter.Text(c.text, {c.x, c.y}, px, tint, platform::Painter::Align::Center, false, c.outline);
+        std::vector<unsigned char> got(painter.Pixels(), painter.Pixels() + kW * kH * 4);
+        int wrong = 0;
+        for (size_t i = 0; i < got.size(); ++i) wrong += got[i] != expected[i];
+        EXPECT_EQ(wrong, 0) << "bytes differing from the line blended pixel by pixel";
+    }
+}
+
+}  // namespace
