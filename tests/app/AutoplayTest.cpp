@@ -25,6 +25,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/EventSystem.h"
+#include "support/GameSceneStart.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -133,11 +134,8 @@ TEST(Autoplay, NeverPressesOffTheScreen) {
     testsupport::TempFolder dir;
     fs::copy(fs::path(CASHFALL_TEST_ASSETS) / "autoplay" / "tray_saves", dir.Path() / "saves");
     platform::Runtime runtime;
-    runtime.Inputs().SetScreenSize(540, 960);
-    runtime.AddSystem(std::make_unique<platform::EventSystem>());
-    runtime.SetSaveStore(std::make_unique<platform::SaveStore>(dir.Path() / "saves"));
     std::string error;
-    platform::SceneObject* root = app::SceneLoader::Load("scenes/Game", error);
+    platform::SceneObject* root = testsupport::StartGameScene(runtime, dir.Path() / "saves", error);
     ASSERT_TRUE(root) << error;
     runtime.Run(30);
     Level* level = root->GetBehaviourInChildren<Level>();

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/SceneLoader.h"
 #include "game/bumpers/Shooter.h"
 #include "game/economy/Manager.h"
 #include "game/economy/PlayerData.h"
@@ -25,11 +24,10 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/TextLabel.h"
-#include "platform/save/SaveStore.h"
-#include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/window/OffscreenFrame.h"
+#include "support/GameSceneStart.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -61,11 +59,8 @@ protected:
         std::ofstream(saves / "Level.json")
             << R"({"ShotInterval":)" << PlayerData::kMaxShotInterval << R"(,"MoneyObjectCount":0})";
         rt = std::make_unique<platform::Runtime>();
-        rt->Inputs().SetScreenSize(540, 960);
-        rt->AddSystem(std::make_unique<platform::EventSystem>());
-        rt->SetSaveStore(std::make_unique<platform::SaveStore>(saves));
         std::string error;
-        root = app::SceneLoader::Load("scenes/Game", error);
+        root = testsupport::StartGameScene(*rt, saves, error);
         ASSERT_TRUE(root) << error;
         rt->Run(30);
         // A press hides the start panel.

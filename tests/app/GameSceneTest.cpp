@@ -12,7 +12,6 @@
 
 #include "app/Host.h"
 #include "app/Options.h"
-#include "app/SceneLoader.h"
 #include "game/bumpers/Bump.h"
 #include "game/bumpers/Shooter.h"
 #include "game/field/Level.h"
@@ -20,8 +19,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/SpriteLoader.h"
-#include "platform/save/SaveStore.h"
-#include "platform/ui/EventSystem.h"
+#include "support/GameSceneStart.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -205,11 +203,8 @@ TEST(GameSceneInside, PressAndDragAimEveryShooterAndShowTheMarkersUntilRelease) 
     fs::path saves = temp / "saves";
     {
         platform::Runtime rt;
-        rt.Inputs().SetScreenSize(540, 960);
-        rt.AddSystem(std::make_unique<platform::EventSystem>());
-        rt.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
         std::string error;
-        platform::SceneObject* root = app::SceneLoader::Load("scenes/Game", error);
+        platform::SceneObject* root = testsupport::StartGameScene(rt, saves, error);
         ASSERT_TRUE(root) << error;
         rt.Run(30);
         Level* level = root->GetBehaviourInChildren<Level>();
@@ -263,11 +258,8 @@ TEST(GameSceneInside, AReplayedFailedLevelKeepsItsTrayBumperInItsBox) {
     std::ofstream(saves / "Bumper_20.json") << R"({"Position":{"x":-3.4,"y":-5.65,"z":0.0},"CurrentNumber":8})";
     {
         platform::Runtime rt;
-        rt.Inputs().SetScreenSize(540, 960);
-        rt.AddSystem(std::make_unique<platform::EventSystem>());
-        rt.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
         std::string error;
-        platform::SceneObject* root = app::SceneLoader::Load("scenes/Game", error);
+        platform::SceneObject* root = testsupport::StartGameScene(rt, saves, error);
         ASSERT_TRUE(root) << error;
         // Where the bumper of box 0 stands; box 0 itself stands at (-3.4, -5.65) at rest.
         auto boxedBumper = [&]() -> platform::Vec3 {

@@ -7,14 +7,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/SceneLoader.h"
 #include "game/economy/Manager.h"
 #include "game/field/Level.h"
 #include "platform/core/Random.h"
 #include "platform/core/Runtime.h"
 #include "platform/render/TextLabel.h"
-#include "platform/save/SaveStore.h"
-#include "platform/ui/EventSystem.h"
+#include "support/GameSceneStart.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -65,11 +63,8 @@ TEST(LevelNumber, TitleCountsLevelsInPlayOrderAcrossTheCycle) {
         {
             platform::Random::Seed(1);
             platform::Runtime runtime;
-            runtime.Inputs().SetScreenSize(540, 960);
-            runtime.AddSystem(std::make_unique<platform::EventSystem>());
-            runtime.SetSaveStore(std::make_unique<platform::SaveStore>(dir.Path()));
             std::string error;
-            ASSERT_TRUE(app::SceneLoader::Load("scenes/Game", error)) << error;
+            ASSERT_TRUE(testsupport::StartGameScene(runtime, dir.Path(), error)) << error;
             runtime.Run(c.frames);
             Manager* manager = nullptr;
             for (auto& root : runtime.MainScene().Roots())

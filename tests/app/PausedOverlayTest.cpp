@@ -6,12 +6,10 @@
 
 #include <filesystem>
 
-#include "app/SceneLoader.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
-#include "platform/save/SaveStore.h"
-#include "platform/ui/EventSystem.h"
 #include "platform/window/OffscreenFrame.h"
+#include "support/GameSceneStart.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -36,11 +34,8 @@ TEST(PausedOverlay, ShowsWhileTheWindowIsUnfocusedAndGoesWhenItComesBack) {
     fs::path saves = temp / "saves";
     {
         platform::Runtime rt;
-        rt.Inputs().SetScreenSize(540, 960);
-        rt.AddSystem(std::make_unique<platform::EventSystem>());
-        rt.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
         std::string error;
-        platform::SceneObject* root = app::SceneLoader::Load("scenes/Game", error);
+        platform::SceneObject* root = testsupport::StartGameScene(rt, saves, error);
         ASSERT_TRUE(root) << error;
         // Past the start panel, whose title covers the middle.
         rt.Inputs().Push({platform::InputEvent::Type::PointerDown, {270, 300}});

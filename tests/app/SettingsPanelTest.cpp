@@ -10,12 +10,10 @@
 
 #include "Orvane/sound/SoundManager.h"
 #include "app/GameAudio.h"
-#include "app/SceneLoader.h"
 #include "app/SettingsPanel.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
-#include "platform/save/SaveStore.h"
-#include "platform/ui/EventSystem.h"
+#include "support/GameSceneStart.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -42,11 +40,8 @@ protected:
         app::GameAudio* audio = nullptr;
 
         explicit Game(const fs::path& saves) {
-            runtime.Inputs().SetScreenSize(540, 960);
-            runtime.AddSystem(std::make_unique<platform::EventSystem>());
-            runtime.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
             std::string error;
-            root = app::SceneLoader::Load("scenes/Game", error);
+            root = testsupport::StartGameScene(runtime, saves, error);
             EXPECT_TRUE(root) << error;
             if (!root) return;
             panel = root->GetBehaviourInChildren<app::SettingsPanel>();
