@@ -69,6 +69,7 @@ std::vector<BalanceRecorder::Completion> ReadCompletions(int pipe) {
 }  // namespace
 
 int BalanceComparison::Run() {
+    if (!BalanceSimulator::MakeOutputFolder(_options.balanceDir)) return 2;
     const fs::path dir = _options.balanceDir.empty() ? fs::path(".") : fs::path(_options.balanceDir);
     if (!_options.saveDir.empty()) {
         // Each policy starts a new game in a folder of its own under the one given.

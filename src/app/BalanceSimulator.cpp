@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <system_error>
 
 #include "app/AutoplayBot.h"
 #include "app/BalancePlot.h"
@@ -93,7 +94,18 @@ bool LoadScene(const std::string& scene, const std::shared_ptr<PlayerData>& tuni
 
 }  // namespace
 
+bool BalanceSimulator::MakeOutputFolder(const std::string& dir) {
+    std::error_code ec;
+    const fs::path folder = dir.empty() ? fs::path(".") : fs::path(dir);
+    fs::create_directories(folder, ec);
+    if (!ec && !fs::is_directory(folder, ec)) ec = std::make_error_code(std::errc::not_a_directory);
+    if (!ec) return true;
+    std::cerr << "cashfall: --balance-dir: cannot make the folder " << folder.string() << ": " << ec.message() << "\n";
+    return false;
+}
+
 int BalanceSimulator::Run() {
+    if (!MakeOutputFolder(_options.balanceDir)) return 2;
     std::string error;
     std::shared_ptr<PlayerData> tuning;
     if (!_options.tuning.empty() && !(tuning = LoadTuning(_options.tuning, error))) {

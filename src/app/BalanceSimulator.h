@@ -46,6 +46,10 @@ public:
     // level counts the levels played from 1 and level_index is the manager's (it wraps).
     static bool WriteCsv(const std::vector<BalanceRecorder::Row>& rows, const std::filesystem::path& file,
                          std::string& error);
+    // Makes the --balance-dir folder if it is missing, before anything plays, so that a long run
+    // never ends unable to write its results; false, with a message on standard error, when the
+    // folder cannot be made.
+    static bool MakeOutputFolder(const std::string& dir);
 
 private:
     int Simulate(platform::OpenAlOutput* silent);

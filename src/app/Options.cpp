@@ -69,8 +69,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option("--tuning", o.tuning, "Simulator: tuning record FILE.json to play instead of the scene's")
         ->check(CLI::ExistingFile)
         ->needs(simulate);
-    cli.add_option("--balance-dir", o.balanceDir, "Simulator: folder for balance.csv and balance.png (default .)")
-        ->check(CLI::ExistingDirectory)
+    cli.add_option("--balance-dir", o.balanceDir,
+                   "Simulator: folder for balance.csv and balance.png, made if missing (default .)")
         ->needs(simulate);
     cli.add_flag("--simulate-draw", o.simulateDraw, "Simulator: draw every frame, so frame times include drawing")
         ->needs(simulate);

@@ -66,12 +66,15 @@ constexpr std::array<int, 3> kLevel3{43, 161, 43};
 
 }  // namespace
 
-// The tiny tuning's goals are 150, 300 and 450 with no price growth between levels.
+// The tiny tuning's goals are 150, 300 and 450 with no price growth between levels. The
+// results go to a folder that does not exist yet.
 TEST(BalanceSimulator, TinyTuningPlaysThreeLevelsAndWritesRowsForEachAndThePlot) {
-    testsupport::TempFolder dir;
-    app::Options o = Simulation(dir, 3);
+    testsupport::TempFolder temp;
+    const fs::path out = temp / "plots" / "new";
+    app::Options o = Simulation(temp, 3);
+    o.balanceDir = out.string();
     o.tuning = kTinyTuning.string();
-    o.report = (dir.Path() / "report.json").string();
+    o.report = (temp / "report.json").string();
     app::BalanceSimulator sim(o);
     ASSERT_EQ(sim.Run(), 0);
 
@@ -82,7 +85,7 @@ TEST(BalanceSimulator, TinyTuningPlaysThreeLevelsAndWritesRowsForEachAndThePlot)
         EXPECT_GT(sim.Completions()[i].seconds, 0);
     }
 
-    const auto csv = ReadCsv(dir.Path() / app::BalanceSimulator::kCsvName);
+    const auto csv = ReadCsv(out / app::BalanceSimulator::kCsvName);
     ASSERT_GT(csv.size(), 4u);
     EXPECT_EQ(csv[0], (std::vector<std::string>{"game_seconds", "level", "level_index", "money", "total_money",
                                                 "purchases"}));
@@ -105,13 +108,13 @@ TEST(BalanceSimulator, TinyTuningPlaysThreeLevelsAndWritesRowsForEachAndThePlot)
     for (int level = 1; level <= 3; ++level) EXPECT_GE(peakEarned[level], goals[level - 1]) << "level " << level;
     EXPECT_GT(lastPurchases, 0) << "the bot bought nothing";
 
-    auto png = platform::SpriteLoader::Decode(dir.Path() / app::BalanceSimulator::kPngName);
+    auto png = platform::SpriteLoader::Decode(out / app::BalanceSimulator::kPngName);
     ASSERT_TRUE(png);
     EXPECT_EQ(png->width, app::BalancePlot::kWidth);
     EXPECT_EQ(png->height, app::BalancePlot::kHeight);
     EXPECT_GT(CountColour(*png, kLevel3, 0).second, 50) << "level 3's curve is missing";
 
-    std::ifstream report(dir.Path() / "report.json");
+    std::ifstream report(temp / "report.json");
     const auto json = nlohmann::json::parse(report);
     EXPECT_EQ(json["game"]["levels_completed"], 3);
     EXPECT_EQ(json["peak"]["balls_alive"], sim.PeakBallsAlive());
@@ -126,22 +129,27 @@ TEST(BalanceSimulator, RefusesInputThatWouldLoseOrMisreadSomething) {
     const fs::path empty = dir.Path() / "empty.json";
     std::ofstream(empty) << R"({"_goalMoney": []})";
     const fs::path broken = fs::path(CASHFALL_TEST_ASSETS) / "data" / "broken.json";
+    const fs::path file = dir.Path() / "a-file";
+    std::ofstream(file) << "not a folder";
 
     struct Case {
         const char* what;
-        std::string saveDir, tuning, scene;
+        std::string saveDir, tuning, scene, balanceDir;
         std::string mentions;
     } cases[] = {
-        {"a save folder with progress in it", used.string(), "", "", "--save-dir"},
-        {"a tuning file that is not JSON", "", broken.string(), "", "broken.json"},
-        {"a tuning record with an empty goal table", "", empty.string(), "", "_goalMoney"},
-        {"a scene without a game manager", "", "", "demo", "no game manager"},
+        {"a save folder with progress in it", used.string(), "", "", "", "--save-dir"},
+        {"a tuning file that is not JSON", "", broken.string(), "", "", "broken.json"},
+        {"a tuning record with an empty goal table", "", empty.string(), "", "", "_goalMoney"},
+        {"a scene without a game manager", "", "", "demo", "", "no game manager"},
+        {"a results folder that is a file", "", "", "", file.string(), "--balance-dir"},
+        {"a results folder under a file", "", "", "", (file / "out").string(), "--balance-dir"},
     };
     for (const Case& c : cases) {
         app::Options o = Simulation(dir, 1);
         o.saveDir = c.saveDir;
         o.tuning = c.tuning;
         if (!c.scene.empty()) o.scene = c.scene;
+        if (!c.balanceDir.empty()) o.balanceDir = c.balanceDir;
         testing::internal::CaptureStderr();
         const int code = app::BalanceSimulator(o).Run();
         const std::string err = testing::internal::GetCapturedStderr();
