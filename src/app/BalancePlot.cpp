@@ -110,7 +110,8 @@ bool BalancePlot::Write(const std::vector<BalanceRecorder::Row>& rows,
     p.Line({x0, y0}, {x1, y0}, 2, kInk);
     p.Line({x0, y0}, {x0, y1}, 2, kInk);
     p.Text("game time (minutes)", {(x0 + x1) / 2, y0 - 50}, 20, kInk, Painter::Align::Center, true);
-    p.Text("money (log scale)", {x0 - 10, y1 + 24}, 18, kInk, Painter::Align::Left, true);
+    // Above the two rows of level labels, left of the centred title.
+    p.Text("money (log scale)", {x0 - 10, y1 + 48}, 18, kInk, Painter::Align::Left, true);
     p.Text("Money earned in the level (thick) and money held (thin)", {w / 2, h - 28}, 24, kInk,
            Painter::Align::Center, true);
 
