@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/ChartFrame.h"
 #include "platform/math/Color.h"
-#include "platform/window/OffscreenFrame.h"
 
 namespace app {
 
@@ -16,9 +16,7 @@ using platform::Painter;
 using platform::Vec2;
 
 constexpr float kLeft = 100, kRight = 40, kTop = 90, kBottom = 80;
-const Color kBackground{0.98f, 0.98f, 0.97f, 1};
-const Color kInk{0.12f, 0.12f, 0.15f, 1};
-const Color kGrid{0.86f, 0.86f, 0.86f, 1};
+constexpr Color kInk = ChartFrame::kInk, kGrid = ChartFrame::kGrid;
 const Color kBoundary{0.45f, 0.45f, 0.5f, 1};
 // Level colours, chosen to stay apart on a light background, one for each of the twelve shipped
 // levels; used cyclically.
@@ -68,11 +66,10 @@ std::string BalancePlot::AmountText(double amount) {
 bool BalancePlot::Write(const std::vector<BalanceRecorder::Row>& rows,
                         const std::vector<BalanceRecorder::Completion>& completions, const std::filesystem::path& file,
                         std::string& error) {
-    platform::OffscreenFrame frame(kWidth, kHeight);
-    if (!frame.Valid()) {
-        error = "cannot draw " + file.string() + ": no software frame";
-        return false;
-    }
+    ChartFrame chart(kWidth, kHeight);
+    Painter* painter = chart.Begin(file, error);
+    if (!painter) return false;
+    Painter& p = *painter;
     const float w = static_cast<float>(kWidth), h = static_cast<float>(kHeight);
     const float x0 = kLeft, x1 = w - kRight, y0 = kBottom, y1 = h - kTop;
 
@@ -91,9 +88,6 @@ bool BalancePlot::Write(const std::vector<BalanceRecorder::Row>& rows,
         return y0 + static_cast<float>(l / decades) * (y1 - y0);
     };
 
-    frame.Begin();
-    Painter& p = frame.GetPainter();
-    p.FillRect({0, 0}, {w, h}, kBackground);
 
     // Grid and axes.
     for (int d = 0; d <= decades; ++d) {
@@ -107,8 +101,7 @@ bool BalancePlot::Write(const std::vector<BalanceRecorder::Row>& rows,
         p.Line({x, y0}, {x, y1}, 1, kGrid);
         p.Text(MinutesText(m), {x, y0 - 18}, 16, kInk);
     }
-    p.Line({x0, y0}, {x1, y0}, 2, kInk);
-    p.Line({x0, y0}, {x0, y1}, 2, kInk);
+    chart.Axes(x0, y0, x1, y1);
     p.Text("game time (minutes)", {(x0 + x1) / 2, y0 - 50}, 20, kInk, Painter::Align::Center, true);
     // Above the two rows of level labels, left of the centred title.
     p.Text("money (log scale)", {x0 - 10, y1 + 48}, 18, kInk, Painter::Align::Left, true);
@@ -157,12 +150,7 @@ bool BalancePlot::Write(const std::vector<BalanceRecorder::Row>& rows,
         p.Text(text, {lx + 30, ly}, 16, kInk, Painter::Align::Left);
         lx += width;
     }
-    frame.End();
-    if (!frame.WritePng(file, &error)) {
-        if (error.empty()) error = "cannot write " + file.string();
-        return false;
-    }
-    return true;
+    return chart.Write(file, error);
 }
 
 }  // namespace app

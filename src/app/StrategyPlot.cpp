@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/ChartFrame.h"
 #include "platform/math/Color.h"
-#include "platform/window/OffscreenFrame.h"
 
 namespace app {
 
@@ -15,9 +15,7 @@ using platform::Color;
 using platform::Painter;
 
 constexpr float kLeft = 90, kRight = 40, kTop = 100, kBottom = 80;
-const Color kBackground{0.98f, 0.98f, 0.97f, 1};
-const Color kInk{0.12f, 0.12f, 0.15f, 1};
-const Color kGrid{0.86f, 0.86f, 0.86f, 1};
+constexpr Color kInk = ChartFrame::kInk, kGrid = ChartFrame::kGrid;
 const Color kBand{0.55f, 0.75f, 0.55f, 0.18f};
 // One colour per policy, in the order of the results.
 const Color kColors[] = {{0.55f, 0.34f, 0.29f, 1}, {0.85f, 0.37f, 0.01f, 1}, {0.12f, 0.47f, 0.71f, 1},
@@ -35,11 +33,10 @@ std::string Minutes(double m) {
 
 bool StrategyPlot::Write(const std::vector<BalanceComparison::Result>& results, const std::filesystem::path& file,
                          std::string& error) {
-    platform::OffscreenFrame frame(kWidth, kHeight);
-    if (!frame.Valid()) {
-        error = "cannot draw " + file.string() + ": no software frame";
-        return false;
-    }
+    ChartFrame chart(kWidth, kHeight);
+    Painter* painter = chart.Begin(file, error);
+    if (!painter) return false;
+    Painter& p = *painter;
     const float w = static_cast<float>(kWidth), h = static_cast<float>(kHeight);
     const float x0 = kLeft, x1 = w - kRight, y0 = kBottom, y1 = h - kTop;
     size_t levels = 1;
@@ -52,17 +49,13 @@ bool StrategyPlot::Write(const std::vector<BalanceComparison::Result>& results, 
     maxMinutes = std::ceil(maxMinutes / step) * step;
     auto Y = [&](double minutes) { return y0 + static_cast<float>(minutes / maxMinutes) * (y1 - y0); };
 
-    frame.Begin();
-    Painter& p = frame.GetPainter();
-    p.FillRect({0, 0}, {w, h}, kBackground);
     // The 3 to 8 minutes a level is meant to take.
     p.FillRect({x0, Y(3)}, {x1, Y(8)}, kBand);
     for (double m = 0; m <= maxMinutes + 1e-9; m += step) {
         p.Line({x0, Y(m)}, {x1, Y(m)}, 1, kGrid);
         p.Text(Minutes(m), {x0 - 10, Y(m)}, 16, kInk, Painter::Align::Right);
     }
-    p.Line({x0, y0}, {x1, y0}, 2, kInk);
-    p.Line({x0, y0}, {x0, y1}, 2, kInk);
+    chart.Axes(x0, y0, x1, y1);
     p.Text("level", {(x0 + x1) / 2, y0 - 50}, 20, kInk, Painter::Align::Center, true);
     p.Text("game minutes", {x0 - 10, y1 + 24}, 18, kInk, Painter::Align::Left, true);
     p.Text("Minutes per level by player (band: 3 to 8 minutes)", {w / 2, h - 30}, 24, kInk, Painter::Align::Center,
@@ -89,12 +82,7 @@ bool StrategyPlot::Write(const std::vector<BalanceComparison::Result>& results, 
         p.Text(text, {lx + 30, ly}, 16, kInk, Painter::Align::Left);
         lx += 30 + p.MeasureText(text, 16).x + 24;
     }
-    frame.End();
-    if (!frame.WritePng(file, &error)) {
-        if (error.empty()) error = "cannot write " + file.string();
-        return false;
-    }
-    return true;
+    return chart.Write(file, error);
 }
 
 }  // namespace app
