@@ -88,7 +88,6 @@ bool BalancePlot::Write(const std::vector<BalanceRecorder::Row>& rows,
         return y0 + static_cast<float>(l / decades) * (y1 - y0);
     };
 
-
     // Grid and axes.
     for (int d = 0; d <= decades; ++d) {
         const double amount = std::pow(10.0, d);
