@@ -57,29 +57,6 @@ inline void Blend(std::uint32_t& d, unsigned r, unsigned g, unsigned b, unsigned
     d = dr | (dg << 8) | (db << 16) | (da << 24);
 }
 
-// Four 8-bit channels spread into 16-bit lanes and back: a whole pixel is blended with two
-// multiplies, each lane's sums staying below 65536.
-constexpr std::uint64_t kLaneLow = 0x00ff00ff00ff00ffull;
-
-inline std::uint64_t Spread(std::uint32_t p) {
-    std::uint64_t x = p;
-    x = (x | (x << 16)) & 0x0000ffff0000ffffull;
-    return (x | (x << 8)) & kLaneLow;
-}
-
-inline std::uint32_t Gather(std::uint64_t x) {
-    x = (x | (x >> 8)) & 0x0000ffff0000ffffull;
-    return static_cast<std::uint32_t>(x | (x >> 16));
-}
-
-// Blend() of the opaque colour `c` (alpha byte 255) at alpha a onto d, all four channels at once:
-// the alpha lane gets Div255(255 a + da (255 - a)) = a + Div255(da (255 - a)), as Blend() gives.
-inline std::uint32_t BlendWord(std::uint32_t d, std::uint32_t c, unsigned a) {
-    std::uint64_t x = Spread(c | 0xff000000u) * a + Spread(d) * (255 - a) + 0x0080008000800080ull;
-    x += (x >> 8) & kLaneLow;
-    return Gather((x >> 8) & kLaneLow);
-}
-
 // Two pixels as eight 16-bit channels. Every step of the blend below is exact at alpha 0 (the
 // pixel stays) and 255 (the colour replaces it), so a row blends without branches.
 typedef std::uint16_t U16x8 __attribute__((vector_size(16)));
@@ -276,10 +253,8 @@ struct SoftwarePainter::Impl {
             for (; x + 2 <= x1; x += 2) BlendPair(out + x, word + x, tints);
             if (x < x1) {
                 std::uint32_t s = word[x];
-                unsigned a = Div255((s >> 24) * tint.a);
-                std::uint32_t c = Div255((s & 0xff) * tint.r) | (Div255(((s >> 8) & 0xff) * tint.g) << 8) |
-                                  (Div255(((s >> 16) & 0xff) * tint.b) << 16);
-                out[x] = BlendWord(out[x], c, a);
+                Blend(out[x], Div255((s & 0xff) * tint.r), Div255(((s >> 8) & 0xff) * tint.g),
+                      Div255(((s >> 16) & 0xff) * tint.b), Div255((s >> 24) * tint.a));
             }
         }
     }
