@@ -35,6 +35,18 @@ namespace {
 constexpr int kWidth = 540, kHeight = 960;
 // A long stall (a debugger, a dragged window) counts as this much time, not more.
 constexpr float kMaxRealFrame = 0.1f;
+
+// Minimised, unfocused or a hidden tab: game time and audio stand still. A frame of no time lets
+// the scene take in the pause (show it, and commit what it keeps) before the host stops stepping.
+void SetPaused(platform::Runtime& rt, bool paused) {
+    rt.Inputs().SetFocused(!paused);
+    if (paused) {
+        platform::AudioOutput::PauseAll();
+        rt.Frame(0);
+    } else {
+        platform::AudioOutput::ResumeAll();
+    }
+}
 }  // namespace
 
 struct Host::State {
@@ -186,17 +198,10 @@ int Host::RunWindow() {
         auto now = std::chrono::steady_clock::now();
         float real = std::min(kMaxRealFrame, std::chrono::duration<float>(now - last).count());
         last = now;
-        // Minimised or unfocused: game time and audio stand still. A frame of no time lets the
-        // scene show that it is paused, and that picture is drawn until the player comes back.
+        // While paused, the picture of the paused scene is drawn until the player comes back.
         if (window.Paused() != paused) {
             paused = window.Paused();
-            rt.Inputs().SetFocused(!paused);
-            if (paused) {
-                platform::AudioOutput::PauseAll();
-                rt.Frame(0);
-            } else {
-                platform::AudioOutput::ResumeAll();
-            }
+            SetPaused(rt, paused);
         }
         if (paused) {
             window.Render();
@@ -236,15 +241,7 @@ int Host::RunBrowser() {
     platform::BrowserPage::SetVisibilityListener([&](bool nowHidden) {
         if (nowHidden != hidden) {
             hidden = nowHidden;
-            rt.Inputs().SetFocused(!hidden);
-            if (hidden) {
-                // As the window host on losing the focus: a frame of no time lets the scene
-                // take in the pause (and commit what it keeps) before the tab goes.
-                platform::AudioOutput::PauseAll();
-                rt.Frame(0);
-            } else {
-                platform::AudioOutput::ResumeAll();
-            }
+            SetPaused(rt, hidden);
         }
         if (nowHidden && rt.Store()) rt.Store()->WaitIdle();
     });
