@@ -174,6 +174,12 @@ struct BusyGame {
             }
     }
 
+    size_t LiveCash() const {
+        size_t n = 0;
+        for (auto& c : level->cashList()) n += c && c->Object().ActiveSelf();
+        return n;
+    }
+
     size_t Popups() const {
         size_t n = 0;
         if (platform::SceneObject* r = manager->moneyTextRoot()) n += r->ChildCount();
@@ -182,14 +188,18 @@ struct BusyGame {
     }
 };
 
+// False, with the benchmark skipped, when the game scene did not load.
+bool Loaded(const BusyGame& game, benchmark::State& state) {
+    if (game.loaded) return true;
+    state.SkipWithError("the game scene did not load");
+    for (auto _ : state) {}
+    return false;
+}
+
 void BM_GameFrame(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
     BusyGame game;
-    if (!game.loaded) {
-        state.SkipWithError("the game scene did not load");
-        for (auto _ : state) {}
-        return;
-    }
+    if (!Loaded(game, state)) return;
     platform::OffscreenFrame frame(540, 960);
     double drawMs = 0;
     auto step = [&] {
@@ -215,10 +225,7 @@ void BM_GameFrame(benchmark::State& state) {
         ms.push_back(t);
         draws.push_back(drawMs);
         popups += static_cast<double>(game.Popups());
-        size_t live = 0;
-        for (auto& c : game.level->cashList())
-            if (c && c->Object().ActiveSelf()) ++live;
-        cash += static_cast<double>(live);
+        cash += static_cast<double>(game.LiveCash());
     }
     std::sort(ms.begin(), ms.end());
     std::sort(draws.begin(), draws.end());
@@ -242,11 +249,7 @@ BENCHMARK(BM_GameFrame)
 void BM_GamePhysicsStep(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
     BusyGame game;
-    if (!game.loaded) {
-        state.SkipWithError("the game scene did not load");
-        for (auto _ : state) {}
-        return;
-    }
+    if (!Loaded(game, state)) return;
     platform::Runtime& rt = *game.runtime;
     platform::Scene& scene = rt.MainScene();
     const float dt = rt.FixedDeltaTime();
@@ -279,11 +282,7 @@ BENCHMARK(BM_GamePhysicsStep)->Arg(2000)->UseManualTime()->Iterations(120)->Unit
 void BM_GameMinuteMemory(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
     BusyGame game;
-    if (!game.loaded) {
-        state.SkipWithError("the game scene did not load");
-        for (auto _ : state) {}
-        return;
-    }
+    if (!Loaded(game, state)) return;
     platform::OffscreenFrame frame(540, 960);
     for (auto _ : state) {
         for (int i = 0; i < 60 * 60; ++i) {
@@ -297,9 +296,7 @@ void BM_GameMinuteMemory(benchmark::State& state) {
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     state.counters["popups"] = static_cast<double>(game.Popups());
-    size_t cash = 0;
-    for (auto& c : game.level->cashList()) cash += c && c->Object().ActiveSelf();
-    state.counters["cash"] = static_cast<double>(cash);
+    state.counters["cash"] = static_cast<double>(game.LiveCash());
 }
 BENCHMARK(BM_GameMinuteMemory)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -68,7 +68,6 @@ function trayBumper(shot) {
       const i = (y * shot.width + x) * 4;
       const r = shot.rgba[i], g = shot.rgba[i + 1], b = shot.rgba[i + 2];
       if (r > 140 && r - b > 90 && g < r - 30) n++;  // bright or dimmed by the title
-
     }
   return n;
 }
