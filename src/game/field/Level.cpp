@@ -1,6 +1,7 @@
 #include "game/field/Level.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "game/GameEvents.h"
@@ -481,24 +482,40 @@ void Level::PlaceAtBall(platform::SceneObject& popup, platform::SceneObject* roo
     const double now = platform::Time::Now();
     std::erase_if(_recentPopups, [&](const RecentPopup& p) { return !p.popup || p.until < now; });
     const float line = kPopupLine * size;
-    auto taken = [&](float x, float y) {
-        for (const RecentPopup& p : _recentPopups) {
-            const platform::SceneObject* other = p.popup.Get();
-            if (other->Parent() != root) continue;
-            platform::Vec3 o = other->LocalPosition();
-            if (std::fabs(o.x - x) < (p.halfWidth + half) * 0.95f && std::fabs(o.y - y) < line * 0.95f) return true;
-        }
-        return false;
+    // The places of this root's recent popups near the spots searched, read once for the whole
+    // search; each column is then checked against those whose width reaches into it.
+    struct Taken {
+        float x, y, reach;
     };
+    std::array<Taken, kRecentPopups> taken;
+    size_t count = 0;
+    const float across = 2 * half * static_cast<float>(kPopupColumns), gap = line * 0.95f;
+    for (const RecentPopup& p : _recentPopups) {
+        const platform::SceneObject* other = p.popup.Get();
+        if (other->Parent() != root || count == taken.size()) continue;
+        platform::Vec3 o = other->LocalPosition();
+        float reach = (p.halfWidth + half) * 0.95f;
+        // A pixel of slack: rounding never drops one that the exact test below would count.
+        if (!(std::fabs(o.x - local.x) < across + reach + 1) || !(o.y - local.y > -gap - 1) ||
+            !(o.y - local.y < line * static_cast<float>(kPopupRows) + gap + 1))
+            continue;
+        taken[count++] = {o.x, o.y, reach};
+    }
+    std::array<float, kRecentPopups> inColumn;
     platform::Vec2 spot = local;
     bool found = false;
     for (int step = 0; step < 2 * kPopupColumns + 1 && !found; ++step) {
         float dx = (step == 0 ? 0.0f : (step % 2 ? 1.0f : -1.0f) * static_cast<float>((step + 1) / 2)) * 2 * half;
         float x = local.x + dx;
         if (x < from - 0.5f || x > to + 0.5f) continue;
+        size_t n = 0;
+        for (size_t i = 0; i < count; ++i)
+            if (std::fabs(taken[i].x - x) < taken[i].reach) inColumn[n++] = taken[i].y;
         for (int row = 0; row <= kPopupRows && !found; ++row) {
             float y = local.y + line * static_cast<float>(row);
-            if (!taken(x, y)) spot = {x, y}, found = true;
+            bool free = true;
+            for (size_t i = 0; i < n && free; ++i) free = !(std::fabs(inColumn[i] - y) < gap);
+            if (free) spot = {x, y}, found = true;
         }
     }
     if (!found) {

@@ -120,6 +120,7 @@ std::string SceneObject::PathName() const {
 void SceneObject::MarkWorldDirty() {
     if (_world.dirty) return;
     _world.dirty = true;
+    ++_world.version;
     for (auto& c : _children) c->MarkWorldDirty();
 }
 

@@ -89,6 +89,13 @@ public:
         return _world.scale;
     }
     Vec3 TransformPoint(Vec3 local) const;
+    // Changes whenever the world placement or scale may have changed since it was last read, so
+    // a copy of the placement taken along with the number holds while the number stays the same.
+    // Reading it brings the cached world values up to date, which is what makes later changes count.
+    std::uint32_t PlacementVersion() const {
+        UpdateWorld();
+        return _world.version;
+    }
     Vec3 InverseTransformPoint(Vec3 world) const;
 
     // Behaviours in the order they were added.
@@ -168,6 +175,7 @@ private:
         Quat rotation{};
         Vec3 scale{1, 1, 1};
         bool dirty = true;
+        std::uint32_t version = 1;
     };
     mutable World _world;
 };

@@ -35,6 +35,7 @@ struct Collider::Impl {
     Vec3 scale{1, 1, 1};  // world scale the shape was built for
     Vec3 position{};      // last world placement given to the own object
     Quat rotation{};
+    std::uint32_t placement = 0;  // the object's placement version when the two above were taken
     int layer = 0;
 };
 
@@ -49,6 +50,7 @@ struct Rigidbody::Impl {
     bool rebuild = false;                          // parts changed: rebuild shape before the next step
     Vec3 position{};                               // last placement written to or read from the object
     Quat rotation{};
+    std::uint32_t placement = 0;                   // the object's placement version at that time
     int layer = 0;
     // Velocity kept while the body is not in a world, handed to it when it joins.
     Vec3 velocity{};

@@ -37,14 +37,21 @@ void PhysicsWorld::SyncFromScene() {
     for (Collider* c : s.colliders) {
         auto* impl = c->Internal_Impl();
         const SceneObject& o = c->Object();
+        // Most objects have not moved since the last look: their version says so without
+        // recomputing the shape's pose.
+        if (o.Layer() == impl->layer && o.PlacementVersion() == impl->placement) continue;
         if (o.Layer() != impl->layer || o.WorldScale() != impl->scale) {
             changed.push_back(c);
             continue;
         }
-        if (!impl->object) continue;
+        if (!impl->object) {
+            impl->placement = o.PlacementVersion();
+            continue;
+        }
         Vec3 p;
         Quat q;
         ShapePose(*c, p, q);
+        impl->placement = o.PlacementVersion();
         if (SamePose(p, q, impl->position, impl->rotation)) continue;
         impl->position = p;
         impl->rotation = q;
@@ -57,8 +64,11 @@ void PhysicsWorld::SyncFromScene() {
         auto* impl = rb->Internal_Impl();
         const SceneObject& o = rb->Object();
         if (o.Layer() != impl->layer) RebuildBody(*rb);
+        // Parts on child objects may move while the body's object stays: compounds always look.
+        if (!impl->compound && o.PlacementVersion() == impl->placement) continue;
         Vec3 p = o.Position();
         Quat q = o.Rotation();
+        impl->placement = o.PlacementVersion();
         if (impl->compound) FollowParts(*rb, p, q);
         if (SamePose(p, q, impl->position, impl->rotation)) continue;
         impl->position = p;

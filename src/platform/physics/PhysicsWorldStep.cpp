@@ -1,6 +1,9 @@
 #include "platform/physics/PhysicsWorld.h"
 // One step of the 3D world: simulation, placements written back, new contacts and trigger entries.
 
+#include <array>
+#include <vector>
+
 #include "platform/core/Behaviour.h"
 
 #include "platform/physics/PhysicsWorldState.h"
@@ -19,14 +22,29 @@ void ForTargets(Collider& c, F call) {
     SceneObject* objects[2] = {c.ObjectPtr(), nullptr};
     if (Rigidbody* body = c.Internal_Impl()->owner)
         if (body->ObjectPtr() != objects[0]) objects[1] = body->ObjectPtr();
-    std::vector<Ref<Behaviour>> targets;
+    // Objects with few behaviours, nearly all of them, need no allocation per event.
+    constexpr size_t kInline = 16;
+    std::array<Ref<Behaviour>, kInline> few;
+    std::vector<Ref<Behaviour>> many;
+    size_t n = 0;
+    for (SceneObject* o : objects)
+        if (o) n += o->Behaviours().size();
+    if (n > kInline) many.reserve(n);
+    size_t k = 0;
     for (SceneObject* o : objects)
         if (o)
-            for (auto& b : o->Behaviours()) targets.emplace_back(b.get());
-    for (auto& r : targets) {
+            for (auto& b : o->Behaviours()) {
+                if (n > kInline) many.emplace_back(b.get());
+                else few[k++] = Ref<Behaviour>(b.get());
+            }
+    auto visit = [&](const Ref<Behaviour>& r) {
         Behaviour* b = r.Get();
         if (b && b->Internal_Created() && b->IsActiveAndEnabled()) call(*b);
-    }
+    };
+    if (n > kInline)
+        for (auto& r : many) visit(r);
+    else
+        for (size_t i = 0; i < k; ++i) visit(few[i]);
 }
 
 }  // namespace
@@ -65,9 +83,11 @@ void PhysicsWorld::Step(float dt) {
             impl->position = p;
             impl->rotation = q;
         }
+        impl->placement = o.PlacementVersion();
         for (Collider* c : impl->followers) {
             auto* ci = c->Internal_Impl();
             ShapePose(*c, ci->position, ci->rotation);
+            ci->placement = c->Object().PlacementVersion();
             ci->object->setWorldTransform(Pose(ci->position, ci->rotation));
             s.world.updateSingleAabb(ci->object.get());
         }

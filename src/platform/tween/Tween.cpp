@@ -69,11 +69,18 @@ protected:
             i.fired = false;
         }
         _time = 0;
+        _open = 0;
     }
 
 private:
+    bool Finished(const Item& i) const { return i.fired && (!i.tween || i.done >= i.tween->duration); }
+
     void Drive(float time) {
-        for (auto& i : items) {
+        // Items finished in an unbroken run from the start are not looked at again: a popup
+        // waiting out its interval costs one item a frame, not its whole timeline.
+        while (_open < items.size() && Finished(items[_open])) ++_open;
+        for (size_t k = _open; k < items.size(); ++k) {
+            Item& i = items[k];
             if (time + 1e-6f < i.at) continue;
             if (!i.tween) {
                 if (!i.fired) {
@@ -94,6 +101,7 @@ private:
         _time = time;
     }
     float _time = 0;
+    size_t _open = 0;  // first item not yet finished
 };
 
 std::shared_ptr<TweenCore> Register(std::shared_ptr<TweenCore> t) {

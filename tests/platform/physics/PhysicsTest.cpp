@@ -248,6 +248,18 @@ TEST_F(PhysicsTest, ColliderMovedByCodeIsFoundAndHitAtItsNewPlace) {
     // A scale change is taken over too.
     shelf.Object().SetLocalScale({4, 1, 1});
     EXPECT_EQ(Physics::OverlapSphere({6.8f, 0, 0}, 0.3f, buf, 2, ~0u), 1);
+
+    // Moved with its parent, twice with nothing read in between, then once more: each time the
+    // world finds it where it is now.
+    SceneObject& rack = runtime.MainScene().CreateObject("rack");
+    shelf.Object().SetParent(&rack);
+    rack.SetPosition({0, 3, 0});
+    rack.SetPosition({-5, 3, 0});
+    EXPECT_EQ(Physics::OverlapSphere({1.8f, 3, 0}, 0.3f, buf, 2, ~0u), 1);
+    EXPECT_EQ(Physics::OverlapSphere({6.8f, 0, 0}, 0.3f, buf, 2, ~0u), 0);
+    rack.SetPosition({-5, 6, 0});
+    EXPECT_EQ(Physics::OverlapSphere({1.8f, 6, 0}, 0.3f, buf, 2, ~0u), 1);
+    EXPECT_EQ(Physics::OverlapSphere({1.8f, 3, 0}, 0.3f, buf, 2, ~0u), 0);
 }
 
 TEST_F(PhysicsTest, DeactivatedObjectsNeitherCollideNorCallBack) {
