@@ -13,7 +13,7 @@ KindMask Internal_NextKindBit() {
 
 Behaviour::~Behaviour() {
     MarkDead();
-    if (_registryIndex != static_cast<size_t>(-1) && Runtime::Exists()) Runtime::Current().Internal_Unregister(*this);
+    if (_registered && Runtime::Exists()) Runtime::Current().Internal_Unregister(*this);
 }
 
 void Behaviour::SetEnabled(bool enabled) {
@@ -56,7 +56,15 @@ void Behaviour::Internal_Destroy() {
     if (_created) OnDestroy();
     _destroyed = true;
     MarkDead();
-    if (_registryIndex != static_cast<size_t>(-1) && Runtime::Exists()) Runtime::Current().Internal_Unregister(*this);
+    if (_registered && Runtime::Exists()) Runtime::Current().Internal_Unregister(*this);
+}
+
+void Behaviour::OnFrame() { LeaveRoll(Roll::Frame); }
+
+void Behaviour::OnPhysicsStep() { LeaveRoll(Roll::Physics); }
+
+void Behaviour::LeaveRoll(Roll r) {
+    if (Internal_RollIndex(r) != static_cast<size_t>(-1) && Runtime::Exists()) Runtime::Current().Internal_LeaveRoll(*this, r);
 }
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {

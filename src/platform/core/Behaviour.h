@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,9 +57,9 @@ public:
     // Once, on the first frame on which it is active and enabled, before its first OnFrame.
     virtual void OnFirstFrame() {}
     // Every frame while active and enabled.
-    virtual void OnFrame() {}
+    virtual void OnFrame();
     // Every fixed physics step while active and enabled, before the world steps.
-    virtual void OnPhysicsStep() {}
+    virtual void OnPhysicsStep();
     // The object's body or collider started touching another collider (once per new pair).
     virtual void OnContactBegin(const Collision&) {}
     // A collider entered a trigger that belongs to this object, or this object's collider
@@ -76,6 +77,12 @@ public:
     RoutineHandle StartRoutine(Routine routine);
     void StopAllRoutines();
 
+    // The runtime's frame passes: a new behaviour waits in Start until its first frame; Frame
+    // and Physics hold those whose class has that hook. The base class's own hooks take the
+    // behaviour off their pass the first time they run, so a class without them is not visited.
+    enum class Roll : unsigned char { Start, Frame, Physics };
+    static constexpr size_t kRolls = 3;
+
     // Internal lifecycle bookkeeping, driven by SceneObject and the runtime.
     void Internal_SetObject(SceneObject* o) { _object = o; }
     bool Internal_Created() const { return _created; }
@@ -88,7 +95,10 @@ public:
     void Internal_Deactivate();
     void Internal_Destroy();
     void Internal_SetEnabledRaw(bool e) { _enabled = e; }
-    size_t Internal_RegistryIndex() const { return _registryIndex; }
+    bool Internal_Registered() const { return _registered; }
+    void Internal_SetRegistered(bool registered) { _registered = registered; }
+    size_t Internal_RollIndex(Roll r) const { return _rollIndex[static_cast<size_t>(r)]; }
+    void Internal_SetRollIndex(Roll r, size_t i) { _rollIndex[static_cast<size_t>(r)] = i; }
     // Whether this behaviour is a T, answered by dynamic_cast once per class and then remembered.
     template <class T>
     bool Internal_Is() const {
@@ -100,16 +110,18 @@ public:
         }
         return (_kinds & bit) != 0;
     }
-    void Internal_SetRegistryIndex(size_t i) { _registryIndex = i; }
 
 private:
+    void LeaveRoll(Roll r);
+
     SceneObject* _object = nullptr;
     bool _enabled = true;
     bool _created = false;
     bool _started = false;
     bool _enableCalled = false;
     bool _destroyed = false;
-    size_t _registryIndex = static_cast<size_t>(-1);
+    bool _registered = false;
+    size_t _rollIndex[kRolls] = {static_cast<size_t>(-1), static_cast<size_t>(-1), static_cast<size_t>(-1)};
     mutable KindMask _kinds = 0, _kindsKnown = 0;
 };
 

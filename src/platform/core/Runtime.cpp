@@ -101,9 +101,9 @@ void Runtime::PhysicsSteps() {
     int steps = 0;
     // A small tolerance keeps 0.02 s frames from skipping a step to rounding.
     while (_accumulator + 1e-7 >= _fixedDelta && steps < maxSteps) {
-        size_t n = _behaviours.size();
+        size_t n = _stepping.Size();
         for (size_t i = 0; i < n; ++i) {
-            Behaviour* b = _behaviours[i];
+            Behaviour* b = _stepping.At(i);
             if (b && b->Internal_Created() && b->IsActiveAndEnabled()) b->OnPhysicsStep();
         }
         for (size_t i = 0; i < _scenes.size(); ++i) {
@@ -117,17 +117,19 @@ void Runtime::PhysicsSteps() {
     if (steps == maxSteps && _accumulator > _fixedDelta) _accumulator = 0;
 }
 
+// Behaviours that join during these calls wait for the next frame.
 void Runtime::FrameCalls() {
-    size_t n = _behaviours.size();
+    size_t n = _starting.Size(), m = _framing.Size();
     for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = _behaviours[i];
+        Behaviour* b = _starting.At(i);
         if (b && !b->Internal_Started() && b->Internal_Created() && b->IsActiveAndEnabled()) {
             b->Internal_MarkStarted();
+            _starting.Remove(*b);
             b->OnFirstFrame();
         }
     }
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = _behaviours[i];
+    for (size_t i = 0; i < m; ++i) {
+        Behaviour* b = _framing.At(i);
         if (b && b->Internal_Started() && b->IsActiveAndEnabled()) b->OnFrame();
     }
 }
@@ -178,31 +180,30 @@ void Runtime::DestroyNow(SceneObject& object) {
 void Runtime::Internal_Bury(std::unique_ptr<SceneObject> object) { _graveyard.push_back(std::move(object)); }
 
 void Runtime::Internal_Register(Behaviour& b) {
-    if (b.Internal_RegistryIndex() != static_cast<size_t>(-1)) return;
-    b.Internal_SetRegistryIndex(_behaviours.size());
-    _behaviours.push_back(&b);
+    if (b.Internal_Registered() || b.Internal_Destroyed()) return;
+    b.Internal_SetRegistered(true);
+    if (!b.Internal_Started()) _starting.Add(b);
+    _framing.Add(b);
+    _stepping.Add(b);
 }
 
 void Runtime::Internal_Unregister(Behaviour& b) {
-    size_t i = b.Internal_RegistryIndex();
-    if (i < _behaviours.size() && _behaviours[i] == &b) {
-        _behaviours[i] = nullptr;
-        ++_deadBehaviours;
-    }
-    b.Internal_SetRegistryIndex(static_cast<size_t>(-1));
+    _starting.Remove(b);
+    _framing.Remove(b);
+    _stepping.Remove(b);
+    b.Internal_SetRegistered(false);
+}
+
+void Runtime::Internal_LeaveRoll(Behaviour& b, Behaviour::Roll roll) {
+    if (roll == Behaviour::Roll::Start) _starting.Remove(b);
+    else if (roll == Behaviour::Roll::Frame) _framing.Remove(b);
+    else _stepping.Remove(b);
 }
 
 void Runtime::CompactRegistry() {
-    if (_deadBehaviours < 64 || _deadBehaviours * 2 < _behaviours.size()) return;
-    size_t w = 0;
-    for (size_t r = 0; r < _behaviours.size(); ++r) {
-        if (Behaviour* b = _behaviours[r]) {
-            b->Internal_SetRegistryIndex(w);
-            _behaviours[w++] = b;
-        }
-    }
-    _behaviours.resize(w);
-    _deadBehaviours = 0;
+    _starting.Compact();
+    _framing.Compact();
+    _stepping.Compact();
 }
 
 Scene* Runtime::FindScene(const std::string& name) const {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/BehaviourRoll.h"
 #include "platform/core/Scene.h"
 #include "platform/input/InputState.h"
 
@@ -112,6 +113,8 @@ public:
     // Behaviours of all scenes are registered here for the frame calls, in creation order.
     void Internal_Register(Behaviour& b);
     void Internal_Unregister(Behaviour& b);
+    // Takes a behaviour off one frame pass: started, or its class lacks the hook.
+    void Internal_LeaveRoll(Behaviour& b, Behaviour::Roll roll);
     // Keeps an object's memory until the end of the frame after it was torn down.
     void Internal_Bury(std::unique_ptr<SceneObject> object);
 
@@ -125,8 +128,9 @@ private:
     std::vector<std::unique_ptr<Scene>> _scenes;
     std::unique_ptr<Scene> _persistent;
     std::vector<std::unique_ptr<Scene>> _retiredScenes;
-    std::vector<Behaviour*> _behaviours;
-    size_t _deadBehaviours = 0;
+    BehaviourRoll _starting{Behaviour::Roll::Start};
+    BehaviourRoll _framing{Behaviour::Roll::Frame};
+    BehaviourRoll _stepping{Behaviour::Roll::Physics};
     std::vector<std::unique_ptr<SceneObject>> _graveyard;
     struct PendingDestroy {
         Ref<SceneObject> object;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,43 @@ TEST_F(SceneTest, DestructionAtOnceAtEndOfFrameAndAfterADelay) {
     runtime.RunSeconds(0.5f);
     EXPECT_FALSE(rDelayed);
     EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "delayed:destroy"), 1);
+}
+
+// A probe that also runs a step of the test from its hooks.
+struct Scripted : Probe {
+    using Probe::Probe;
+    std::function<void()> onFirst, onFrame;
+    void OnFirstFrame() override {
+        Probe::OnFirstFrame();
+        if (onFirst) onFirst();
+    }
+    void OnFrame() override {
+        Probe::OnFrame();
+        if (onFrame) onFrame();
+    }
+};
+
+// Behaviours without frame hooks drop out of the frame calls and the lists close up behind them;
+// the rest keep their creation order, one made during a first frame waits for the next frame,
+// and one destroyed during the calls is not called again.
+TEST_F(SceneTest, FrameCallsKeepCreationOrderWhileBehavioursComeAndGo) {
+    struct Quiet : Behaviour {};
+    Scripted& a = scene.CreateObject("a").AddBehaviour<Scripted>("a");
+    for (int i = 0; i < 100; ++i) scene.CreateObject("quiet").AddBehaviour<Quiet>();
+    Scripted& b = scene.CreateObject("b").AddBehaviour<Scripted>("b");
+    Ref<SceneObject> c(&scene.CreateObject("c").AddBehaviour<Scripted>("c").Object());
+    a.onFirst = [&] { scene.CreateObject("d").AddBehaviour<Scripted>("d"); };
+    runtime.Run(1);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"a:create", "a:enable", "b:create", "b:enable", "c:create", "c:enable",
+                                                "a:first", "d:create", "d:enable", "b:first", "c:first", "a:frame",
+                                                "b:frame", "c:frame"}));
+    gCalls.clear();
+    b.onFrame = [&] {
+        if (c) DestroyImmediate(*c);
+    };
+    runtime.Run(2);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"d:first", "a:frame", "b:frame", "c:disable", "c:destroy", "d:frame",
+                                                "a:frame", "b:frame", "d:frame"}));
 }
 
 TEST_F(SceneTest, TemplateCopyRedirectsInternalReferencesAndResetsRunTimeFields) {
