@@ -50,15 +50,13 @@ void SyncTree(SceneObject& o, Vec2 parentMin, Vec2 parentSize) {
 }
 
 // When the tree was last laid out, so the event system does not lay out again what the renderer
-// laid out at the end of the previous frame.
-struct LayoutStamp {
+// laid out at the end of the previous frame. It belongs to the run: a new run counts its frames
+// from the start again.
+struct LayoutStamp : RuntimeSettings {
     long frame = -1;
     Vec2 screen{};
 };
-LayoutStamp& Stamp() {
-    static LayoutStamp stamp;
-    return stamp;
-}
+LayoutStamp& Stamp() { return Runtime::Current().Settings<LayoutStamp>(); }
 }  // namespace
 
 void Canvas::Fields(FieldVisitor& f) {
@@ -122,12 +120,17 @@ void Canvas::LayoutAll() {
 
 void Canvas::LayoutBeforeDrawing() {
     LayoutAll();
-    if (Runtime::Exists()) Stamp() = {Runtime::Current().FrameCount(), Screen()};
+    if (!Runtime::Exists()) return;
+    LayoutStamp& s = Stamp();
+    s.frame = Runtime::Current().FrameCount();
+    s.screen = Screen();
 }
 
 void Canvas::LayoutIfStale() {
-    const LayoutStamp& s = Stamp();
-    if (Runtime::Exists() && s.frame == Runtime::Current().FrameCount() - 1 && s.screen == Screen()) return;
+    if (Runtime::Exists()) {
+        const LayoutStamp& s = Stamp();
+        if (s.frame == Runtime::Current().FrameCount() - 1 && s.screen == Screen()) return;
+    }
     LayoutAll();
 }
 

@@ -116,7 +116,14 @@ TEST(RectTransform, ResizingTheScreenScalesTheCanvasAndKeepsAnchoredPositions) {
 
 namespace {
 
+// Also after an earlier run in the same process laid out and drew its first frame: this run's
+// second frame is not taken for one already laid out.
 TEST(Canvas, WorldAnchoredCanvasFollowsItsFieldObjectOnScreen) {
+    {
+        uitest::UiScene earlier;
+        earlier.Frame();
+        platform::Canvas::LayoutBeforeDrawing();
+    }
     uitest::UiScene s;
     auto& cam = s.rt.MainScene().CreateObject("Main Camera");
     cam.SetTag("MainCamera");
