@@ -3,12 +3,22 @@
 namespace platform {
 
 Color Material::GetColor(const std::string& name) const {
+    if (name == "_Color") return _main;
+    if (name == "_EmissionColor") return _emission;
     for (auto& [key, value] : _colors)
         if (key == name) return value;
-    return name == "_Color" ? Color::White() : Color::Black();
+    return Color::Black();
 }
 
 void Material::SetColor(const std::string& name, Color c) {
+    if (name == "_Color") {
+        _main = c;
+        return;
+    }
+    if (name == "_EmissionColor") {
+        _emission = c;
+        return;
+    }
     for (auto& [key, value] : _colors)
         if (key == name) {
             value = c;

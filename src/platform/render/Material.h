@@ -14,12 +14,15 @@ class Material {
 public:
     Color GetColor(const std::string& name) const;
     void SetColor(const std::string& name, Color c);
-    Color MainColor() const { return GetColor("_Color"); }
-    void SetMainColor(Color c) { SetColor("_Color", c); }
+    // The two properties every draw reads, held apart so that reading them looks nothing up.
+    Color MainColor() const { return _main; }
+    void SetMainColor(Color c) { _main = c; }
+    Color EmissionColor() const { return _emission; }
     bool operator==(const Material&) const = default;
 
 private:
-    std::vector<std::pair<std::string, Color>> _colors;
+    Color _main = Color::White(), _emission = Color::Black();
+    std::vector<std::pair<std::string, Color>> _colors;  // every other property
 };
 
 }  // namespace platform

@@ -104,13 +104,13 @@ DrawList& Registry() {
 void Renderer::Fields(FieldVisitor& f) {
     std::vector<Color> colors;
     for (auto& m : _materials) colors.push_back(m.MainColor());
-    Color emission = GetMaterial().GetColor("_EmissionColor");
+    Color emission = GetMaterial().EmissionColor();
     f("colors", colors);
     f("emission", emission);
     f("order", _order);
     if (colors.size() > _materials.size()) _materials.resize(colors.size());
     for (size_t i = 0; i < colors.size(); ++i) _materials[i].SetMainColor(colors[i]);
-    if (emission != GetMaterial().GetColor("_EmissionColor")) GetMaterial().SetColor("_EmissionColor", emission);
+    if (emission != GetMaterial().EmissionColor()) GetMaterial().SetColor("_EmissionColor", emission);
 }
 
 void Renderer::OnEnable() { Registry().Add(*this); }
@@ -128,7 +128,7 @@ Material& Renderer::GetMaterial() {
 
 Color Renderer::DrawColor() {
     Material& m = GetMaterial();
-    Color c = m.MainColor(), e = m.GetColor("_EmissionColor");
+    Color c = m.MainColor(), e = m.EmissionColor();
     auto clamp = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
     return {clamp(c.r + e.r), clamp(c.g + e.g), clamp(c.b + e.b), clamp(c.a)};
 }
