@@ -29,7 +29,7 @@ Vec2 Screen() {
 void Collect(const SceneObject& o, std::vector<Graphic*>& out) {
     if (!o.ActiveSelf()) return;
     for (auto& b : o.Behaviours())
-        if (auto* g = dynamic_cast<Graphic*>(b.get()); g && g->Enabled() && !g->Internal_Destroyed()) out.push_back(g);
+        if (b->Internal_Is<Graphic>() && b->Enabled() && !b->Internal_Destroyed()) out.push_back(static_cast<Graphic*>(b.get()));
     for (auto& c : o.Children())
         if (!c->Internal_Destroying()) Collect(*c, out);
 }
