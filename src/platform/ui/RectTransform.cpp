@@ -52,21 +52,32 @@ void RectTransform::ParentRect(Vec2& min, Vec2& size) const {
         size = canvas->CanvasSize();
         min = size * -0.5f;
     } else if (auto* rect = parent->GetBehaviour<RectTransform>()) {
-        size = rect->Size();
-        min = rect->LocalMin();
+        rect->LocalRect(min, size);
     }
 }
 
+void RectTransform::LocalRect(Vec2& min, Vec2& size) const {
+    if (auto* canvas = Object().GetBehaviour<Canvas>()) {
+        size = canvas->CanvasSize();
+        min = size * -0.5f;
+        return;
+    }
+    Vec2 parentMin, parentSize;
+    ParentRect(parentMin, parentSize);
+    size = Mul(_anchorMax - _anchorMin, parentSize) + _sizeDelta;
+    min = Mul(_pivot, size) * -1.0f;
+}
+
 Vec2 RectTransform::Size() const {
-    if (auto* canvas = Object().GetBehaviour<Canvas>()) return canvas->CanvasSize();
     Vec2 min, size;
-    ParentRect(min, size);
-    return Mul(_anchorMax - _anchorMin, size) + _sizeDelta;
+    LocalRect(min, size);
+    return size;
 }
 
 Vec2 RectTransform::LocalMin() const {
-    if (Object().GetBehaviour<Canvas>()) return Size() * -0.5f;
-    return Mul(_pivot, Size()) * -1.0f;
+    Vec2 min, size;
+    LocalRect(min, size);
+    return min;
 }
 
 Vec2 RectTransform::AnchorReference() const {
@@ -146,7 +157,8 @@ void RectTransform::SyncIn(Vec2 parentMin, Vec2 parentSize, Vec2& min, Vec2& siz
 }
 
 RectTransform::ScreenRect RectTransform::ScreenRectangle() const {
-    Vec2 min = LocalMin(), size = Size();
+    Vec2 min, size;
+    LocalRect(min, size);
     float xs[2] = {min.x, min.x + size.x}, ys[2] = {min.y, min.y + size.y};
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (float x : xs)

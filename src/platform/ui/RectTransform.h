@@ -71,6 +71,8 @@ private:
     Vec2 AnchorReference() const;
     // Parent rectangle in the parent's local space: bottom-left corner and size.
     void ParentRect(Vec2& min, Vec2& size) const;
+    // Its own rectangle in local space, the size worked out once for both.
+    void LocalRect(Vec2& min, Vec2& size) const;
     void Rebind(Vec2 anchored);
 };
 
