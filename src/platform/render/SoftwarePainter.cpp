@@ -31,8 +31,9 @@ int ToPixel(float v, int lo, int hi) {
     return static_cast<int>(std::clamp(v, static_cast<float>(lo), static_cast<float>(hi)));
 }
 
+// Rounds half up, which for these non-negative channels is what lround does, without its call.
 Rgba8 ToRgba8(Color c) {
-    auto b = [](float v) { return static_cast<unsigned>(std::lround(v > 0 ? std::min(v, 1.0f) * 255 : 0.0f)); };
+    auto b = [](float v) { return static_cast<unsigned>(v > 0 ? std::min(v, 1.0f) * 255 + 0.5f : 0.0f); };
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
 
@@ -42,19 +43,24 @@ inline unsigned Div255(unsigned x) {
     return (x + (x >> 8)) >> 8;
 }
 
+// Div255 of the two 16-bit halves of x at once, each in 0..65025: no carry crosses between them.
+inline std::uint32_t Div255Halves(std::uint32_t x) {
+    x += 0x00800080u;
+    return ((x + ((x >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+}
+
+// Red with blue and green with alpha, each pair in the halves of one word. The alpha lane blends
+// 255 over the pixel's alpha, which is a + Div255(alpha * (255 - a)) exactly.
 inline void Blend(std::uint32_t& d, unsigned r, unsigned g, unsigned b, unsigned a) {
     if (a == 0) return;
     if (a == 255) {
         d = r | (g << 8) | (b << 16) | 0xff000000u;
         return;
     }
-    unsigned inv = 255 - a;
-    unsigned dr = d & 0xff, dg = (d >> 8) & 0xff, db = (d >> 16) & 0xff, da = d >> 24;
-    dr = Div255(r * a + dr * inv);
-    dg = Div255(g * a + dg * inv);
-    db = Div255(b * a + db * inv);
-    da = a + Div255(da * inv);
-    d = dr | (dg << 8) | (db << 16) | (da << 24);
+    const unsigned inv = 255 - a;
+    std::uint32_t rb = (r | (b << 16)) * a + (d & 0x00ff00ffu) * inv;
+    std::uint32_t ga = (g | (255u << 16)) * a + ((d >> 8) & 0x00ff00ffu) * inv;
+    d = Div255Halves(rb) | (Div255Halves(ga) << 8);
 }
 
 // Two pixels as eight 16-bit channels. Every step of the blend below is exact at alpha 0 (the

@@ -84,4 +84,24 @@ TEST(SoftwarePainter, TextBlendsEveryPixelExactlyAsTheLineOverTheFrame) {
     }
 }
 
+// A see-through fill at every alpha gives exactly the bytes of "over" on every backdrop pixel.
+TEST(SoftwarePainter, ShapesBlendEveryAlphaExactlyOverTheFrame) {
+    const unsigned colour[3] = {200, 40, 120};
+    const unsigned char white[4] = {255, 255, 255, 255};
+    for (unsigned a = 0; a < 256; ++a) {
+        SCOPED_TRACE(a);
+        platform::SoftwarePainter painter(kW, kH);
+        std::vector<unsigned char> expected;
+        Backdrop(painter, expected);
+        const unsigned tint[4] = {colour[0], colour[1], colour[2], a};
+        for (size_t i = 0; i < expected.size(); i += 4) Over(&expected[i], white, tint);
+        painter.FillRect({0, 0}, {kW, kH},
+                         Color(static_cast<float>(colour[0]) / 255, static_cast<float>(colour[1]) / 255,
+                               static_cast<float>(colour[2]) / 255, static_cast<float>(a) / 255));
+        int wrong = 0;
+        for (size_t i = 0; i < expected.size(); ++i) wrong += painter.Pixels()[i] != expected[i];
+        ASSERT_EQ(wrong, 0) << "bytes differing from the fill blended pixel by pixel";
+    }
+}
+
 }  // namespace
