@@ -29,22 +29,16 @@ void ForTargets(Collider& c, F call) {
     size_t n = 0;
     for (SceneObject* o : objects)
         if (o) n += o->Behaviours().size();
-    if (n > kInline) many.reserve(n);
+    if (n > kInline) many.resize(n);
+    Ref<Behaviour>* targets = n > kInline ? many.data() : few.data();
     size_t k = 0;
     for (SceneObject* o : objects)
         if (o)
-            for (auto& b : o->Behaviours()) {
-                if (n > kInline) many.emplace_back(b.get());
-                else few[k++] = Ref<Behaviour>(b.get());
-            }
-    auto visit = [&](const Ref<Behaviour>& r) {
-        Behaviour* b = r.Get();
+            for (auto& b : o->Behaviours()) targets[k++] = Ref<Behaviour>(b.get());
+    for (size_t i = 0; i < k; ++i) {
+        Behaviour* b = targets[i].Get();
         if (b && b->Internal_Created() && b->IsActiveAndEnabled()) call(*b);
-    };
-    if (n > kInline)
-        for (auto& r : many) visit(r);
-    else
-        for (size_t i = 0; i < k; ++i) visit(few[i]);
+    }
 }
 
 }  // namespace
