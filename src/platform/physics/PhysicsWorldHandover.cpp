@@ -44,14 +44,11 @@ void PhysicsWorld::SyncFromScene() {
             changed.push_back(c);
             continue;
         }
-        if (!impl->object) {
-            impl->placement = o.PlacementVersion();
-            continue;
-        }
+        impl->placement = o.PlacementVersion();
+        if (!impl->object) continue;
         Vec3 p;
         Quat q;
         ShapePose(*c, p, q);
-        impl->placement = o.PlacementVersion();
         if (SamePose(p, q, impl->position, impl->rotation)) continue;
         impl->position = p;
         impl->rotation = q;
