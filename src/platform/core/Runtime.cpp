@@ -122,7 +122,7 @@ void Runtime::FrameCalls() {
     size_t n = _starting.Size(), m = _framing.Size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = _starting.At(i);
-        if (b && !b->Internal_Started() && b->Internal_Created() && b->IsActiveAndEnabled()) {
+        if (b && b->Internal_Created() && b->IsActiveAndEnabled()) {
             b->Internal_MarkStarted();
             _starting.Remove(*b);
             b->OnFirstFrame();
@@ -182,7 +182,7 @@ void Runtime::Internal_Bury(std::unique_ptr<SceneObject> object) { _graveyard.pu
 void Runtime::Internal_Register(Behaviour& b) {
     if (b.Internal_Registered() || b.Internal_Destroyed()) return;
     b.Internal_SetRegistered(true);
-    if (!b.Internal_Started()) _starting.Add(b);
+    _starting.Add(b);
     _framing.Add(b);
     _stepping.Add(b);
 }
