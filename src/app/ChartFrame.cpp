@@ -9,7 +9,7 @@ platform::Painter* ChartFrame::Begin(const std::filesystem::path& file, std::str
     }
     _frame.Begin();
     platform::Painter& p = _frame.GetPainter();
-    p.FillRect({0, 0}, {static_cast<float>(_width), static_cast<float>(_height)}, kBackground);
+    p.FillRect({0, 0}, {static_cast<float>(_frame.Width()), static_cast<float>(_frame.Height())}, kBackground);
     return &p;
 }
 

@@ -15,7 +15,7 @@ public:
     static constexpr platform::Color kInk{0.12f, 0.12f, 0.15f, 1};
     static constexpr platform::Color kGrid{0.86f, 0.86f, 0.86f, 1};
 
-    ChartFrame(int width, int height) : _frame(width, height), _width(width), _height(height) {}
+    ChartFrame(int width, int height) : _frame(width, height) {}
 
     // Starts the picture on the cleared background; null, with `error` naming `file`, when there
     // is no software frame to draw on.
@@ -28,7 +28,6 @@ public:
 
 private:
     platform::OffscreenFrame _frame;
-    int _width, _height;
 };
 
 }  // namespace app
