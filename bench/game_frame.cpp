@@ -7,7 +7,7 @@
 // than the balls), and the popups (live or waiting switched off) and cash bodies while measured.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -277,10 +277,32 @@ void BM_GamePhysicsStep(benchmark::State& state) {
 }
 BENCHMARK(BM_GamePhysicsStep)->Arg(2000)->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
 
-// Memory after a minute of play at 2000 balls: the peak resident size of the process (which
-// includes the scene's own load) and the software painter's text-line cache.
+// This benchmark's resident memory apart from what ran before it in the process (the 8000-ball
+// frames leave a far higher peak and freed heap that stays resident): the freed heap goes back,
+// and the kernel's high-water mark restarts from what is resident now.
+bool RestartPeak() {
+    ::malloc_trim(0);
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return static_cast<bool>(clear.flush());
+}
+
+// The high-water mark of resident memory in MB, or -1 when the kernel does not say.
+double PeakResidentMb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return -1;
+}
+
+// Memory after a minute of play at 2000 balls: the peak resident size from the scene's load on
+// (which it includes), and the popups and cash bodies then alive.
 void BM_GameMinuteMemory(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
+    if (!RestartPeak()) {
+        state.SkipWithError("the peak resident size cannot be restarted here (/proc/self/clear_refs)");
+        return;
+    }
     BusyGame game;
     if (!Loaded(game, state)) return;
     platform::OffscreenFrame frame(540, 960);
@@ -292,9 +314,7 @@ void BM_GameMinuteMemory(benchmark::State& state) {
             frame.Render();
         }
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_rss_mb"] = PeakResidentMb();
     state.counters["popups"] = static_cast<double>(game.Popups());
     state.counters["cash"] = static_cast<double>(game.LiveCash());
 }
