@@ -7,6 +7,10 @@
 #include <map>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/render/SpriteLoader.h"
 #include "platform/window/TextLineCache.h"
 
@@ -86,6 +90,34 @@ inline void BlendPair(std::uint32_t* out, const std::uint32_t* src, U16x8 tints)
     U8x8 rb = __builtin_convertvector(r, U8x8);
     std::memcpy(out, &rb, sizeof rb);
 }
+
+#if defined(__SSE2__)
+// The steps of BlendPair on two pixels widened to 16-bit lanes, in SSE2 instructions.
+inline __m128i Div255(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+inline __m128i BlendWide(__m128i line, __m128i frame, __m128i tints) {
+    __m128i c = Div255(_mm_mullo_epi16(line, tints));
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xff), 0xff);
+    c = _mm_or_si128(c, _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0));
+    __m128i over = _mm_mullo_epi16(frame, _mm_sub_epi16(_mm_set1_epi16(255), a));
+    return Div255(_mm_add_epi16(_mm_mullo_epi16(c, a), over));
+}
+
+// Four line pixels at once: the same bytes as BlendPair on each half. Written out because the
+// vector extension above compiles to loading each 8-byte half twice, which cost the game's
+// busiest loop (every popup and ball label) over a quarter more instructions.
+inline void BlendQuad(std::uint32_t* out, const std::uint32_t* src, __m128i tints) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    __m128i lo = BlendWide(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), tints);
+    __m128i hi = BlendWide(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), tints);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+}
+#endif
 
 int Segments(float radius) { return radius > 0 ? static_cast<int>(std::clamp(radius * 0.6f + 10, 12.0f, 72.0f)) : 12; }
 
@@ -219,8 +251,9 @@ struct SoftwarePainter::Impl {
                 const Mask::Row& r = m.rows[static_cast<size_t>(y)];
                 int x0 = std::max(r.from, -left), x1 = std::min(r.to, width - left);
                 if (c.a == 255 && r.solidTo > r.solidFrom) {
+                    // A row whose solid run lies past the frame's right side is all edge up to the side.
                     int s0 = std::max(r.solidFrom, x0), s1 = std::min(r.solidTo, x1);
-                    for (int x = x0; x < s0; ++x) Blend(p[x], c.r, c.g, c.b, cover[x]);
+                    for (int x = x0; x < std::min(s0, x1); ++x) Blend(p[x], c.r, c.g, c.b, cover[x]);
                     if (s1 > s0) std::fill(p + s0, p + s1, solid);
                     for (int x = std::max(s1, x0); x < x1; ++x) Blend(p[x], c.r, c.g, c.b, cover[x]);
                     continue;
@@ -251,11 +284,20 @@ struct SoftwarePainter::Impl {
                              static_cast<std::uint16_t>(tint.b), static_cast<std::uint16_t>(tint.a),
                              static_cast<std::uint16_t>(tint.r), static_cast<std::uint16_t>(tint.g),
                              static_cast<std::uint16_t>(tint.b), static_cast<std::uint16_t>(tint.a)};
+#if defined(__SSE2__)
+        const __m128i wide = _mm_set_epi16(static_cast<short>(tint.a), static_cast<short>(tint.b),
+                                           static_cast<short>(tint.g), static_cast<short>(tint.r),
+                                           static_cast<short>(tint.a), static_cast<short>(tint.b),
+                                           static_cast<short>(tint.g), static_cast<short>(tint.r));
+#endif
         for (int y = y0; y < y1; ++y) {
             std::uint32_t* out = pixels.data() + static_cast<size_t>(topRow + y) * static_cast<size_t>(width) + left;
             const std::uint32_t* word = block.packed.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
             auto [inkFrom, inkTo] = block.ink[static_cast<size_t>(y)];
             int x = std::max(inkFrom, -left), x1 = std::min(inkTo, width - left);
+#if defined(__SSE2__)
+            for (; x + 4 <= x1; x += 4) BlendQuad(out + x, word + x, wide);
+#endif
             for (; x + 2 <= x1; x += 2) BlendPair(out + x, word + x, tints);
             if (x < x1) {
                 std::uint32_t s = word[x];

@@ -74,4 +74,26 @@ TEST(SoftwarePainterBounds, EnormousGeometryIsClippedToTheFrame) {
     EXPECT_EQ(Frame(painter), blank);
 }
 
+// Discs whose soft edge crosses the frame's right or left side, at every tenth of a pixel: a
+// row's edge ends at the side instead of running on into the next row (the sanitizer build
+// catches the one past the last row).
+TEST(SoftwarePainterBounds, DiscsAcrossASideStayInTheirRows) {
+    constexpr int kW = 40, kH = 30;
+    for (float radius : {2.3f, 5.0f, 9.6f, 20.4f})
+        for (int tenth = -30; tenth <= 30; ++tenth) {
+            const float shift = static_cast<float>(tenth) / 10;
+            for (bool right : {true, false}) {
+                SoftwarePainter painter(kW, kH);
+                painter.Clear(Color::Black());
+                const float x = right ? static_cast<float>(kW) + shift : shift;
+                for (float y : {0.4f, 15.0f, static_cast<float>(kH) - 0.6f}) painter.FillCircle({x, y}, radius, kRed);
+                const int far = right ? 0 : kW - 1;  // the column on the frame's other side
+                int touched = 0;
+                for (int row = 0; row < kH; ++row)
+                    touched += painter.Pixels()[(static_cast<size_t>(row) * kW + static_cast<size_t>(far)) * 4] != 0;
+                EXPECT_EQ(touched, 0) << "radius " << radius << ", centre " << x << (right ? " (right side)" : " (left side)");
+            }
+        }
+}
+
 }  // namespace

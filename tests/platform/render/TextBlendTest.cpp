@@ -104,4 +104,33 @@ TEST(SoftwarePainter, ShapesBlendEveryAlphaExactlyOverTheFrame) {
     }
 }
 
+// An opaque disc's soft edge is "over" at the disc's coverage of each pixel, which a white disc
+// on black shows as its red; the edges of discs of several sizes, partly off the sides, at
+// quarter pixels.
+TEST(SoftwarePainter, OpaqueDiscEdgesBlendExactlyAtTheirCoverage) {
+    const unsigned colour[3] = {30, 220, 90};
+    const unsigned char white[4] = {255, 255, 255, 255};
+    for (float radius : {1.7f, 6.0f, 11.3f, 19.5f})
+        for (float x : {2.0f, 30.25f, 30.5f, 30.75f, 59.5f})
+            for (float y : {0.5f, 20.25f, 39.5f}) {
+                SCOPED_TRACE(testing::Message() << "radius " << radius << " at " << x << ", " << y);
+                platform::SoftwarePainter coverage(kW, kH);
+                coverage.Clear(Color::Black());
+                coverage.FillCircle({x, y}, radius, Color::White());
+                platform::SoftwarePainter painter(kW, kH);
+                std::vector<unsigned char> expected;
+                Backdrop(painter, expected);
+                for (size_t i = 0; i < expected.size(); i += 4) {
+                    const unsigned tint[4] = {colour[0], colour[1], colour[2], coverage.Pixels()[i]};
+                    Over(&expected[i], white, tint);
+                }
+                painter.FillCircle({x, y}, radius,
+                                   Color(static_cast<float>(colour[0]) / 255, static_cast<float>(colour[1]) / 255,
+                                         static_cast<float>(colour[2]) / 255, 1));
+                int wrong = 0;
+                for (size_t i = 0; i < expected.size(); ++i) wrong += painter.Pixels()[i] != expected[i];
+                ASSERT_EQ(wrong, 0) << "bytes differing from the disc blended pixel by pixel";
+            }
+}
+
 }  // namespace
