@@ -86,12 +86,14 @@ TEST(SoftwarePainterBounds, DiscsAcrossASideStayInTheirRows) {
                 SoftwarePainter painter(kW, kH);
                 painter.Clear(Color::Black());
                 const float x = right ? static_cast<float>(kW) + shift : shift;
-                for (float y : {0.4f, 15.0f, static_cast<float>(kH) - 0.6f}) painter.FillCircle({x, y}, radius, kRed);
+                for (float y : {-1.5f, -0.6f, 0.4f, 15.0f, static_cast<float>(kH) - 0.6f})
+                    painter.FillCircle({x, y}, radius, kRed);
                 const int far = right ? 0 : kW - 1;  // the column on the frame's other side
                 int touched = 0;
                 for (int row = 0; row < kH; ++row)
                     touched += painter.Pixels()[(static_cast<size_t>(row) * kW + static_cast<size_t>(far)) * 4] != 0;
-                EXPECT_EQ(touched, 0) << "radius " << radius << ", centre " << x << (right ? " (right side)" : " (left side)");
+                EXPECT_EQ(touched, 0) << "radius " << radius << ", centre " << x
+                                      << (right ? " (right side)" : " (left side)");
             }
         }
 }
