@@ -1,6 +1,7 @@
 #include "platform/render/SoftwarePainter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -77,44 +78,38 @@ inline U16x8 Div255(U16x8 x) {
     return (x + (x >> 8)) >> 8;
 }
 
-// Blends two line pixels, tinted channel by channel, onto out[0..1]: the same bytes as Blend()
-// of the tinted colour at the tinted alpha.
+// Two line pixels, tinted channel by channel, over two frame pixels, each widened to 16-bit
+// lanes: the same bytes as Blend() of the tinted colour at the tinted alpha.
+inline U16x8 BlendLanes(U16x8 line, U16x8 frame, U16x8 tints) {
+    U16x8 c = Div255(line * tints);
+    U16x8 a = __builtin_shufflevector(c, c, 3, 3, 3, 3, 7, 7, 7, 7);
+    c |= U16x8{0, 0, 0, 255, 0, 0, 0, 255};
+    return Div255(c * a + frame * (255 - a));
+}
+
+// Blends two line pixels onto out[0..1].
 inline void BlendPair(std::uint32_t* out, const std::uint32_t* src, U16x8 tints) {
     U8x8 sb, db;
     std::memcpy(&sb, src, sizeof sb);
     std::memcpy(&db, out, sizeof db);
-    U16x8 c = Div255(__builtin_convertvector(sb, U16x8) * tints);
-    U16x8 a = __builtin_shufflevector(c, c, 3, 3, 3, 3, 7, 7, 7, 7);
-    c |= U16x8{0, 0, 0, 255, 0, 0, 0, 255};
-    U16x8 r = Div255(c * a + __builtin_convertvector(db, U16x8) * (255 - a));
+    U16x8 r = BlendLanes(__builtin_convertvector(sb, U16x8), __builtin_convertvector(db, U16x8), tints);
     U8x8 rb = __builtin_convertvector(r, U8x8);
     std::memcpy(out, &rb, sizeof rb);
 }
 
 #if defined(__SSE2__)
-// The steps of BlendPair on two pixels widened to 16-bit lanes, in SSE2 instructions.
-inline __m128i Div255(__m128i x) {
-    x = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-}
-
-inline __m128i BlendWide(__m128i line, __m128i frame, __m128i tints) {
-    __m128i c = Div255(_mm_mullo_epi16(line, tints));
-    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xff), 0xff);
-    c = _mm_or_si128(c, _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0));
-    __m128i over = _mm_mullo_epi16(frame, _mm_sub_epi16(_mm_set1_epi16(255), a));
-    return Div255(_mm_add_epi16(_mm_mullo_epi16(c, a), over));
-}
-
-// Four line pixels at once: the same bytes as BlendPair on each half. Written out because the
-// vector extension above compiles to loading each 8-byte half twice, which cost the game's
-// busiest loop (every popup and ball label) over a quarter more instructions.
-inline void BlendQuad(std::uint32_t* out, const std::uint32_t* src, __m128i tints) {
+// Four line pixels onto out[0..3], widened and narrowed in SSE2 instructions: the 8-byte loads of
+// BlendPair compile to loading each half twice, which cost the game's busiest loop (every popup
+// and ball label) over a quarter more instructions.
+inline void BlendQuad(std::uint32_t* out, const std::uint32_t* src, U16x8 tints) {
     const __m128i zero = _mm_setzero_si128();
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-    __m128i lo = BlendWide(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), tints);
-    __m128i hi = BlendWide(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), tints);
+    auto half = [&](__m128i line, __m128i frame) {
+        return std::bit_cast<__m128i>(BlendLanes(std::bit_cast<U16x8>(line), std::bit_cast<U16x8>(frame), tints));
+    };
+    __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
 }
 #endif
@@ -284,19 +279,13 @@ struct SoftwarePainter::Impl {
                              static_cast<std::uint16_t>(tint.b), static_cast<std::uint16_t>(tint.a),
                              static_cast<std::uint16_t>(tint.r), static_cast<std::uint16_t>(tint.g),
                              static_cast<std::uint16_t>(tint.b), static_cast<std::uint16_t>(tint.a)};
-#if defined(__SSE2__)
-        const __m128i wide = _mm_set_epi16(static_cast<short>(tint.a), static_cast<short>(tint.b),
-                                           static_cast<short>(tint.g), static_cast<short>(tint.r),
-                                           static_cast<short>(tint.a), static_cast<short>(tint.b),
-                                           static_cast<short>(tint.g), static_cast<short>(tint.r));
-#endif
         for (int y = y0; y < y1; ++y) {
             std::uint32_t* out = pixels.data() + static_cast<size_t>(topRow + y) * static_cast<size_t>(width) + left;
             const std::uint32_t* word = block.packed.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
             auto [inkFrom, inkTo] = block.ink[static_cast<size_t>(y)];
             int x = std::max(inkFrom, -left), x1 = std::min(inkTo, width - left);
 #if defined(__SSE2__)
-            for (; x + 4 <= x1; x += 4) BlendQuad(out + x, word + x, wide);
+            for (; x + 4 <= x1; x += 4) BlendQuad(out + x, word + x, tints);
 #endif
             for (; x + 2 <= x1; x += 2) BlendPair(out + x, word + x, tints);
             if (x < x1) {
