@@ -29,7 +29,14 @@ if [ -f "$root/done" ]; then echo "$prefix"; exit 0; fi
 
 mkdir -p "$root"
 exec 9>"$root/.lock"
-flock 9
+if ! flock -n 9; then
+  # Another build (another clone, the browser test) is building this same library set: wait for
+  # it rather than build it twice, and say so, since that can take many minutes.
+  echo "web-libs: waiting for another build of the browser libraries to finish (it holds $root/.lock; its log: $root/build.log)" >&2
+  waited=$(date +%s)
+  flock 9
+  echo "web-libs: the other build let go after $(( $(date +%s) - waited )) s" >&2
+fi
 if [ -f "$root/done" ]; then echo "$prefix"; exit 0; fi
 mkdir -p "$root/src" "$root/build" "$prefix"
 log=$root/build.log
