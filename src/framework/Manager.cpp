@@ -1,5 +1,7 @@
 #include "framework/Manager.h"
 
+#include <limits>
+
 #include "framework/Extension.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/FieldVisitor.h"
@@ -92,7 +94,8 @@ void Manager::NextLevel(bool increment) {
     auto next = [self, increment] {
         if (!self) return;
         if (self->_levelRoot) self->_levelRoot->SetLocalPosition(self->_levelSlideInPositon);
-        if (increment) ++self->_levelIndex;
+        // Without templates the index only grows; it stops at the 32-bit end instead of wrapping.
+        if (increment && self->_levelIndex < std::numeric_limits<std::int32_t>::max()) ++self->_levelIndex;
         self->Prepare();
         self->GameStart();
     };

@@ -215,7 +215,7 @@ void Manager::UpdateUi() {
 
     UpdateBumperBox();
     UpdateShooter();
-    if (state() == State::Game) SaveData();
+    if (state() == State::Game) SaveData(_levelIndex);
     // Reaching the goal during play is what completes a level.
     if (_totalMoneyCount >= goal && state() == State::Game) Complete();
 }
@@ -317,7 +317,13 @@ bool Manager::CanPay(int price) const { return !PlayerData::Saturated(price) && 
 
 ::Level* Manager::_level() const { return dynamic_cast<::Level*>(_currentLevel.Get()); }
 
-void Manager::SaveData() {
+std::int32_t Manager::NextLevelIndex() const {
+    if (_levelIndex == std::numeric_limits<std::int32_t>::max()) return _levelIndex;
+    const std::int32_t count = levelCount();
+    return count > 0 ? (_levelIndex + 1) % count : _levelIndex + 1;
+}
+
+void Manager::SaveData(std::int32_t levelIndex) {
     platform::SaveStore* store = GameStore::Get();
     if (!store) return;
     store->OpenWrite(SaveNames::kManager)
@@ -327,7 +333,7 @@ void Manager::SaveData() {
         .Write(SaveNames::kShotSpeedLevel, _speedLevel)
         .Write(SaveNames::kUnlockBumperBoxCount, _unlockBumperBoxCount)
         .Write(SaveNames::kUnlockShooterCount, _unlockShooterCount)
-        .Write(SaveNames::kLevelIndex, _levelIndex)
+        .Write(SaveNames::kLevelIndex, levelIndex)
         .Write(SaveNames::kTotalMoney, _totalMoneyCount)
         .Commit();
 }
@@ -354,7 +360,8 @@ void Manager::LoadData() {
     RecordValue::Int(*reader, SaveNames::kUnlockBumperBoxCount, _unlockBumperBoxCount, 0, kMax, 0, true);
     RecordValue::Int(*reader, SaveNames::kUnlockShooterCount, _unlockShooterCount, 0, kMax, 0, true);
 
-    // An upgrade level is sane only while its price still fits in 32 bits.
+    // Play reaches an upgrade level by paying the price of the level before it, so a level is
+    // sane while that price was still sold; its own price may have saturated ("Max").
     PlayerData& data = *_playerDataRecord;
     data.SetLevelIndex(_levelIndex);
     const std::pair<const char*, std::int32_t*> levels[] = {
@@ -362,20 +369,43 @@ void Manager::LoadData() {
         {SaveNames::kBallNumberLevel, &_ballNumberLevel},
     };
     for (const auto& [key, field] : levels) {
-        const int price = field == &_bumperCountLevel ? data.AddBumperPrice(*field) : data.BallNumberPrice(*field);
         // Level 1 is where every level starts; a tuning that prices even it past the limit is shown as such.
-        if (*field == 1 || !PlayerData::Saturated(price)) continue;
-        RecordValue::Refuse(*reader, key, "holds " + reader->Raw(key) + ", whose price passes the 32-bit limit", "1");
+        if (*field == 1) continue;
+        const std::int32_t paid = *field - 1;
+        const int price = field == &_bumperCountLevel ? data.AddBumperPrice(paid) : data.BallNumberPrice(paid);
+        if (!PlayerData::Saturated(price)) continue;
+        RecordValue::Refuse(*reader, key, "holds " + reader->Raw(key) + ", past the last level whose price could be paid",
+                            "1");
         *field = 1;
     }
     _checkRestoredUnlocks = true;
     LoadProgress();
+    // The earned total reaches the goal only in the record of a level whose completion was
+    // under way when the game stopped: that completion is finished now, as its routine would have.
+    if (_totalMoneyCount >= data.LevelGoalMoney(_levelIndex)) FinishStoppedCompletion(*store);
+}
+
+void Manager::FinishStoppedCompletion(platform::SaveStore& store) {
+    platform::Log::Info("Level " + std::to_string(_levelNumber) +
+                        " was complete when the game stopped; going on with the next level");
+    for (const std::string& name : LevelRecordNames()) store.Delete(name);
+    ResetCounters();
+    _levelIndex = NextLevelIndex();
+    SaveData(_levelIndex);
 }
 
 // A damaged "Manager" starts a new game at level index 0: the records of whichever level was in
 // play would give it another level's bumpers, unlocks and interval. They are set aside with it,
 // so the player gets one consistent fresh start and nothing is lost from disk.
 void Manager::SetAsideLevelRecords(platform::SaveStore& store) {
+    std::set<std::string> names = LevelRecordNames();
+    names.insert(SaveNames::kProgress);  // the level number counts from the same start
+    names.insert(SaveNames::kEarnings);  // the income measured in that progress
+    for (const std::string& name : names)
+        if (store.Exists(name)) store.SetAside(name, "belongs to the progress of a damaged \"Manager\" record");
+}
+
+std::set<std::string> Manager::LevelRecordNames() const {
     std::set<std::string> names;
     auto collect = [&](const ::Level* level) {
         if (level)
@@ -383,9 +413,7 @@ void Manager::SetAsideLevelRecords(platform::SaveStore& store) {
     };
     for (const auto& levelTemplate : levelTemplates()) collect(dynamic_cast<const ::Level*>(levelTemplate.Get()));
     for (const ::Level* placed : Object().GetBehavioursInChildren<::Level>(true)) collect(placed);
-    names.insert(SaveNames::kProgress);  // the level number counts from the same start
-    for (const std::string& name : names)
-        if (store.Exists(name)) store.SetAside(name, "belongs to the progress of a damaged \"Manager\" record");
+    return names;
 }
 
 void Manager::CheckRestoredUnlocks() {
@@ -406,7 +434,8 @@ void Manager::CheckRestoredUnlocks() {
 }
 
 void Manager::LoadProgress() {
-    _levelNumber = _levelIndex + 1;
+    _levelNumber = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{_levelIndex} + 1, std::numeric_limits<std::int32_t>::max()));
     _numberedIndex = _levelIndex;
     platform::SaveStore* store = GameStore::Get();
     std::optional<platform::SaveReader> reader;
@@ -443,14 +472,20 @@ void Manager::CountLevel() {
     _progressKept = true;
 }
 
-void Manager::ResetData() {
+void Manager::ResetCounters() {
     _unlockBumperBoxCount = 0;
     _unlockShooterCount = 0;
     _bumperCountLevel = 1;
     _ballNumberLevel = 1;
     _speedLevel = 1;
     _totalMoneyCount = 0;
-    SaveData();
+}
+
+void Manager::ResetData() {
+    ResetCounters();
+    // The record already names the level that comes next: a game that stops between here and
+    // the next level's first refresh goes on with that level, not a replay of this one.
+    SaveData(NextLevelIndex());
     if (::Level* level = _level()) level->ResetData();
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "framework/Manager.h"
@@ -100,9 +101,17 @@ private:
     // The money held covers `price`, and the price has not saturated.
     bool CanPay(int price) const;
     ::Level* _level() const;
-    void SaveData();
+    // The record, with `levelIndex` as the level in play.
+    void SaveData(std::int32_t levelIndex);
     void LoadData();
+    // The index that a completion moves on to (the base wraps it at the level count).
+    std::int32_t NextLevelIndex() const;
+    // The records of any level of this manager (the level, its nails, bumpers and shooters).
+    std::set<std::string> LevelRecordNames() const;
     void SetAsideLevelRecords(platform::SaveStore& store);
+    // A record saved after the goal was reached but before the level's reset: does that reset.
+    void FinishStoppedCompletion(platform::SaveStore& store);
+    void ResetCounters();
     // Once after the first level of a run is set up: a restored unlock count above the level's
     // nails or shooters is refused.
     void CheckRestoredUnlocks();

@@ -232,8 +232,8 @@ TEST_F(ManagerTest, CompletionShowsTheLabelResetsTheLevelAndMovesOn) {
     Run(kCompletion - 1.45f + 0.1f);
     EXPECT_NEAR(s->completeLabel->LocalScale().x, 0.0f, 1e-4f);
     // The reset kept the money, zeroed the earned total and the counters, and saved the record
-    // with the old level index; every record of the level is gone, and the level's number in
-    // play order is still the first one's.
+    // with the next level's index; every record of the level is gone, and the level's number in
+    // play order is still the first one's until the next level is prepared.
     const int money = 1000 - 50 - 50 - 100 - 500 + 130;
     EXPECT_EQ(m.currentMoney(), money);
     EXPECT_EQ(m.totalMoneyCount(), 0);
@@ -242,7 +242,7 @@ TEST_F(ManagerTest, CompletionShowsTheLabelResetsTheLevelAndMovesOn) {
     EXPECT_EQ(m.unlockBumperBoxCount(), 0);
     EXPECT_EQ(m.unlockShooterCount(), 0);
     EXPECT_EQ(RecordNames(), (std::vector<std::string>{"Manager", "Progress"}));
-    EXPECT_EQ(FileText("Manager"), ManagerRecord(money, 1, 1, 1, 0, 0, 0, 0));
+    EXPECT_EQ(FileText("Manager"), ManagerRecord(money, 1, 1, 1, 0, 0, 1, 0));
     EXPECT_EQ(FileText("Progress"), std::optional<std::string>("{\"LevelNumber\":1,\"LevelIndex\":0}"));
 
     // Slide-out, then the next level is prepared: a first play again, under the new index.
@@ -252,7 +252,7 @@ TEST_F(ManagerTest, CompletionShowsTheLabelResetsTheLevelAndMovesOn) {
     EXPECT_EQ(FileText("Progress"), std::optional<std::string>("{\"LevelNumber\":2,\"LevelIndex\":1}"));
     EXPECT_EQ(m.state(), State::PreGame);
     EXPECT_EQ(s->goalText->GetText(), "0 / 1K");
-    EXPECT_EQ(FileText("Manager"), ManagerRecord(money, 1, 1, 1, 0, 0, 0, 0));
+    EXPECT_EQ(FileText("Manager"), ManagerRecord(money, 1, 1, 1, 0, 0, 1, 0));
     Run(kSlideIn);
     EXPECT_EQ(m.state(), State::Game);
     m.AddMoney(1);
@@ -296,33 +296,120 @@ TEST_F(ManagerTest, RestartRestoresWhatWasSaved) {
     EXPECT_EQ(s->speedPrice->GetText(), "$100");
 }
 
-TEST_F(ManagerTest, RestartAfterTheGoalCompletesAtTheFirstRefreshInPlay) {
-    StartAndPlay(Tuning({{"_goalMoney", {100, 1000}}}));
-    s->manager->AddMoney(120);
-    ASSERT_EQ(s->manager->state(), State::GameOver);
-    Start(Tuning({{"_goalMoney", {100, 1000}}}));
-    Manager& m = *s->manager;
-    EXPECT_EQ(m.levelIndex(), 0);
-    EXPECT_EQ(m.totalMoneyCount(), 120);
-    EXPECT_EQ(m.state(), State::PreGame);
-    Run(kSlideIn);
-    EXPECT_EQ(m.state(), State::Game);
-    m.UpdateUi();
-    EXPECT_EQ(m.state(), State::GameOver);
+// A game that stops at any moment between reaching the goal and the next level's first refresh
+// goes on with the next level, numbered as play numbers it, with the finished level's records gone
+// and the money kept; starting once more changes nothing.
+TEST_F(ManagerTest, StoppingAtAnyMomentOfACompletionGoesOnWithTheNextLevel) {
+    const ordered_json tuning = Tuning({{"initMoney", 1000}, {"_goalMoney", {100, 1000}}});
+    struct Moment {
+        const char* what;
+        float seconds;
+    };
+    const Moment moments[] = {
+        {"as the goal is reached", 0},
+        {"while the label shows", 1.5f},
+        {"during the slide-out, after the reset", kCompletion + 0.1f},
+        {"during the next level's slide-in", kCompletion + 0.25f + 0.1f},
+        {"in play, before any refresh", kCompletion + 0.25f + kSlideIn + 0.1f},
+    };
+    for (const Moment& moment : moments) {
+        s.reset();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        StartAndPlay(tuning);
+        s->manager->AddBumper();
+        CurrentLevel()->nails().front()->Unlock();
+        s->manager->AddMoney(100);
+        ASSERT_EQ(s->manager->state(), State::GameOver) << moment.what;
+        Run(moment.seconds);
+        for (int start = 0; start < 2; ++start) {
+            const std::string what = std::string(moment.what) + ", start " + std::to_string(start + 1);
+            Start(tuning);
+            Manager& m = *s->manager;
+            EXPECT_EQ(m.levelIndex(), 1) << what;
+            EXPECT_EQ(m.levelNumber(), 2) << what;
+            EXPECT_EQ(m.totalMoneyCount(), 0) << what;
+            EXPECT_EQ(m.currentMoney(), 1000 - 50 - 100 + 100) << what;
+            EXPECT_EQ(m.bumperCountLevel(), 1) << what;
+            EXPECT_EQ(m.unlockBumperBoxCount(), 0) << what;
+            EXPECT_EQ(CurrentLevel()->emptyBoxIndex(), 0) << what;
+            EXPECT_FALSE(FileText("Nail_0")) << what;
+            EXPECT_EQ(s->goalText->GetText(), "0 / 1K") << what;
+        }
+        Run(kSlideIn);
+        EXPECT_EQ(s->manager->state(), State::Game) << moment.what;
+    }
 }
 
-TEST_F(ManagerTest, RestartRightAfterACompletionReplaysThatLevelFromAFirstPlay) {
-    StartAndPlay(Tuning({{"initMoney", 1000}, {"_goalMoney", {100, 1000}}}));
-    s->manager->AddBumper();
-    s->manager->AddMoney(100);
-    Run(kCompletion + 0.25f + 0.15f);
-    ASSERT_EQ(s->manager->levelIndex(), 1);
-    Start(Tuning({{"_goalMoney", {100, 1000}}}));
+// The level after the last one is the first again, and its number goes on.
+TEST_F(ManagerTest, AStoppedCompletionOfTheLastLevelWrapsToTheFirst) {
+    const ordered_json tuning = Tuning({{"_goalMoney", {100, 1000}}});
+    WriteRecord("Manager", ManagerRecord(5000, 3, 2, 2, 0, 0, 1, 1000));
+    WriteRecord("Progress", "{\"LevelNumber\":4,\"LevelIndex\":1}");
+    LogCapture log;
+    Start(tuning);
     Manager& m = *s->manager;
     EXPECT_EQ(m.levelIndex(), 0);
-    EXPECT_EQ(m.currentMoney(), 1050);
+    EXPECT_EQ(m.levelNumber(), 5);
     EXPECT_EQ(m.bumperCountLevel(), 1);
-    EXPECT_EQ(CurrentLevel()->emptyBoxIndex(), 0);
+    EXPECT_TRUE(log.Has(LogLevel::Info, "Level 4 was complete"));
+    EXPECT_EQ(FileText("Manager"), ManagerRecord(5000, 1, 1, 1, 0, 0, 0, 0));
+}
+
+// Every value that play itself can write loads back as it was: an upgrade level bought at the
+// last price that could be paid (its own price reads "Max"), the last speed level, the largest
+// level index (its number stops at the largest 32-bit value instead of wrapping negative).
+TEST_F(ManagerTest, EveryValuePlayCanWriteLoadsBack) {
+    const ordered_json tuning = Tuning({{"_goalMoney", {INT_MAX}}});
+    std::string error;
+    const std::shared_ptr<PlayerData> prices = PlayerData::FromJson(tuning, "test tuning", error);
+    ASSERT_TRUE(prices) << error;
+    // The first level whose price has saturated: play reaches it by buying the level before.
+    auto firstMax = [](auto price) {
+        std::int64_t low = 1, high = INT_MAX;
+        while (low < high) {
+            const std::int64_t mid = low + (high - low) / 2;
+            if (PlayerData::Saturated(price(static_cast<int>(mid)))) high = mid;
+            else low = mid + 1;
+        }
+        return static_cast<int>(low);
+    };
+    const int bumperMax = firstMax([&](int l) { return prices->AddBumperPrice(l); });
+    const int numberMax = firstMax([&](int l) { return prices->BallNumberPrice(l); });
+    ASSERT_FALSE(PlayerData::Saturated(prices->AddBumperPrice(bumperMax - 1)));
+    struct Case {
+        int bumper, number, speed, level;
+        bool kept;
+    };
+    const Case cases[] = {
+        {bumperMax, numberMax, 11, 0, true},
+        {bumperMax + 1, 1, 1, 0, false},
+        {1, numberMax + 1, 1, 0, false},
+        {1, 1, 1, INT_MAX, true},
+    };
+    for (const Case& c : cases) {
+        s.reset();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        WriteRecord("Manager", ManagerRecord(70, c.bumper, c.number, c.speed, 0, 0, c.level, 0));
+        const std::string what = std::to_string(c.bumper) + " " + std::to_string(c.number) + " " + std::to_string(c.level);
+        LogCapture log;
+        StartAndPlay(tuning);
+        Manager& m = *s->manager;
+        EXPECT_EQ(m.bumperCountLevel(), c.kept || c.bumper == 1 ? c.bumper : 1) << what;
+        EXPECT_EQ(m.ballNumberLevel(), c.kept || c.number == 1 ? c.number : 1) << what;
+        EXPECT_EQ(log.Count(LogLevel::Warning, "\"Manager\""), c.kept ? 0 : 1) << what;
+        EXPECT_GE(m.levelNumber(), 1) << what;
+        if (c.level == INT_MAX) {
+            EXPECT_EQ(m.levelNumber(), INT_MAX) << what;
+        }
+        if (c.kept && c.bumper > 1) {
+            EXPECT_EQ(s->bumperPrice->GetText(), "Max") << what;
+            EXPECT_EQ(s->speedPrice->GetText(), "Max") << what;
+            m.AddMoney(1);
+            EXPECT_EQ(FileText("Manager"), ManagerRecord(71, c.bumper, c.number, c.speed, 0, 0, c.level, 1)) << what;
+        }
+    }
 }
 
 TEST_F(ManagerTest, MoneyStopsAtTheLargest32BitValue) {
