@@ -99,6 +99,15 @@ int Host::Prepare() {
         std::cerr << "cashfall: " << store->ClaimError() << "; close the other game first, or give --save-dir\n";
         return 1;
     }
+    // A folder named on the command line that cannot take a record would lose all progress.
+    if (std::string why; !store->CanHoldRecords(why)) {
+        if (!_options.saveDir.empty()) {
+            std::cerr << "cashfall: --save-dir: " << saves.string() << " cannot hold save records: " << why << "\n";
+            return 2;
+        }
+        platform::Log::Error("save folder " + saves.string() + " cannot hold save records: " + why +
+                             "; progress is kept in memory only");
+    }
     rt.SetSaveStore(std::move(store));
     if (_options.devAdUnits) platform::Ads::UseDevelopmentAdUnits();
 
@@ -153,13 +162,13 @@ int Host::RunHeadless() {
         step.mixAudio = [silent](float seconds) { silent->Advance(seconds); };
     step.draw = [&frame] { frame.Render(); };
     for (int i = 0; i < frames; ++i) _frames.Add(step.Step(rt, static_cast<double>(i + 1) * dt, dt));
-    if (rt.Store()) rt.Store()->WaitIdle();
+    const bool saved = SavesWritten();
     std::string error;
     if (!_options.screenshot.empty() && !frame.WritePng(_options.screenshot, &error)) {
         std::cerr << "cashfall: --screenshot: " << error << "\n";
         return 1;
     }
-    return 0;
+    return saved ? 0 : 1;
 }
 
 int Host::RunWindow() {
@@ -216,8 +225,7 @@ int Host::RunWindow() {
         std::cerr << "cashfall: --screenshot: " << error << "\n";
         return 1;
     }
-    if (rt.Store()) rt.Store()->WaitIdle();
-    return 0;
+    return SavesWritten() ? 0 : 1;
 }
 
 #ifdef __EMSCRIPTEN__
@@ -291,6 +299,18 @@ HostFrame Host::Step() const {
     if (_state->script) step.script = &*_state->script;
     step.bot = _state->bot.get();
     return step;
+}
+
+bool Host::SavesWritten() const {
+    platform::SaveStore* store = _state->runtime->Store();
+    if (!store) return true;
+    const std::vector<std::string> lost = store->Unwritten();
+    if (lost.empty()) return true;
+    std::string names;
+    for (const std::string& name : lost) names += (names.empty() ? "\"" : ", \"") + name + "\"";
+    std::cerr << "cashfall: the save folder " << store->Folder().string() << " could not take every record; lost: "
+              << names << "\n";
+    return false;
 }
 
 bool Host::WriteReport(std::string& error) const {

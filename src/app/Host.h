@@ -26,6 +26,8 @@ private:
     int RunWindow();
     int RunBrowser();
     bool WriteReport(std::string& error) const;
+    // Writes what the save store still holds; false, with the records named, when some could not be.
+    bool SavesWritten() const;
     // The frame step with this run's input script and bot.
     HostFrame Step() const;
 

@@ -68,8 +68,8 @@ RecordFolder::Fault PosixRecordFolder::FaultOf(int error) {
     }
 }
 
-bool PosixRecordFolder::Claim(std::string& error) {
-    if (_lock >= 0) return true;
+bool PosixRecordFolder::Lock(std::string& error, bool& inUse) {
+    inUse = false;
     const int fd = ::open(_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         error = "cannot open the save folder " + _folder.string() + ": " + std::strerror(errno);
@@ -78,13 +78,41 @@ bool PosixRecordFolder::Claim(std::string& error) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int e = errno;
         ::close(fd);
-        error = e == EWOULDBLOCK ? "the save folder " + _folder.string() + " is in use by another Cashfall process"
-                                 : "cannot lock the save folder " + _folder.string() + ": " + std::strerror(e);
+        inUse = e == EWOULDBLOCK;
+        error = inUse ? "the save folder " + _folder.string() + " is in use by another Cashfall process"
+                      : "cannot lock the save folder " + _folder.string() + ": " + std::strerror(e);
         return false;
     }
+    if (_lock >= 0) ::close(_lock);
     _lock = fd;
+    return true;
+}
+
+bool PosixRecordFolder::Claim(std::string& error) {
+    std::lock_guard guard(_lockMutex);
+    if (_lock >= 0) return true;
+    bool inUse = false;
+    if (!Lock(error, inUse)) return false;
     RemoveLeftoverTemporaries();
     return true;
+}
+
+RecordFolder::Status PosixRecordFolder::HoldFolder() {
+    std::lock_guard guard(_lockMutex);
+    if (_lock < 0) return {};  // never claimed: the store writes nothing then
+    struct stat held {}, now {};
+    if (::fstat(_lock, &held) != 0) return Failed(errno);
+    if (::stat(_folder.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino) return {};
+    // The claimed folder was removed, perhaps made again by someone else: the records go into a
+    // folder at the path only once this process holds it, never beside another game's.
+    std::error_code ec;
+    std::filesystem::create_directories(_folder, ec);
+    if (ec) return {Fault::Gone, ec.message()};
+    std::string error;
+    bool inUse = false;
+    if (!Lock(error, inUse)) return {inUse ? Fault::Taken : Fault::Other, "it was removed; " + error};
+    _renewed = true;
+    return {};
 }
 
 void PosixRecordFolder::RemoveLeftoverTemporaries() {
@@ -142,6 +170,7 @@ RecordFolder::ReadResult PosixRecordFolder::Read(const std::string& file, std::s
 }
 
 RecordFolder::Status PosixRecordFolder::Write(const std::string& file, const std::string& text) {
+    if (Status held = HoldFolder(); !held) return held;
     const fs::path path = _folder / file;
     fs::path tmp;
     int fd = -1;
@@ -166,7 +195,18 @@ RecordFolder::Status PosixRecordFolder::Write(const std::string& file, const std
     return {};
 }
 
+RecordFolder::Status PosixRecordFolder::Probe() {
+    fs::path probe = _folder / "probe.json";
+    probe += kTemporaryMark + std::to_string(::getpid()) + "-" + std::to_string(_nextTemporary++);
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return Failed(errno);
+    ::close(fd);
+    if (::unlink(probe.c_str()) != 0) return Failed(errno);
+    return {};
+}
+
 RecordFolder::Status PosixRecordFolder::Remove(const std::string& file) {
+    if (Status held = HoldFolder(); !held) return held;
     const fs::path path = _folder / file;
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return Failed(errno);
     SyncFolder(_folder);

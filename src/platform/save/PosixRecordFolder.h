@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 
 #include "platform/save/RecordFolder.h"
 
@@ -12,6 +13,9 @@ namespace platform {
 // - A write goes to a new temporary file of a unique name, created exclusively and never
 //   through a link, is synced, renamed over the record, and the folder is synced after.
 // - Records are read without following links.
+// - A folder that vanishes while claimed (removed, or removed and made again) is made again and
+//   claimed anew at the next write; when another process has claimed the new one first, writes
+//   fail with Fault::Taken and never reach it.
 class PosixRecordFolder final : public RecordFolder {
 public:
     explicit PosixRecordFolder(std::filesystem::path folder);
@@ -25,15 +29,23 @@ public:
     Status Write(const std::string& file, const std::string& text) override;
     Status Remove(const std::string& file) override;
     Status SetAside(const std::string& file, std::string& movedTo) override;
+    Status Probe() override;
+    bool TakeRenewed() override { return _renewed.exchange(false); }
 
     // The fault that an errno value stands for.
     static Fault FaultOf(int error);
 
 private:
     void RemoveLeftoverTemporaries();
+    // Locks the folder now at the path; false with `error` set when that fails.
+    bool Lock(std::string& error, bool& inUse);
+    // Before a change: the path still names the folder this process claimed, or is made so.
+    Status HoldFolder();
 
     std::filesystem::path _folder;
+    std::mutex _lockMutex;  // writes on the writer thread, set-asides on the frame thread
     int _lock = -1;
+    std::atomic<bool> _renewed{false};
     std::atomic<unsigned> _nextTemporary{0};
 };
 

@@ -10,6 +10,7 @@ const char* RecordFolder::Describe(Fault fault) {
         case Fault::Denied: return "permission denied";
         case Fault::NotAFile: return "the record is not a plain file";
         case Fault::Gone: return "the folder is missing";
+        case Fault::Taken: return "another Cashfall process holds the folder";
         case Fault::Other: break;
     }
     return "the file system refused";

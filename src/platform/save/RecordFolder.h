@@ -10,7 +10,7 @@ namespace platform {
 class RecordFolder {
 public:
     // Why an operation failed, as far as the store needs to tell failures apart in its log.
-    enum class Fault { None, ReadOnly, Full, Denied, NotAFile, Gone, Other };
+    enum class Fault { None, ReadOnly, Full, Denied, NotAFile, Gone, Taken, Other };
     struct Status {
         Fault fault = Fault::None;
         std::string reason;  // the operating system's words, for the log
@@ -36,6 +36,11 @@ public:
     // Renames a file that cannot be used to "<file>.damaged" (or "-N" after it, never over an
     // older one); `movedTo` gets the new name.
     virtual Status SetAside(const std::string& file, std::string& movedTo) = 0;
+    // Whether a record file can be made here now (a file is made and removed again).
+    virtual Status Probe() { return {}; }
+    // True once after the folder had vanished and a write made it again (empty) and claimed it:
+    // every record the store knows must then be written to it anew.
+    virtual bool TakeRenewed() { return false; }
 
     // What a fault means, for the log ("the disk is full").
     static const char* Describe(Fault fault);

@@ -183,6 +183,12 @@ SaveStore::~SaveStore() {
     if (_writer.joinable()) _writer.join();
 }
 
+bool SaveStore::CanHoldRecords(std::string& why) {
+    const RecordFolder::Status status = _files->Probe();
+    if (!status) why = std::string(RecordFolder::Describe(status.fault)) + " (" + status.reason + ")";
+    return static_cast<bool>(status);
+}
+
 fs::path SaveStore::DefaultFolder() {
     char* base = SDL_GetPrefPath(kFolderOrg, kFolderApp);
     fs::path p = base ? fs::path(base) : fs::current_path() / ".cashfall";
@@ -297,6 +303,9 @@ void SaveStore::Delete(const std::string& root) {
 }
 
 void SaveStore::FlushFrame() {
+    if (_rewriteAll.exchange(false))
+        for (const auto& [root, content] : _cache)
+            if (content) _dirty.insert(root);
     if (_dirty.empty()) return;
     std::vector<std::pair<std::string, Op>> ops;
     ops.reserve(_dirty.size());
@@ -310,17 +319,7 @@ void SaveStore::FlushFrame() {
     if constexpr (!kWorkerThreads) {
         // No writer thread: the frame writes its records itself, with the ones that failed before.
         for (auto& [root, op] : ops) _retry.insert_or_assign(root, std::move(op));
-        std::map<std::string, Op> due;
-        due.swap(_retry);
-        for (auto& [root, op] : due) {
-            bool ok = false;
-            Apply(root, op, ok);
-            if (!ok) _retry.insert_or_assign(root, std::move(op));
-        }
-        if (_retry.empty() && !_faultsLogged.empty()) {
-            _faultsLogged.clear();
-            Log::Info("save folder " + _files->Name() + " can be written again; every record is saved");
-        }
+        WriteDue();
         return;
     }
     {
@@ -334,6 +333,18 @@ void SaveStore::FlushFrame() {
     _wake.notify_one();
 }
 
+void SaveStore::WriteDue() {
+    std::map<std::string, Op> due;
+    due.swap(_retry);
+    for (auto& [root, op] : due) {
+        bool ok = false;
+        Apply(root, op, ok);
+        if (!ok) _retry.insert_or_assign(root, std::move(op));
+        std::lock_guard lock(_mutex);
+        Written(root, ok);
+    }
+}
+
 void SaveStore::WaitIdle() {
     FlushFrame();
     std::unique_lock lock(_mutex);
@@ -345,20 +356,36 @@ std::size_t SaveStore::PendingCount() {
     return _pending.size() + _retry.size() + (_busy ? 1 : 0);
 }
 
+void SaveStore::QueueRetries() {
+    for (auto& [root, op] : _retry)
+        if (_pending.emplace(root, std::move(op)).second) _order.push_back(root);
+    _retry.clear();
+}
+
+void SaveStore::Written(const std::string& root, bool ok) {
+    if (!ok) {
+        _failed.insert(root);
+        return;
+    }
+    _failed.erase(root);
+    if (_failed.empty() && !_faultsLogged.empty()) {
+        _faultsLogged.clear();
+        Log::Info("save folder " + _files->Name() + " can be written again; every record is saved");
+    }
+}
+
 void SaveStore::WriterLoop() {
+    using Clock = std::chrono::steady_clock;
     std::unique_lock lock(_mutex);
+    Clock::time_point retryAt{};
     for (;;) {
+        // Failed records are tried again every kRetrySeconds, however busy the queue is with
+        // newer records: steady play commits nearly every frame.
+        if (!_retry.empty() && Clock::now() >= retryAt) QueueRetries();
         if (_pending.empty()) {
             if (_stop) break;
-            if (_retry.empty()) {
-                _wake.wait(lock, [this] { return _stop || !_pending.empty(); });
-            } else if (!_wake.wait_for(lock, std::chrono::duration<double>(kRetrySeconds),
-                                       [this] { return _stop || !_pending.empty(); })) {
-                // Time for another attempt at the records that failed.
-                for (auto& [root, op] : _retry)
-                    if (_pending.emplace(root, std::move(op)).second) _order.push_back(root);
-                _retry.clear();
-            }
+            if (_retry.empty()) _wake.wait(lock, [this] { return _stop || !_pending.empty(); });
+            else _wake.wait_until(lock, retryAt, [this] { return _stop || !_pending.empty(); });
             continue;
         }
         const std::string root = std::move(_order.front());
@@ -371,11 +398,12 @@ void SaveStore::WriterLoop() {
         lock.lock();
         _busy = false;
         // A failed record waits for a retry unless newer content came meanwhile.
-        if (!ok && !_pending.count(root)) _retry.insert_or_assign(root, std::move(node.mapped()));
-        if (ok && _retry.empty() && _pending.empty() && !_faultsLogged.empty()) {
-            _faultsLogged.clear();
-            Log::Info("save folder " + _files->Name() + " can be written again; every record is saved");
+        if (!ok && !_pending.count(root)) {
+            if (_retry.empty()) retryAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                            std::chrono::duration<double>(kRetrySeconds));
+            _retry.insert_or_assign(root, std::move(node.mapped()));
         }
+        Written(root, ok);
         if (_pending.empty()) _idle.notify_all();
     }
     // Stopping: one last attempt at what failed, then what still fails is lost.
@@ -388,16 +416,42 @@ void SaveStore::WriterLoop() {
         if (!ok) lost.push_back(root);
     }
     _retry.clear();
-    if (!lost.empty()) {
+    if (!lost.empty() && lost != _lostReported) {
         std::string names;
         for (const auto& n : lost) names += (names.empty() ? "\"" : ", \"") + n + "\"";
         Log::Error("save records not written to " + _files->Name() + " before the game ended: " + names);
     }
 }
 
+std::vector<std::string> SaveStore::Unwritten() {
+    WaitIdle();
+    std::vector<std::string> lost;
+    if constexpr (kWorkerThreads) {
+        {
+            std::lock_guard lock(_mutex);
+            QueueRetries();
+        }
+        _wake.notify_one();
+        WaitIdle();
+        std::lock_guard lock(_mutex);
+        for (const auto& [root, op] : _retry) lost.push_back(root);
+        _lostReported = lost;
+    } else {
+        WriteDue();
+        for (const auto& [root, op] : _retry) lost.push_back(root);
+    }
+    return lost;
+}
+
 void SaveStore::Apply(const std::string& root, const std::optional<std::string>& text, bool& ok) {
     RecordFolder::Status status = text ? _files->Write(FileOf(root), *text) : _files->Remove(FileOf(root));
     ok = static_cast<bool>(status);
+    if (_files->TakeRenewed()) {
+        // The folder had vanished with every record in it; it holds only what is written from now.
+        _rewriteAll = true;
+        Log::Warning("save folder " + _files->Name() +
+                     " had been removed; it was made again and every record is written to it anew");
+    }
     if (ok) return;
     std::lock_guard lock(_mutex);
     if (!_faultsLogged.insert(status.fault).second) return;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -11,6 +12,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/math/Vec3.h"
 #include "platform/save/RecordFolder.h"
@@ -91,8 +93,9 @@ private:
 //   reason and left alone: commits to it stay in memory. Names with a path separator, "..", or
 //   control characters are refused.
 // - A failing folder logs the first failure of each kind with the system's reason, stays quiet
-//   while it persists, keeps the failed records in memory, retries them every kRetrySeconds and
-//   logs one line when every record has been written again. Play goes on throughout.
+//   while it persists, keeps the failed records in memory, retries them every kRetrySeconds
+//   whatever else is queued, and logs one line when every record has been written again. Play
+//   goes on throughout. A folder that vanished and was made again gets every known record anew.
 class SaveStore {
 public:
     static constexpr std::size_t kMaxRecordBytes = 16 * 1024;
@@ -111,6 +114,8 @@ public:
     // False when another process holds the folder; ClaimError() then says so.
     bool Claimed() const { return _claimed; }
     const std::string& ClaimError() const { return _claimError; }
+    // Whether the folder can take a record file now; `why` says what stops it.
+    bool CanHoldRecords(std::string& why);
 
     // Never fails: a refused name gives a writer whose commit does nothing.
     SaveWriter OpenWrite(const std::string& root);
@@ -129,6 +134,9 @@ public:
     void WaitIdle();
     // Records handed over and not yet written, and failed ones waiting for a retry.
     std::size_t PendingCount();
+    // At the end of a run: writes everything pending, tries the failed records once more, and
+    // names those that still could not be written (their latest content is lost at exit).
+    std::vector<std::string> Unwritten();
 
     static bool ValidName(const std::string& root);
     // The folder SDL names for this user's data of the game, with our fixed sub-folder.
@@ -140,6 +148,12 @@ private:
     const nlohmann::ordered_json* Load(const std::string& root);
     std::optional<nlohmann::ordered_json> ReadRecord(const std::string& root);
     void WriterLoop();
+    // Hands every failed record back to the queue; under _mutex.
+    void QueueRetries();
+    // Without a writer thread: writes the failed and the frame's records on the frame thread.
+    void WriteDue();
+    // Bookkeeping after one write; under _mutex. Logs the recovery once every failed record is on disk.
+    void Written(const std::string& root, bool ok);
     void MoveAside(const std::string& root, const std::string& why);
     // One write or removal on the writer thread, with the failure log kept there.
     void Apply(const std::string& root, const std::optional<std::string>& text, bool& ok);
@@ -164,8 +178,14 @@ private:
     std::map<std::string, Op> _retry;    // failed, waiting for the next attempt
     bool _busy = false;
     bool _stop = false;
-    // Guarded by _mutex: the kinds of failure logged since writing last worked.
+    // Guarded by _mutex: the kinds of failure logged since writing last worked, the records whose
+    // latest content has not reached the disk because a write of it failed, and the records that
+    // Unwritten() named.
     std::set<RecordFolder::Fault> _faultsLogged;
+    std::set<std::string> _failed;
+    // Set by the writer when the folder was made again: the frame hands every known record over.
+    std::atomic<bool> _rewriteAll{false};
+    std::vector<std::string> _lostReported;
     std::thread _writer;
 };
 

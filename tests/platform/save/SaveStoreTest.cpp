@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -414,6 +415,75 @@ TEST_F(SaveStoreTest, EachKindOfWriteFailureIsLoggedOnceInItsOwnWords) {
     frames(3, 41);
     EXPECT_EQ(log.Count(LogLevel::Error, "the disk is full"), 2);
     files.Fail(RecordFolder::Fault::None);
+}
+
+// Steady play commits a record nearly every frame; records that failed meanwhile (a nail's
+// unlock, written once) must still be retried within about a second of the folder coming back.
+TEST_F(SaveStoreTest, FailedRecordsAreRetriedEverySecondWhileOthersKeepComing) {
+    auto owned = std::make_unique<ControlledFolder>(dir);
+    ControlledFolder& files = *owned;
+    SaveStore store(dir, std::move(owned));
+    LogCapture log;
+    files.Fail(RecordFolder::Fault::ReadOnly);
+    store.OpenWrite("Nail_0").Write("Nail_0", true).Commit();
+    store.OpenWrite("Bumper_7").Write("CurrentNumber", 8).Commit();
+    int frame = 0;
+    auto play = [&](double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            store.OpenWrite("Manager").Write("CurrentMoney", ++frame).Commit();
+            store.FlushFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (FileText("Nail_0") == R"({"Nail_0":true})" && log.Has(LogLevel::Info, "can be written again")) return;
+        }
+    };
+    play(0.5);
+    files.Fail(RecordFolder::Fault::None);
+    play(3 * SaveStore::kRetrySeconds);
+    EXPECT_EQ(FileText("Nail_0"), R"({"Nail_0":true})");
+    EXPECT_EQ(FileText("Bumper_7"), R"({"CurrentNumber":8})");
+    store.WaitIdle();
+    EXPECT_EQ(log.Count(LogLevel::Info, "can be written again"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, ""), 1);
+    EXPECT_TRUE(store.Unwritten().empty());
+}
+
+// A removed save folder is made again and claimed at the next write, and it gets every record the
+// game knows, not only those written after the removal. If another game claimed a new folder at
+// that path first, nothing is written beside its records, and the end of the run names what is lost.
+TEST_F(SaveStoreTest, AVanishedFolderIsMadeAgainOrLeftToTheGameThatClaimedIt) {
+    LogCapture log;
+    std::optional<PosixRecordFolder> other;  // outlives the store: the second game still runs
+    {
+        SaveStore store(dir);
+        store.OpenWrite("Manager").Write("CurrentMoney", 1).Commit();
+        store.OpenWrite("Nail_3").Write("Nail_3", true).Commit();
+        store.WaitIdle();
+        fs::remove_all(dir);
+        store.OpenWrite("Manager").Write("CurrentMoney", 2).Commit();
+        store.WaitIdle();
+        EXPECT_TRUE(log.Has(LogLevel::Warning, "had been removed; it was made again"));
+        store.FlushFrame();
+        store.WaitIdle();
+        EXPECT_EQ(FileText("Manager"), R"({"CurrentMoney":2})");
+        EXPECT_EQ(FileText("Nail_3"), R"({"Nail_3":true})");
+        EXPECT_TRUE(store.Unwritten().empty());
+        EXPECT_EQ(log.Count(LogLevel::Error, ""), 0);
+
+        // The folder is removed and made again, and a second game claims it before this one writes.
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        other.emplace(dir);
+        std::string error;
+        ASSERT_TRUE(other->Claim(error)) << error;
+        store.OpenWrite("Manager").Write("CurrentMoney", 3).Commit();
+        store.WaitIdle();
+        EXPECT_TRUE(log.Has(LogLevel::Error, "another Cashfall process holds the folder"));
+        EXPECT_FALSE(fs::exists(dir / "Manager.json"));
+        EXPECT_EQ(store.Unwritten(), std::vector<std::string>{"Manager"});
+        EXPECT_EQ(store.OpenRead("Manager")->ReadInt("CurrentMoney"), 3);
+    }
+    EXPECT_FALSE(fs::exists(dir / "Manager.json"));
 }
 
 TEST_F(SaveStoreTest, ASlowDiskMergesCommitsOfARecordAcrossFrames) {
