@@ -53,34 +53,59 @@ int AwayEarnings::Payment(double ratePerSecond, double ratio, double capSeconds,
     return static_cast<int>(std::floor(paid));
 }
 
-std::int64_t AwayEarnings::WallClockSeconds() {
+std::int64_t AwayEarnings::WallClockSeconds() const {
+    if (_wallClock) return _wallClock();
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t AwayEarnings::RecordTime() const {
+    const double ran = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count() -
+                       _baseRunSeconds;
+    return std::max(WallClockSeconds(), _baseTime + static_cast<std::int64_t>(ran));
+}
+
+double AwayEarnings::maxRatePerSecond() const {
+    const Manager* manager = _manager.Get();
+    const PlayerData* data = manager ? manager->playerData() : nullptr;
+    if (!data) return 0;
+    return static_cast<double>(data->LevelGoalMoney(manager->levelIndex())) / kMinMeasuredSeconds;
 }
 
 void AwayEarnings::OnFirstFrame() {
     if (_panel) _panel->SetActive(false);
     const Manager* manager = _manager.Get();
     if (manager) _lastTotal = manager->totalMoneyCount();
-    float rate = 0;
-    std::int64_t savedAt = 0;
+    _baseTime = WallClockSeconds();
+    _baseRunSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     _loaded = true;
-    if (!manager || !LoadData(rate, savedAt)) return;
+    float rate = 0;
+    std::int64_t savedAt = 0, awaySeconds = 0;
+    if (!manager || !LoadData(rate, savedAt, awaySeconds)) return;
     _savedRate = rate;
-    const PlayerData* data = manager->playerData();
-    if (!data || data->awayEarningsRatio <= 0 || data->awayEarningsCapSeconds <= 0) return;
+    // The record's time stands even when the clock is now behind it.
+    _baseTime = std::max(_baseTime, savedAt);
     const std::int64_t away = WallClockSeconds() - savedAt;
     if (away < 0 || away > kMaxAbsenceSeconds) {
         platform::Log::Warning(std::string("Save record \"") + SaveNames::kEarnings + "\" was written " +
                                (away < 0 ? "in the future" : "more than a year ago") +
                                ": the clock was changed, nothing is earned while away");
+        OfferAbsence(awaySeconds);
         return;
     }
-    _offered = Payment(rate, data->awayEarningsRatio, data->awayEarningsCapSeconds, away);
-    if (_offered <= 0) {
-        _offered = 0;
-        return;
-    }
+    OfferAbsence(away + awaySeconds);
+}
+
+void AwayEarnings::OfferAbsence(std::int64_t absenceSeconds) {
+    const Manager* manager = _manager.Get();
+    const PlayerData* data = manager ? manager->playerData() : nullptr;
+    if (!data || absenceSeconds <= 0) return;
+    const std::int64_t away = std::min(_awaySeconds + absenceSeconds, kMaxAbsenceSeconds);
+    const double rate = std::min<double>(incomePerSecond(), maxRatePerSecond());
+    const int offered = Payment(rate, data->awayEarningsRatio, data->awayEarningsCapSeconds, away);
+    if (offered <= 0) return;
+    _awaySeconds = away;
+    _offered = offered;
     if (_amountText) _amountText->SetText("+$" + PriceText(_offered));
     if (_timeText) _timeText->SetText("away for " + Duration(away));
     if (_panel) _panel->SetActive(true);
@@ -121,29 +146,46 @@ void AwayEarnings::Collect() {
     if (_offered > 0)
         if (Manager* manager = _manager.Get()) manager->AddMoneyWhileAway(_offered);
     _offered = 0;
+    _awaySeconds = 0;
     if (_panel) _panel->SetActive(false);
     SaveData();
 }
 
 void AwayEarnings::SaveData() {
-    // An offer not yet collected keeps the record as it was, so the next start offers it again.
-    if (_offered > 0 || !_loaded) return;
+    if (!_loaded) return;
     platform::SaveStore* store = GameStore::Get();
     if (!store) return;
+    // An offer not yet collected is kept as the absence it pays for, so the next start offers it
+    // again; the time is the time of play, which is never paid.
     store->OpenWrite(SaveNames::kEarnings)
         .Write(SaveNames::kRate, incomePerSecond())
-        .Write(SaveNames::kSavedAt, WallClockSeconds())
+        .Write(SaveNames::kSavedAt, RecordTime())
+        .Write(SaveNames::kAwaySeconds, _offered > 0 ? _awaySeconds : std::int64_t{0})
         .Commit();
 }
 
-bool AwayEarnings::LoadData(float& rate, std::int64_t& savedAt) const {
+bool AwayEarnings::LoadData(float& rate, std::int64_t& savedAt, std::int64_t& awaySeconds) const {
     platform::SaveStore* store = GameStore::Get();
     auto reader = store ? store->OpenRead(SaveNames::kEarnings) : std::nullopt;
     if (!reader) return false;
     if (!RecordValue::Float(*reader, SaveNames::kRate, rate, 0, FLT_MAX, 0, true)) return false;
+    // A rate past what the level can earn is not the player's: it pays as much as the level can.
+    const double most = maxRatePerSecond();
+    if (rate > most) {
+        RecordValue::Refuse(*reader, SaveNames::kRate,
+                            "holds " + reader->Raw(SaveNames::kRate) + ", more than the level can earn per second",
+                            RecordValue::Text(static_cast<float>(most)));
+        rate = static_cast<float>(most);
+    }
     if (reader->TryReadInRange(SaveNames::kSavedAt, savedAt, 0, INT64_MAX) != platform::SaveReader::Status::Ok) {
         RecordValue::Refuse(*reader, SaveNames::kSavedAt, "is not a time in seconds", "nothing earned while away");
         return false;
+    }
+    const auto away = reader->TryReadInRange(SaveNames::kAwaySeconds, awaySeconds, 0, kMaxAbsenceSeconds);
+    if (away != platform::SaveReader::Status::Ok) {
+        if (away != platform::SaveReader::Status::Missing)
+            RecordValue::Refuse(*reader, SaveNames::kAwaySeconds, "is not a time in seconds", "0");
+        awaySeconds = 0;
     }
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
@@ -17,8 +19,13 @@ class Manager;
 // in the "Earnings" record beside "Manager". On a start after an absence of more than a minute it
 // opens its panel with what that income, times the tuning record's awayEarningsRatio, earned over
 // the absence (at most awayEarningsCapSeconds of it); the panel's button, bound to the action
-// "AwayEarnings.Collect", adds the money and closes the panel. A clock that went back or jumped
-// absurdly far earns nothing. Until the money is collected the record is not rewritten.
+// "AwayEarnings.Collect", adds the money and closes the panel.
+// Only real absence is paid:
+// - the rate is at most what the level in play can earn (its whole goal in kMinMeasuredSeconds);
+// - a clock that went back since the record pays nothing, and the record's time never moves
+//   backwards: while the game runs it advances with the time the game has run, whatever the clock;
+// - while the panel is open the record keeps the absence offered ("AwaySeconds") and the time of
+//   play, so quitting before collecting offers that absence again, never the time played.
 class AwayEarnings : public platform::Behaviour {
 public:
     void Fields(platform::FieldVisitor& f) override;
@@ -27,11 +34,20 @@ public:
 
     // Adds the money offered to the money held, with the usual HUD refresh, and closes the panel.
     void Collect();
+    // Offers what an absence of `absenceSeconds` earns, on top of any offer still open, and opens
+    // the panel when that pays anything. The start calls it with the time since the record; a
+    // host calls it when the game comes back after being hidden for that long.
+    void OfferAbsence(std::int64_t absenceSeconds);
+
+    // The wall clock in seconds, for a test that turns it; set before the first frame.
+    void SetWallClock(std::function<std::int64_t()> clock) { _wallClock = std::move(clock); }
 
     // The money the open panel offers; 0 when nothing is offered.
     int offered() const { return _offered; }
     // Money per second of play over the measured window, or the saved rate until 30 s are measured.
     float incomePerSecond() const;
+    // The most the level in play can earn per second: its goal over kMinMeasuredSeconds.
+    double maxRatePerSecond() const;
 
     // What an absence of `absenceSeconds` pays at `ratePerSecond`: nothing up to a minute or past
     // a year (a clock that jumped), at most `capSeconds` of it, and at most the largest 32-bit amount.
@@ -48,16 +64,24 @@ public:
 private:
     void Measure(float seconds);
     void SaveData();
-    // False when there is no usable record; otherwise the saved rate and time.
-    bool LoadData(float& rate, std::int64_t& savedAt) const;
-    static std::int64_t WallClockSeconds();
+    // False when there is no usable record; otherwise the saved rate, time and absence not collected.
+    bool LoadData(float& rate, std::int64_t& savedAt, std::int64_t& awaySeconds) const;
+    std::int64_t WallClockSeconds() const;
+    // The time to record now: the wall clock, but never before the time the game has run since
+    // the record it loaded.
+    std::int64_t RecordTime() const;
 
     platform::Ref<Manager> _manager;
     platform::Ref<platform::SceneObject> _panel;
     platform::Ref<platform::Text> _amountText;
     platform::Ref<platform::Text> _timeText;
 
+    std::function<std::int64_t()> _wallClock;
     int _offered = 0;
+    std::int64_t _awaySeconds = 0;  // the absence the open offer pays for
+    // The loaded record's time (or the clock at start, if later) and the game's run time then.
+    std::int64_t _baseTime = 0;
+    double _baseRunSeconds = 0;
     float _savedRate = 0;
     // Money earned in each of the last seconds of play, a ring; `_measured` of them are filled.
     std::array<double, kWindowSeconds> _perSecond{};

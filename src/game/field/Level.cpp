@@ -110,7 +110,8 @@ std::string Level::CheckTemplate() const {
     std::vector<std::string> seen;
     for (const Shooter* shooter : Object().GetBehavioursInChildren<Shooter>(true)) {
         const std::string name = SaveNames::Shooter(shooter->Object().Name());
-        const bool clash = SaveNames::IsOtherRecord(name) || std::find(seen.begin(), seen.end(), name) != seen.end();
+        auto same = [&](const std::string& other) { return SaveNames::SameRecord(name, other); };
+        const bool clash = SaveNames::IsOtherRecord(name) || std::any_of(seen.begin(), seen.end(), same);
         if (clash)
             return "shooter " + shooter->Object().PathName() + " is named \"" + name +
                    "\", the name of another save record; rename the shooter";

@@ -28,6 +28,8 @@ public:
     static constexpr const char* kEarnings = "Earnings";
     static constexpr const char* kRate = "Rate";
     static constexpr const char* kSavedAt = "SavedAt";
+    // The absence an offer still open pays for, in seconds.
+    static constexpr const char* kAwaySeconds = "AwaySeconds";
 
     // The sound choices (kept by the app's GameAudio).
     static constexpr const char* kSettings = "Settings";
@@ -44,6 +46,9 @@ public:
     static std::string Shooter(const std::string& objectName) { return objectName; }
 
     // Whether `name` is a record of the game other than a shooter's ("Manager", "Level",
-    // "Nail_3", "Bumper_21", ...): a shooter of that name would read and delete it.
+    // "Progress", "Nail_3", "Bumper_21", ..., in any case): a shooter of that name would read and
+    // delete it.
     static bool IsOtherRecord(const std::string& name);
+    // Whether two record names may name one file (they differ at most in case).
+    static bool SameRecord(const std::string& a, const std::string& b);
 };

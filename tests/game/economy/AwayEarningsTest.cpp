@@ -48,6 +48,9 @@ protected:
     SceneObject* panel = nullptr;
     Text* amount = nullptr;
 
+    // The wall clock the game reads, in seconds; the real one unless a test turns it.
+    std::int64_t clockOffset = 0;
+
     void StartWithAway(const ordered_json& tuning = Tuning()) {
         Start(tuning);
         SceneObject& o = s->runtime->MainScene().CreateObject("Away");
@@ -55,6 +58,7 @@ protected:
         panel = &s->runtime->MainScene().CreateObject("Panel", &o);
         amount = &s->runtime->MainScene().CreateObject("Amount", panel).AddBehaviour<Text>();
         away = &o.AddBehaviour<AwayEarnings>();
+        away->SetWallClock([this] { return Now() + clockOffset; });
         EXPECT_TRUE(testsupport::FieldSetter()
                         .Ref("_manager", s->manager)
                         .Ref("_panel", panel)
@@ -96,9 +100,11 @@ TEST_F(AwayEarningsTest, AnAbsenceIsOfferedOnceAndCollectedIntoTheMoney) {
     EXPECT_TRUE(panel->ActiveSelf());
     EXPECT_EQ(away->offered(), 180000);
     EXPECT_EQ(amount->GetText(), "+$180K");
-    // Not collected yet: the record still holds the old time, so a restart would offer it again.
+    // Not collected yet: the record keeps the absence offered, so a restart would offer it again,
+    // and the time of play, which is never paid.
     Run(AwayEarnings::kSaveEverySeconds + 1);
-    EXPECT_NEAR(ordered_json::parse(*FileText("Earnings"))["SavedAt"].get<double>(), NowSeconds() - 3 * 3600.0, 10);
+    EXPECT_NEAR(ordered_json::parse(*FileText("Earnings"))["SavedAt"].get<double>(), NowSeconds(), 10);
+    EXPECT_NEAR(ordered_json::parse(*FileText("Earnings"))["AwaySeconds"].get<double>(), 3 * 3600.0, 10);
 
     away->Collect();
     EXPECT_FALSE(panel->ActiveSelf());
@@ -147,6 +153,60 @@ TEST_F(AwayEarningsTest, NothingIsOfferedForAChangedClockADamagedRecordOrWhenTur
             EXPECT_TRUE(log.Has(LogLevel::Warning, c.warning)) << c.what;
         }
     }
+}
+
+// Only real absence is paid: not the time played while the panel stayed open, not a clock that
+// was set back for a run and then put right, not a rate past what the level can earn, and not
+// the income of a progress whose "Manager" record was damaged.
+TEST_F(AwayEarningsTest, OnlyRealAbsenceIsPaid) {
+    const ordered_json tuning = Tuning({{"_goalMoney", {3000, 3000}}});  // at most 100 a second
+    auto restart = [&] {
+        s.reset();
+        StartWithAway(tuning);
+    };
+    WriteRecord("Manager", ManagerRecord(100, 1, 1, 1, 0, 0, 0, 0));
+
+    // Ten minutes away at 25 a second; the panel stays open through half an hour of play, then the
+    // game is closed and started again at once: the same ten minutes are offered, nothing more.
+    WriteEarnings(25, Now() - 600);
+    restart();
+    EXPECT_EQ(away->offered(), 15000);
+    clockOffset = 1800;
+    Run(AwayEarnings::kSaveEverySeconds + 1);
+    restart();
+    EXPECT_EQ(away->offered(), 15000);
+    away->Collect();
+    EXPECT_EQ(s->manager->currentMoney(), 15100);
+    Run(AwayEarnings::kSaveEverySeconds + 1);
+
+    // The clock is set back two hours for a short run, then put right: neither start pays.
+    const std::int64_t right = clockOffset;
+    clockOffset = right - 7200;
+    LogCapture log;
+    restart();
+    EXPECT_EQ(away->offered(), 0);
+    EXPECT_TRUE(log.Has(LogLevel::Warning, "the clock was changed"));
+    Run(AwayEarnings::kSaveEverySeconds + 1);
+    EXPECT_GE(ordered_json::parse(*FileText("Earnings"))["SavedAt"].get<std::int64_t>(), Now() + right - 2);
+    clockOffset = right + 30;
+    restart();
+    EXPECT_EQ(away->offered(), 0);
+    EXPECT_EQ(s->manager->currentMoney(), 15100);
+
+    // A rate past what the level can earn pays as much as the level can, and says so.
+    WriteEarnings(1e30, Now() + clockOffset - 600);
+    restart();
+    EXPECT_EQ(away->offered(), 60000);
+    EXPECT_TRUE(log.Has(LogLevel::Warning, "\"Earnings\" key \"Rate\""));
+
+    // A damaged "Manager" starts a fresh game: its income is set aside with it, not paid.
+    s.reset();
+    WriteRecord("Manager", "garbage");
+    WriteEarnings(5000000, Now() + clockOffset - 600);
+    restart();
+    EXPECT_EQ(away->offered(), 0);
+    EXPECT_EQ(s->manager->currentMoney(), 0);
+    EXPECT_TRUE(fs::exists(dir / "Earnings.json.damaged"));
 }
 
 }  // namespace

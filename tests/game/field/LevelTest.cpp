@@ -280,7 +280,9 @@ TEST(LevelFileTest, AShooterNamedLikeAnotherRecordIsRefused) {
         bool refused;
     };
     for (const Case& c : {Case{"Manager", true}, Case{"Level", true}, Case{"Nail_3", true}, Case{"Bumper_21", true},
-                          Case{"Shooter0", true}, Case{"Nail_03", false}, Case{"Cannon", false}}) {
+                          Case{"Shooter0", true}, Case{"Progress", true}, Case{"Earnings", true}, Case{"Settings", true},
+                          Case{"manager", true}, Case{"LEVEL", true}, Case{"nail_3", true}, Case{"BUMPER_0", true},
+                          Case{"shooter0", true}, Case{"Nail_03", false}, Case{"Cannon", false}}) {
         std::string text = shipped;
         for (size_t at = text.find("Shooter2"); at != std::string::npos; at = text.find("Shooter2", at))
             text.replace(at, 8, c.name);
