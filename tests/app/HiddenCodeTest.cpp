@@ -117,9 +117,9 @@ protected:
 
 // A player with money to spend, by script: aims from every part of the field (the top corners
 // too), purchases, unlocks of the top-corner nails and shooters, bumper drags, hurried taps on
-// buttons that cannot be paid yet. It runs through every cell of the grid, and through the four
-// corners in the order of the old code, which it would have opened; then the shipped code opens
-// the debugger.
+// buttons that cannot be paid yet. Its presses start in every cell of the grid, its taps in all
+// but the top middle one, and it taps the four corners in the order of the old code, which it
+// would have opened; then the shipped code opens the debugger.
 TEST_F(HiddenCodeRichTest, ScriptedOrdinaryPlayNeverOpensTheDebuggerWhileTheCodeDoes) {
     struct Press {
         float x, y;          // pixels from the bottom-left
@@ -154,16 +154,53 @@ TEST_F(HiddenCodeRichTest, ScriptedOrdinaryPlayNeverOpensTheDebuggerWhileTheCode
         input->PushDue((i + 1) * static_cast<double>(kFrame), runtime.Inputs());
         Frame();
     }
-    EXPECT_EQ(taps.size(), std::size(session));
+    // Each press lifted where it went down is a tap, in the cell it went down in; drags and aims
+    // add nothing.
+    std::string expected;
+    for (const Press& p : session)
+        if (p.x == p.toX && p.y == p.toY)
+            expected += static_cast<char>('1' + static_cast<int>(p.x / 180) + 3 * static_cast<int>(p.y / 320));
+    EXPECT_EQ(taps, expected);
     auto* manager = root->GetBehaviourInChildren<Manager>();
     ASSERT_TRUE(manager);
     EXPECT_GT(manager->ballNumberLevel(), 3) << "the purchases went through";
     EXPECT_GT(manager->unlockBumperBoxCount() + manager->unlockShooterCount(), 2) << "and the unlocks";
     std::array<int, 10> cells = CellCounts();
-    for (int c = 1; c <= 9; ++c) EXPECT_GT(cells[static_cast<size_t>(c)], 0) << "cell " << c;
+    for (int c : {1, 2, 3, 4, 5, 6, 7, 9}) EXPECT_GT(cells[static_cast<size_t>(c)], 0) << "cell " << c;
     EXPECT_NE(taps.find("7931"), std::string::npos) << taps;
     EXPECT_EQ(debuggerFrames, 0) << taps;
 
+    for (char cell : std::string(kShippedCode)) Tap(cell - '0');
+    EXPECT_GT(debuggerFrames, 0) << "the code opens the debugger";
+}
+
+// Dragging a bumper back and forth between the two top-corner nails, ten times in four seconds,
+// presses the code's cells in the code's order; none of those presses is a tap. Ten taps of the
+// code spread over more than its time window do not open the debugger either.
+TEST_F(HiddenCodeRichTest, DragsAndSlowTapsNeverOpenTheDebugger) {
+    std::string script;
+    double t = 0.2;
+    for (int i = 0; i < 10; ++i) {
+        const float from = i % 2 ? 450.0f : 90.0f, to = i % 2 ? 90.0f : 450.0f;
+        script += std::to_string(t) + " down " + std::to_string(from) + " 720\n";
+        script += std::to_string(t + 0.1) + " move " + std::to_string(to) + " 720\n";
+        script += std::to_string(t + 0.2) + " up " + std::to_string(to) + " 720\n";
+        t += 0.4;
+    }
+    std::string error;
+    std::optional<app::InputScript> input = app::InputScript::Parse(script, "drags", error);
+    ASSERT_TRUE(input) << error;
+    for (int i = 0; i < static_cast<int>((t + 1) / kFrame); ++i) {
+        input->PushDue((i + 1) * static_cast<double>(kFrame), runtime.Inputs());
+        Frame();
+    }
+    EXPECT_EQ(taps, "");
+    for (char cell : std::string(kShippedCode)) {
+        Tap(cell - '0');
+        for (int i = 0; i < 36; ++i) Frame();
+    }
+    EXPECT_EQ(taps, kShippedCode);
+    EXPECT_EQ(debuggerFrames, 0);
     for (char cell : std::string(kShippedCode)) Tap(cell - '0');
     EXPECT_GT(debuggerFrames, 0) << "the code opens the debugger";
 }

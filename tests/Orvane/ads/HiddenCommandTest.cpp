@@ -75,15 +75,61 @@ TEST_F(HiddenCommandTest, RunsOnThePressThatCompletesTheCode) {
     }
 }
 
-TEST_F(HiddenCommandTest, EachPressCountsOnceHoweverLongItIsHeld) {
-    HiddenCommand& g = Make("77");
-    std::vector<RaycastResult> results;
-    PointerEventData e;
-    e.position = Cell(7);
-    e.eligibleForClick = true;
-    for (int frame = 0; frame < 10; ++frame) g.Raycast(e, results);
-    EXPECT_EQ(g.Word(), " 7");
-    EXPECT_EQ(matches, 0);
+// Only a tap counts, with the digit of the cell it went down in: a press held over several
+// queries and released in place, quickly. A press held too long, one that became a drag, or one
+// released far from where it began adds nothing.
+TEST_F(HiddenCommandTest, OnlyAShortPressReleasedInPlaceIsATap) {
+    struct Case {
+        const char* what;
+        double heldSeconds;
+        Vec2 releaseOffset;
+        bool dragged;
+        const char* word;
+    };
+    const Case cases[] = {
+        {"a tap held over ten queries", 0.2, {0, 0}, false, " 7"},
+        {"a tap that slid a little", 0.2, {3, -4}, false, " 7"},
+        {"held past the tap time", HiddenCommand::kTapSeconds + 0.1, {0, 0}, false, "  "},
+        {"a drag", 0.2, {0, 0}, true, "  "},
+        {"released far away", 0.2, {200, 0}, false, "  "},
+    };
+    for (const Case& c : cases) {
+        HiddenCommand& g = Make("77");
+        std::vector<RaycastResult> results;
+        PointerEventData e;
+        e.position = Cell(7);
+        e.eligibleForClick = true;
+        for (int query = 0; query < 10; ++query) {
+            g.Raycast(e, results);
+            runtime.Frame(static_cast<float>(c.heldSeconds / 10));
+        }
+        EXPECT_EQ(g.Word(), "  ") << c.what << ": nothing counts before the release";
+        e.position = Cell(7) + c.releaseOffset;
+        e.eligibleForClick = false;
+        e.dragging = c.dragged;
+        g.Raycast(e, results);
+        EXPECT_EQ(g.Word(), c.word) << c.what;
+        EXPECT_EQ(matches, 0) << c.what;
+    }
+}
+
+// The whole code must be tapped within kCodeSeconds: the same taps spread over longer never match.
+TEST_F(HiddenCommandTest, TheCodeMustBeTappedWithinItsTimeWindow) {
+    const std::string code = "7979797979";
+    struct Case {
+        double gap;
+        int matches;
+    };
+    const Case cases[] = {{0.3, 1}, {HiddenCommand::kCodeSeconds / 9 - 0.01, 1}, {HiddenCommand::kCodeSeconds / 9 + 0.05, 0}};
+    for (const Case& c : cases) {
+        matches = 0;
+        HiddenCommand& g = Make(code);
+        for (char d : code) {
+            Tap(g, Cell(d - '0'));
+            runtime.Frame(static_cast<float>(c.gap));
+        }
+        EXPECT_EQ(matches, c.matches) << c.gap;
+    }
 }
 
 TEST_F(HiddenCommandTest, PressesOnOrBeyondTheEdgesAddNothing) {
@@ -111,7 +157,7 @@ TEST_F(HiddenCommandTest, AMatchWithoutAnActionDoesNothing) {
 
 TEST_F(HiddenCommandTest, WatchesThePointerThroughTheUiEventSystem) {
     runtime.AddSystem(std::make_unique<EventSystem>());
-    Make("37");
+    HiddenCommand& g = Make("37");
     auto press = [&](Vec2 p, bool dragAway) {
         runtime.Inputs().Push({InputEvent::Type::PointerDown, p});
         runtime.Frame(1.0f / 60);
@@ -123,7 +169,12 @@ TEST_F(HiddenCommandTest, WatchesThePointerThroughTheUiEventSystem) {
         runtime.Inputs().Push({InputEvent::Type::PointerUp, p});
         runtime.Frame(1.0f / 60);
     };
+    // A drag that starts in a cell of the code is no tap; taps in the code's cells are.
     press(Cell(3), true);
+    press(Cell(7), true);
+    EXPECT_EQ(matches, 0);
+    EXPECT_EQ(g.Word(), "  ");
+    press(Cell(3), false);
     press(Cell(7), false);
     EXPECT_EQ(matches, 1);
 }
