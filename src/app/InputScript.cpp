@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/resources/Resources.h"
+
 namespace app {
 
 namespace {
@@ -35,14 +37,13 @@ std::string KeyName(Key k) {
 }  // namespace
 
 std::optional<InputScript> InputScript::Load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = "input script " + file.string() + ": cannot be read";
+    std::string why;
+    std::optional<std::string> text = platform::Resources::ReadFile(file, kMaxBytes, why);
+    if (!text) {
+        error = "input script " + why;
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), file.string(), error);
+    return Parse(*text, file.string(), error);
 }
 
 std::optional<InputScript> InputScript::Parse(const std::string& text, const std::string& name, std::string& error) {

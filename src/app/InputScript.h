@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -25,6 +26,8 @@ public:
     };
     // Event times are at most this many seconds (the longest --seconds run).
     static constexpr int kMaxSeconds = 1000000;
+    // A script longer than this is refused (a recording of hours of play is a few megabytes).
+    static constexpr size_t kMaxBytes = 64u << 20;
     // Nothing, with `error` naming the file and line, when the file cannot be read or parsed.
     static std::optional<InputScript> Load(const std::filesystem::path& file, std::string& error);
     static std::optional<InputScript> Parse(const std::string& text, const std::string& name, std::string& error);

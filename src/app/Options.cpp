@@ -42,7 +42,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     auto* frames = cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::Range(1, 100000000));
     cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")->check(kFinite & CLI::Range(0.001, 1e6))->excludes(frames);
     cli.add_option("--seed", o.seed, "Seed of the random numbers (default 1)");
-    cli.add_option("--save-dir", o.saveDir, "Folder of the save records (default: the user's data folder)");
+    auto* saveDir = cli.add_option("--save-dir", o.saveDir, "Folder of the save records (default: the user's data folder)");
     cli.add_option("--input-script", o.inputScript, "Replay timed pointer and key events from FILE")->check(CLI::ExistingFile);
     cli.add_option("--record-input", o.recordInput, "Record the window session's pointer and key events to FILE, in the --input-script format");
     cli.add_option("--screenshot", o.screenshot, "Write the last frame to FILE.png");
@@ -88,6 +88,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         return std::nullopt;
     }
     o.sceneGiven = scene->count() > 0;
+    // An empty name would quietly mean the player's own save folder.
+    if (saveDir->count() > 0 && o.saveDir.empty()) {
+        std::cerr << "cashfall: --save-dir: the folder name is empty (see --help)\n";
+        exitCode = 2;
+        return std::nullopt;
+    }
     if (devAdUnits->count() > 0 && !AdKeysXXX::DevelopmentBuild()) {
         std::cerr << "cashfall: --dev-ad-units: not available in a release build\n";
         exitCode = 2;

@@ -82,7 +82,7 @@ void Cursor::Build() {
     center.SetLocalPosition({0, 0, 0});
 
     if (_settingData.normalHand.empty()) {
-        platform::Log::Error("カーソル画像が設定されていないよ！");
+        platform::Log::Error("カーソル画像が設定されていないよ！ (" + _settingData.file + ": field \"normalHand\")");
         return;
     }
     Image& image = AddUi<Image>(cursor);

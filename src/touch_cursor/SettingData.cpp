@@ -48,6 +48,7 @@ std::optional<SettingData> SettingData::Load(const std::string& resource) {
         platform::Log::Error(file + ": field \"effectSpeed\": must be positive, using 1");
         data.effectSpeed = 1;
     }
+    data.file = file;
     return data;
 }
 

@@ -36,6 +36,9 @@ public:
     // The ripple grows by 0.1 x effectSpeed in scale per step; must be positive.
     float effectSpeed = 1;
 
+    // The data file the record was read from, for messages (not a field of the record).
+    std::string file;
+
     void Fields(platform::FieldVisitor& f);
 
     // The record of that resource name. A missing file gives nothing quietly; a file that does

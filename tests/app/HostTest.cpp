@@ -192,4 +192,29 @@ TEST(HeadlessHost, ASaveFolderInUseByAnotherGameIsRefused) {
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("in use"), std::string::npos);
 }
 
+// A save folder that cannot take a record file, and an input script without end, are refused
+// at start with the flag named, before anything runs.
+TEST(HeadlessHost, ASaveFolderThatCannotHoldRecordsOrAnEndlessScriptIsRefused) {
+    testsupport::TempFolder dir;
+    struct Case {
+        const char* flag;
+        std::string value;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--save-dir", "/proc/1", "/proc/1"},
+        {"--input-script", "/dev/zero", "larger than"},
+    };
+    for (const Case& c : cases) {
+        app::Options o = DemoRun(dir, "refused");
+        (std::string(c.flag) == "--save-dir" ? o.saveDir : o.inputScript) = c.value;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(app::Host(o).Run(), 2) << c.flag;
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(std::string("cashfall: ") + c.flag + ": "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(o.screenshot)) << c.flag;
+    }
+}
+
 }  // namespace

@@ -52,6 +52,7 @@ TEST(Options, BadFlagsGiveOneLineAndExitCodeTwo) {
         {"--frames", "5", "--seconds", "1"},
         {"--seed", "-3"},
         {"--input-script", "/no/such/file"},
+        {"--save-dir", ""},
         {"--screenshot", "shot.bmp"},
         {"--report", "/no/such/folder/r.json"},
         {"--seconds", "nan"},

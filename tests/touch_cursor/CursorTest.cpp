@@ -152,6 +152,9 @@ TEST_F(CursorTest, WithoutNormalHandLogsAndShowsOnlyTheMarker) {
     LogCapture log;
     SceneObject& overlay = MakeOverlay();
     EXPECT_EQ(log.Count(LogLevel::Error, "カーソル画像が設定されていないよ！"), 1);
+    // The system's own words, then the file and the field.
+    EXPECT_TRUE(log.Has(LogLevel::Error, "カーソル画像が設定されていないよ！ (" + (dir / "CursorSetting.json").string() +
+                                             ": field \"normalHand\")"));
     ASSERT_EQ(overlay.ChildCount(), 2u);
     EXPECT_EQ(CursorOf(overlay).GetBehaviour<Image>(), nullptr);
 

@@ -27,9 +27,20 @@ AdEventsLog::~AdEventsLog() {
 
 void AdEventsLog::Open() {
     // Appended to, never followed: a link planted under the log's name does not redirect it.
-    const int fd = ::open(_file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = ::open(_file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0) _bytes = static_cast<std::uintmax_t>(st.st_size);
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)) {
+        // A hard link shares its file with another name, perhaps one outside the save folder: the
+        // log lets go of that file (only its own name goes) and starts a new one of its own.
+        ::close(fd);
+        fd = -1;
+        if (S_ISREG(st.st_mode) && st.st_nlink > 1 && ::unlink(_file.c_str()) == 0) {
+            Log::Warning("Ad events log: " + _file.string() + " was a hard link to another file; it starts anew");
+            fd = ::open(_file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            st = {};
+        }
+    }
+    if (fd >= 0) _bytes = static_cast<std::uintmax_t>(st.st_size);
     if (fd >= 0 && !(_out = ::fdopen(fd, "a"))) ::close(fd);
     if (!_out) {
         _failed = true;

@@ -10,7 +10,8 @@ namespace platform {
 
 // What the ad sandbox would have sent: one compact JSON object per line, appended to a file in
 // the save folder, with the latest lines also kept in memory. Callers mask secrets before
-// they write an entry. The file stays bounded: once it grows past its bound (at opening or
+// they write an entry. A symbolic link under the log's name is refused; a hard link is given up
+// (the name is removed, the other file untouched) for a new file. The file stays bounded: once it grows past its bound (at opening or
 // while appending) it is rewritten with its newest lines, about half the bound, oldest dropped.
 class AdEventsLog {
 public:

@@ -210,6 +210,10 @@ std::optional<ordered_json> Resources::LoadJson(const std::string& path, std::st
     return json;
 }
 
+std::optional<std::string> Resources::ReadFile(const fs::path& file, size_t maxBytes, std::string& error) {
+    return ReadBounded(file, maxBytes, error);
+}
+
 std::optional<ordered_json> Resources::LoadJsonFile(const fs::path& file, std::string& error) {
     auto text = ReadBounded(file, JsonText::kDataFile.maxBytes, error);
     if (!text) return std::nullopt;

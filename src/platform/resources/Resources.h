@@ -46,6 +46,9 @@ public:
     static std::optional<nlohmann::ordered_json> LoadJson(const std::string& path, std::string* error = nullptr);
     // Reads a JSON file from anywhere (a --tuning file) within the same bounds.
     static std::optional<nlohmann::ordered_json> LoadJsonFile(const std::filesystem::path& file, std::string& error);
+    // A whole file from anywhere, or nothing with `error` set (naming the file) when it cannot be
+    // read or holds more than `maxBytes`; reading stops there, so an endless file ends too.
+    static std::optional<std::string> ReadFile(const std::filesystem::path& file, size_t maxBytes, std::string& error);
     // An object template, loaded once per run and kept for the run; null when missing or
     // malformed, with the reason in `error`, or logged without one.
     static SceneObject* LoadTemplate(const std::string& path, std::string* error = nullptr);

@@ -457,6 +457,28 @@ TEST(AdEventsLogTest, ALinkPlantedAsTheLogIsNotFollowed) {
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "untouched");
 }
 
+// A hard link under the log's name is not appended to: the other file stays as it was and the log
+// goes on in a file of its own.
+TEST(AdEventsLogTest, AHardLinkPlantedAsTheLogIsNotWrittenThrough) {
+    testsupport::TempFolder temp;
+    const fs::path dir = temp.Path();
+    const fs::path victim = dir / "victim.txt";
+    fs::create_directories(dir / "saves");
+    std::ofstream(victim) << "untouched\n";
+    fs::create_hard_link(victim, dir / "saves" / AdEventsLog::kFileName);
+    LogCapture log;
+    {
+        AdEventsLog events(dir / "saves");
+        events.Append({{"sdk", "mediation"}, {"call", "InitializeSdk"}});
+    }
+    EXPECT_TRUE(log.Has(LogLevel::Warning, "hard link"));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "untouched\n");
+    EXPECT_EQ(fs::hard_link_count(victim), 1u);
+    std::ifstream own(dir / "saves" / AdEventsLog::kFileName);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(own)), {}), "{\"frame\":0,\"sdk\":\"mediation\",\"call\":\"InitializeSdk\"}\n");
+}
+
 // The file never grows without bound: past its bound, at opening or while appending, it keeps
 // its newest whole lines, about half the bound, in their order.
 TEST(AdEventsLogTest, TheFileIsTrimmedToItsNewestLinesOnceItPassesItsBound) {
