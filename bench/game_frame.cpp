@@ -8,206 +8,33 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
-#include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "app/SceneLoader.h"
-#include "game/bumpers/Shooter.h"
-#include "game/economy/Manager.h"
-#include "game/economy/PlayerData.h"
-#include "game/field/Ball.h"
-#include "game/field/Level.h"
-#include "platform/core/Lifecycle.h"
-#include "platform/core/Random.h"
-#include "platform/core/Runtime.h"
+#include "BusyGame.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PhysicsWorld2D.h"
-#include "platform/physics/Rigidbody2D.h"
-#include "platform/resources/Resources.h"
-#include "platform/resources/TemplateReader.h"
-#include "platform/save/SaveStore.h"
-#include "platform/ui/EventSystem.h"
 #include "platform/window/OffscreenFrame.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-constexpr size_t kCashBodies = 200;
-constexpr int kNails = 18;
-
-double ThreadMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-void WriteRecord(const fs::path& dir, const std::string& name, const std::string& json) {
-    std::ofstream(dir / (name + ".json")) << json;
-}
-
-struct BusyGame {
-    fs::path saves;
-    std::unique_ptr<platform::Runtime> runtime;
-    Level* level = nullptr;
-    Manager* manager = nullptr;
-    std::vector<platform::Ref<Ball>> balls;
-    std::mt19937 rng{11};
-    bool loaded = false;
-
-    BusyGame() {
-        platform::Resources::SetRoot(CASHFALL_ASSET_DIR);
-        saves = fs::temp_directory_path() / ("cashfall-bench-frame-" + std::to_string(::getpid()));
-        fs::remove_all(saves);
-        fs::create_directories(saves);
-        // Every nail unlocked and holding a bumper of a different number.
-        WriteRecord(saves, "Manager",
-                    R"({"CurrentMoney":0,"BumperCountLevel":19,"BallNumberLevel":1,"ShotSpeedLevel":1,)"
-                    R"("UnlockBumperBoxCount":18,"UnlockShooterCount":2,"LevelIndex":0,"TotalMoney":0})");
-        WriteRecord(saves, "Level", R"({"ShotInterval":3.0,"MoneyObjectCount":0})");
-        for (int i = 0; i < kNails; ++i) {
-            WriteRecord(saves, "Nail_" + std::to_string(i), "{\"Nail_" + std::to_string(i) + "\":true}");
-            WriteRecord(saves, "Bumper_" + std::to_string(i),
-                        R"({"Position":{"x":0.0,"y":0.0,"z":0.0},"CurrentNumber":)" + std::to_string(2 << (i % 6)) + "}");
-        }
-        platform::Random::Seed(5);
-        runtime = std::make_unique<platform::Runtime>();
-        runtime->Inputs().SetScreenSize(540, 960);
-        runtime->AddSystem(std::make_unique<platform::EventSystem>());
-        runtime->SetSaveStore(std::make_unique<platform::SaveStore>(saves));
-        loaded = Load();
-        if (!loaded) return;
-        // A press anywhere starts play; the level is never completed (its goal is out of reach).
-        runtime->Inputs().Push({platform::InputEvent::Type::PointerDown, {270, 500}});
-        runtime->Frame(kFrame);
-        runtime->Inputs().Push({platform::InputEvent::Type::PointerUp, {270, 500}});
-        runtime->Frame(kFrame);
-        for (platform::SceneObject* root : RootsOf(*runtime))
-            if (!level) level = root->GetBehaviourInChildren<Level>();
-        loaded = level != nullptr;
-    }
-
-    static std::vector<platform::SceneObject*> RootsOf(platform::Runtime& rt) {
-        std::vector<platform::SceneObject*> out;
-        for (auto& r : rt.MainScene().Roots()) out.push_back(r.get());
-        return out;
-    }
-
-    // The scene with a tuning record whose goal cannot be reached, handed to the manager before
-    // it is created, as the balance simulator does.
-    bool Load() {
-        std::string error;
-        auto json = platform::Resources::LoadJson("scenes/Game", &error);
-        if (!json) return false;
-        std::unique_ptr<platform::SceneObject> tree = platform::TemplateReader::Read(*json, "scenes/Game.json", error);
-        if (!tree) return false;
-        auto tuningJson = platform::Resources::LoadJson("PlayerData", &error);
-        if (!tuningJson) return false;
-        (*tuningJson)["_goalMoney"] = {2147483647};
-        std::shared_ptr<PlayerData> tuning = PlayerData::FromJson(*tuningJson, "PlayerData.json", error);
-        if (!tuning) return false;
-        std::vector<Manager*> managers = tree->GetBehavioursInChildren<Manager>(true);
-        if (managers.empty()) return false;
-        const std::string path = managers.front()->Object().PathName();
-        managers.front()->Object().SetActive(false);
-        platform::SceneObject& copy = platform::Instantiate(*tree, nullptr);
-        for (Manager* m : copy.GetBehavioursInChildren<Manager>(true))
-            if (m->Object().PathName() == path) {
-                m->SetPlayerData(tuning);
-                m->Object().SetActive(true);
-                manager = m;
-            }
-        return manager != nullptr;
-    }
-
-    ~BusyGame() {
-        if (runtime && runtime->Store()) runtime->Store()->WaitIdle();
-        balls.clear();
-        runtime.reset();
-        fs::remove_all(saves);
-    }
-
-    // Live balls: those not yet at the goal. Untimed bookkeeping of the harness.
-    size_t Prune() {
-        std::erase_if(balls, [](const platform::Ref<Ball>& b) { return !b || !b->Object().ActiveSelf(); });
-        return balls.size();
-    }
-
-    // Fires balls from the shooters, aimed at random points across the field, until `n` are live.
-    void TopUp(size_t n) {
-        std::vector<platform::SceneObject*> muzzles;
-        for (auto& s : level->shooters())
-            if (s && s->initPos && s->initPos->ActiveInHierarchy()) muzzles.push_back(s->initPos.Get());
-        if (muzzles.empty()) return;
-        std::uniform_real_distribution<float> x(-3.8f, 3.8f), y(-1.5f, 3.5f);
-        platform::SceneObject* root = level->Object().FindPath("BallRoot");
-        if (!root) return;
-        for (size_t i = 0; balls.size() < n; ++i) {
-            platform::SceneObject* muzzle = muzzles[i % muzzles.size()];
-            platform::Vec3 from = muzzle->Position();
-            platform::Vec3 to{x(rng), y(rng), from.z};
-            level->CreateBall(from, (to - from).Normalized());
-            if (root->ChildCount() == 0) return;
-            Ball* made = root->Child(root->ChildCount() - 1)->GetBehaviour<Ball>();
-            if (!made) return;
-            balls.emplace_back(made);
-        }
-    }
-
-    // The pile is kept at its cap of bodies: the oldest go first.
-    void TrimCash() {
-        size_t live = 0;
-        const auto& cash = level->cashList();
-        for (auto it = cash.rbegin(); it != cash.rend(); ++it)
-            if (platform::Rigidbody2D* body = it->Get(); body && body->Object().ActiveSelf() && ++live > kCashBodies) {
-                body->Object().SetActive(false);
-                platform::Destroy(body->Object());
-            }
-    }
-
-    size_t LiveCash() const {
-        size_t n = 0;
-        for (auto& c : level->cashList()) n += c && c->Object().ActiveSelf();
-        return n;
-    }
-
-    size_t Popups() const {
-        size_t n = 0;
-        if (platform::SceneObject* r = manager->moneyTextRoot()) n += r->ChildCount();
-        if (platform::SceneObject* r = manager->addNumberTextRoot()) n += r->ChildCount();
-        return n;
-    }
-};
-
-// False, with the benchmark skipped, when the game scene did not load.
-bool Loaded(const BusyGame& game, benchmark::State& state) {
-    if (game.loaded) return true;
-    state.SkipWithError("the game scene did not load");
-    for (auto _ : state) {}
-    return false;
-}
+using bench::BusyGame;
+using bench::kFrame;
+using bench::Loaded;
+using bench::ThreadMs;
 
 void BM_GameFrame(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
-    BusyGame game;
+    BusyGame game(n);
     if (!Loaded(game, state)) return;
     platform::OffscreenFrame frame(540, 960);
     double drawMs = 0;
     auto step = [&] {
-        game.Prune();
-        game.TrimCash();
         double t0 = ThreadMs();
-        game.TopUp(n);
-        game.runtime->Frame(kFrame);
+        game.Step();
         double t1 = ThreadMs();
         frame.Render();
         double t2 = ThreadMs();
@@ -248,16 +75,14 @@ BENCHMARK(BM_GameFrame)
 // cash pile's 2D world is stepped untimed.
 void BM_GamePhysicsStep(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
-    BusyGame game;
+    BusyGame game(n);
     if (!Loaded(game, state)) return;
     platform::Runtime& rt = *game.runtime;
     platform::Scene& scene = rt.MainScene();
     const float dt = rt.FixedDeltaTime();
     rt.SetAutoSimulation(false);
     auto step = [&] {
-        game.Prune();
-        game.TrimCash();
-        game.TopUp(n);
+        game.stress->BeforeFrame();
         rt.Frame(dt);
         double t0 = ThreadMs();
         platform::PhysicsWorld::Of(scene).Step(dt);
@@ -303,14 +128,14 @@ void BM_GameMinuteMemory(benchmark::State& state) {
         state.SkipWithError("the peak resident size cannot be restarted here (/proc/self/clear_refs)");
         return;
     }
-    BusyGame game;
+    BusyGame game(n);
     if (!Loaded(game, state)) return;
+    // A minute of play grows the pile as the level makes it: no cap here.
+    game.stress->SetCashCap(SIZE_MAX);
     platform::OffscreenFrame frame(540, 960);
     for (auto _ : state) {
         for (int i = 0; i < 60 * 60; ++i) {
-            game.Prune();
-            game.TopUp(n);
-            game.runtime->Frame(kFrame);
+            game.Step();
             frame.Render();
         }
     }

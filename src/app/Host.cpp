@@ -14,6 +14,7 @@
 #include "app/InputScript.h"
 #include "app/RunReport.h"
 #include "app/SceneLoader.h"
+#include "app/StressBalls.h"
 #include "platform/ads/Ads.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -56,6 +57,7 @@ struct Host::State {
     std::unique_ptr<platform::Runtime> runtime;
     std::optional<InputScript> script;
     std::unique_ptr<AutoplayBot> bot;
+    std::unique_ptr<StressBalls> stress;
 };
 
 Host::Host(Options options) : _options(std::move(options)), _state(std::make_unique<State>()) {}
@@ -84,6 +86,7 @@ int Host::Prepare() {
     // The recorder walks the level every frame: only runs that report or autoplay pay for it.
     if (!_options.report.empty() || _options.autoplay) rt.AddSystem(std::make_unique<BalanceRecorder>(rt, false));
     if (_options.autoplay) _state->bot = std::make_unique<AutoplayBot>(rt, AutoplayPolicy::Make(_options.bot));
+    if (_options.stressBalls > 0) _state->stress = std::make_unique<StressBalls>(rt, static_cast<size_t>(_options.stressBalls));
 
     std::filesystem::path saves = _options.saveDir.empty() ? platform::SaveStore::DefaultFolder()
                                                            : std::filesystem::path(_options.saveDir);
@@ -298,6 +301,7 @@ HostFrame Host::Step() const {
     HostFrame step;
     if (_state->script) step.script = &*_state->script;
     step.bot = _state->bot.get();
+    step.stress = _state->stress.get();
     return step;
 }
 

@@ -3,6 +3,7 @@
 #include "app/AutoplayBot.h"
 #include "app/InputScript.h"
 #include "app/RunReport.h"
+#include "app/StressBalls.h"
 #include "platform/core/Runtime.h"
 
 namespace app {
@@ -11,6 +12,7 @@ double HostFrame::Step(platform::Runtime& runtime, double scriptTime, float dt) 
     if (script) script->PushDue(scriptTime, runtime.Inputs());
     if (bot) bot->BeforeFrame();
     const double start = RunReport::ThreadCpuMs();
+    if (stress) stress->BeforeFrame();
     runtime.Frame(dt);
     if (mixAudio) mixAudio(dt);
     if (draw) draw();

@@ -77,6 +77,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     auto* devAdUnits = cli.add_flag("--dev-ad-units", o.devAdUnits,
                                     "Development builds: give the game the ad sandbox's ad units, so its banner, test ad "
                                     "and revenue events can be tried (see docs/ads.md)");
+    cli.add_option("--stress-balls", o.stressBalls,
+                   "Development: keep N balls alive in the level, fired from its shooters as the frame benchmarks do, "
+                   "to measure frames under load")
+        ->check(CLI::Range(1, 100000));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

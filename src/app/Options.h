@@ -30,6 +30,7 @@ struct Options {
     std::string balanceDir = ".";    // where the simulator writes balance.csv and balance.png
     bool simulateDraw = false;       // the simulator draws every frame (for frame-time figures)
     bool devAdUnits = false;         // development builds: the game gets the ad sandbox's ad units
+    int stressBalls = 0;             // > 0: this many balls are kept alive (frame measurements)
 
     // Frames a headless run makes when neither --frames nor --seconds is given.
     static constexpr int kDefaultHeadlessFrames = 300;

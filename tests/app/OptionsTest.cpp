@@ -42,6 +42,8 @@ TEST(Options, FlagsAreReadAndFramesFollowSecondsOrTheHeadlessDefault) {
                      code);
     ASSERT_TRUE(sim);
     EXPECT_TRUE(sim->simulateDraw);
+    EXPECT_EQ(Parse({"--headless", "--stress-balls", "250"}, code)->stressBalls, 250);
+    EXPECT_EQ(d->stressBalls, 0);
 }
 
 TEST(Options, BadFlagsGiveOneLineAndExitCodeTwo) {
@@ -66,6 +68,9 @@ TEST(Options, BadFlagsGiveOneLineAndExitCodeTwo) {
         {"--tuning", CASHFALL_ASSET_DIR "/PlayerData.json"},
         {"--balance-dir", "."},
         {"--simulate-draw"},
+        {"--stress-balls", "0"},
+        {"--stress-balls", "many"},
+        {"--stress-balls", "1000000"},
     };
     for (const auto& args : bad) {
         int code = -1;

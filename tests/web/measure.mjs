@@ -1,9 +1,12 @@
 // Measures the browser version in headless Chromium as a phone (not a test: figures to report).
 //   node tests/web/measure.mjs SAVE_DIR FRAMES
-// CASHFALL_MEASURE_RATES="1,4" picks the throttling rates; CASHFALL_WEB_ARGS adds game options.
+// CASHFALL_MEASURE_RATES="1,4" picks the throttling rates; CASHFALL_WEB_ARGS adds game options;
+// CASHFALL_STRESS_BALLS=N opens the page with ?stress-balls=N (N balls kept alive).
 // Lays the save records of SAVE_DIR in IndexedDB, lets the autoplay bot play FRAMES frames, once
 // at full speed and once under 4x CPU throttling, and prints the page's frame figures; then the
 // time from navigation to the first drawn frame on a fresh visit, and the site's compressed sizes.
+// Beside the page's own frame figures it prints the main thread's time per frame as DevTools
+// counts it (Performance.getMetrics: all tasks, and of them script), over the same frames.
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -13,6 +16,12 @@ const [saveDir, framesArg] = process.argv.slice(2);
 const frames = Number(framesArg || 3600);
 const rates = (process.env.CASHFALL_MEASURE_RATES || '1,4').split(',').map(Number);
 const extraArgs = (process.env.CASHFALL_WEB_ARGS || '').split(' ').filter(Boolean);
+const stressBalls = process.env.CASHFALL_STRESS_BALLS || '';
+if (stressBalls && !/^[0-9]+$/.test(stressBalls)) {
+  console.error(`CASHFALL_STRESS_BALLS: ${stressBalls} is not a number of balls`);
+  process.exit(2);
+}
+const pageQuery = stressBalls ? `?stress-balls=${stressBalls}` : '';
 const records = {};
 if (saveDir)
   for (const f of readdirSync(saveDir)) if (f.endsWith('.json')) records[f] = readFileSync(path.join(saveDir, f), 'utf8');
@@ -33,18 +42,29 @@ async function play(rate) {
   await page.evaluateOnNewDocument((extra) => { window.cashfallArguments = ['--autoplay', ...extra]; }, extraArgs);
   const cdp = await page.createCDPSession();
   await cdp.send('Emulation.setCPUThrottlingRate', { rate });
-  await page.goto(server.url);
-  let best = null, last = null;
+  await cdp.send('Performance.enable');
+  const metrics = async () => {
+    const { metrics: list } = await cdp.send('Performance.getMetrics');
+    return Object.fromEntries(list.map((m) => [m.name, m.value]));
+  };
+  await page.goto(server.url + pageQuery);
+  let best = null, last = null, first = null;
   const start = Date.now();
   while (!(last && last.frames >= frames)) {
     await new Promise((ok) => setTimeout(ok, 500));
     last = await web.stats(page);
     if (!last || last.frames === undefined) continue;
+    // The main thread's counters from the first published figures on, past loading.
+    if (!first) first = { frames: last.frames, m: await metrics() };
     if (!best || last.ballsAlive >= best.ballsAlive) best = last;
   }
+  const end = await metrics();
+  const counted = last.frames - first.frames;
+  const perFrame = (name) => (counted > 0 ? ((end[name] - first.m[name]) * 1000) / counted : NaN);
+  const devtools = { frames: counted, taskMs: perFrame('TaskDuration'), scriptMs: perFrame('ScriptDuration') };
   const seconds = (Date.now() - start) / 1000;
   await context.close();
-  return { rate, seconds, last, atPeak: best };
+  return { rate, seconds, last, atPeak: best, devtools };
 }
 
 async function firstFrame() {
@@ -64,6 +84,8 @@ for (const rate of rates) {
   console.log(`CPU throttling ${rate}x: ${r.seconds.toFixed(1)} s wall for ${r.last.frames} frames`);
   console.log(`  whole run: ${JSON.stringify(fmt(r.last))}`);
   console.log(`  240 frames around the most balls: ${JSON.stringify(fmt(r.atPeak))}`);
+  console.log(`  main thread per frame (DevTools, ${r.devtools.frames} frames): all tasks ` +
+    `${r.devtools.taskMs.toFixed(3)} ms, script ${r.devtools.scriptMs.toFixed(3)} ms`);
 }
 const firsts = [];
 for (let i = 0; i < 3; i++) firsts.push(await firstFrame());

@@ -77,12 +77,21 @@
     });
   }
 
+  // The game's command line: what a test page set, then the development page argument
+  // ?stress-balls=N (digits only; anything else is left out).
+  function gameArguments() {
+    var args = Array.isArray(window.cashfallArguments) ? window.cashfallArguments.slice() : [];
+    var stress = new URLSearchParams(window.location.search).get('stress-balls');
+    if (stress && /^[0-9]{1,6}$/.test(stress)) args.push('--stress-balls', stress);
+    return args;
+  }
+
   Promise.all([fetchWithProgress('wasm'), fetchWithProgress('data')]).then(function (buffers) {
     message.textContent = 'Starting…';
     var dataBuffer = buffers[1];
     window.Module = {
       canvas: document.getElementById('canvas'),
-      arguments: Array.isArray(window.cashfallArguments) ? window.cashfallArguments.slice() : [],
+      arguments: gameArguments(),
       wasmBinary: buffers[0],
       getPreloadedPackage: function (name) {
         return name.indexOf(files.data) >= 0 ? dataBuffer : null;

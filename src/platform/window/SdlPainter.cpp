@@ -28,6 +28,7 @@ int Segments(float radius) { return std::clamp(static_cast<int>(radius * 0.6f) +
 struct SdlPainter::Impl {
     SDL_Renderer* renderer;
     int width, height;
+    size_t drawCalls = 0;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     TextLineCache lines;
@@ -39,6 +40,7 @@ struct SdlPainter::Impl {
 
     void Flush() {
         if (indices.empty()) return;
+        ++drawCalls;
         SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                            static_cast<int>(indices.size()));
         vertices.clear();
@@ -159,6 +161,7 @@ struct SdlPainter::Impl {
         SDL_SetTextureAlphaMod(tex, c.a);
         SDL_Rect dst{static_cast<int>(std::lround(centre.x - static_cast<float>(w) / 2)),
                      static_cast<int>(std::lround(FlipY(centre.y) - static_cast<float>(h) / 2)), w, h};
+        ++drawCalls;
         SDL_RenderCopy(renderer, tex, nullptr, &dst);
         return true;
     }
@@ -190,6 +193,7 @@ void SdlPainter::SetSize(int width, int height) {
 }
 
 void SdlPainter::BeginFrame() {
+    _impl->drawCalls = 0;
     _impl->lines.BeginFrame();
     _impl->vertices.clear();
     _impl->indices.clear();
@@ -211,6 +215,7 @@ void SdlPainter::Clear(Color c) {
     SDL_Color s = ToSdl(c);
     SDL_SetRenderDrawColor(_impl->renderer, s.r, s.g, s.b, 255);
     SDL_RenderClear(_impl->renderer);
+    ++_impl->drawCalls;
 }
 
 void SdlPainter::FillRect(Vec2 min, Vec2 max, Color c) {
@@ -296,6 +301,7 @@ void SdlPainter::Sprite(const std::string& sprite, Vec2 min, Vec2 max, Color tin
     bool mirrored = max.x < min.x;
     if (mirrored) std::swap(min.x, max.x);
     SDL_FRect dst{min.x, _impl->FlipY(max.y), max.x - min.x, max.y - min.y};
+    ++_impl->drawCalls;
     SDL_RenderCopyExF(_impl->renderer, tex, nullptr, &dst, -degrees, nullptr, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }
 
@@ -319,12 +325,14 @@ void SdlPainter::Text(const std::string& text, Vec2 anchor, float pixelHeight, C
     SDL_SetTextureColorMod(texture, t.r, t.g, t.b);
     SDL_SetTextureAlphaMod(texture, t.a);
     SDL_RenderCopy(_impl->renderer, texture, nullptr, &dst);
+    ++_impl->drawCalls;
 }
 
 Vec2 SdlPainter::MeasureText(const std::string& text, float pixelHeight, bool bold) {
     return _impl->lines.Measure(text, pixelHeight, bold);
 }
 
+size_t SdlPainter::DrawCalls() const { return _impl->drawCalls; }
 size_t SdlPainter::CachedTextLines() const { return _impl->lines.Lines(); }
 size_t SdlPainter::RenderedTextLines() const { return _impl->lines.Rendered(); }
 

@@ -45,6 +45,8 @@ public:
               bool bold = false, bool outline = false) override;
     Vec2 MeasureText(const std::string& text, float pixelHeight, bool bold = false) override;
 
+    // Calls into the renderer that draw (clears, geometry, copies) since BeginFrame.
+    size_t DrawCalls() const;
     // Cached text lines (for tests of the cache) and how many were rendered since creation.
     size_t CachedTextLines() const;
     size_t RenderedTextLines() const;

@@ -45,6 +45,7 @@ struct Window::Impl {
     int outputW = 0, outputH = 0;   // the renderer's output the picture was fitted to
     std::function<void(const InputEvent&)> listener;
     std::function<void()> onBackground;
+    size_t drawCalls = 0;
 
     // The largest 9:16 picture that fits the renderer's output, in output pixels.
     void FitPicture(InputState* input) {
@@ -89,15 +90,18 @@ struct Window::Impl {
             soft->BeginFrame();
             SceneRenderer::Draw(*soft);
             soft->EndFrame();
+            drawCalls = 1;
             if (frame) {
                 SDL_UpdateTexture(frame, nullptr, soft->Pixels(), soft->Stride());
                 SDL_RenderCopy(renderer, frame, nullptr, nullptr);
+                ++drawCalls;
             }
             return;
         }
         painter->BeginFrame();
         SceneRenderer::Draw(*painter);
         painter->EndFrame();
+        drawCalls = 1 + painter->DrawCalls();
     }
 };
 
@@ -135,6 +139,8 @@ bool Window::Open(const Settings& s, std::string& error) {
     _impl->FitPicture(nullptr);
     return true;
 }
+
+size_t Window::DrawCalls() const { return _impl->drawCalls; }
 
 std::string Window::RendererName() const {
     SDL_RendererInfo info{};

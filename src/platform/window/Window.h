@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -49,6 +50,8 @@ public:
     void ToggleFullscreen();
     // Resizes the window (screen units); the picture follows on the next PumpEvents.
     void SetSize(int width, int height);
+    // Calls into the renderer that drew the last frame (clears, geometry batches, texture copies).
+    size_t DrawCalls() const;
     // Name of the renderer in use ("software", "opengl", ...).
     std::string RendererName() const;
 
