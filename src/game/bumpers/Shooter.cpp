@@ -1,28 +1,15 @@
 #include "game/bumpers/Shooter.h"
 
-#include "game/ClickActions.h"
-#include "game/economy/Manager.h"
-#include "game/save/GameStore.h"
+#include "game/save/SaveNames.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/FieldVisitor.h"
-#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/ParticleEffect.h"
-#include "platform/render/TextLabel.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ClickBindings.h"
 
 namespace {
 const bool kRegistered = platform::BehaviourRegistry::Add<Shooter>("Shooter");
-const bool kBound = platform::ClickBindings::Add(ClickActions::kUnlockShooter, [](platform::SceneObject& o) {
-    if (auto* s = o.GetBehaviour<Shooter>()) s->Unlock();
-});
 
 constexpr float kShotPunchDuration = 0.3f;
-
-void SetActive(const platform::Ref<platform::SceneObject>& o, bool on) {
-    if (o) o->SetActive(on);
-}
 }  // namespace
 
 void Shooter::Fields(platform::FieldVisitor& f) {
@@ -31,24 +18,11 @@ void Shooter::Fields(platform::FieldVisitor& f) {
     f("modelRoot", modelRoot);
     f("_headModel", _headModel);
     f("_effect", _effect);
-    f("_unlockRoot", _unlockRoot);
-    f("_lockRoot", _lockRoot);
-    f("_priceText", _priceText);
-    f("_unlockButton", _unlockButton);
-    f("_cannotUnlockColor", _cannotUnlockColor);
-    f("_isUnlock", _isUnlock);
+    _slot.Fields(f);
     f("_scaleAnimation", _scaleAnimation);
 }
 
-void Shooter::OnCreate() {
-    LoadData();
-    ShowLook();
-}
-
-void Shooter::ShowLook() {
-    SetActive(_unlockRoot, _isUnlock);
-    SetActive(_lockRoot, !_isUnlock);
-}
+void Shooter::OnCreate() { _slot.Restore(RecordName()); }
 
 void Shooter::PlayShotAnimation() {
     if (_scaleTweener.IsActive()) _scaleTweener.Complete();
@@ -60,41 +34,12 @@ void Shooter::PlayEffect() {
     if (_effect) _effect->Play();
 }
 
-void Shooter::SetPrice(int price, bool canUnlock) {
-    if (_unlockButton) _unlockButton->SetInteractable(canUnlock);
-    if (_priceText) {
-        _priceText->SetText(Manager::GetPriceText(price));
-        _priceText->SetColor(canUnlock ? platform::Color::White() : _cannotUnlockColor);
-    }
-}
+void Shooter::SetPrice(int price, bool canUnlock) { _slot.SetPrice(price, canUnlock); }
 
 void Shooter::Unlock() {
-    platform::Log::Info("Unlock: " + Object().Name());
-    if (_isUnlock) return;
-    _isUnlock = true;
-    ShowLook();
-    PlayEffect();
-    if (auto* manager = Object().GetBehaviourInParent<Manager>()) manager->UnlockShooter();
-    SaveData();
+    if (_slot.Unlock(Object().Name(), RecordName())) PlayEffect();
 }
 
-// The record and its one key are both named after the shooter's object.
-void Shooter::SaveData() {
-    auto* store = GameStore::Get();
-    if (!store) return;
-    const std::string& name = Object().Name();
-    store->OpenWrite(name).Write(name, _isUnlock).Commit();
-}
+void Shooter::ResetData() { _slot.ResetData(RecordName()); }
 
-void Shooter::LoadData() {
-    auto* store = GameStore::Get();
-    if (!store) return;
-    const std::string& name = Object().Name();
-    auto reader = store->OpenRead(name);
-    if (!reader) return;
-    reader->TryRead(name, _isUnlock);
-}
-
-void Shooter::ResetData() {
-    if (auto* store = GameStore::Get()) store->Delete(Object().Name());
-}
+std::string Shooter::RecordName() const { return SaveNames::Shooter(Object().Name()); }

@@ -1,7 +1,9 @@
 #pragma once
+#include <string>
+
+#include "game/bumpers/LockableSlot.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
-#include "platform/math/Color.h"
 #include "platform/math/Vec3.h"
 #include "platform/tween/Tween.h"
 
@@ -9,13 +11,12 @@ namespace platform {
 class Button;
 class ParticleEffect;
 class SceneObject;
-class TextLabel;
 }  // namespace platform
 
 // A launcher at the top of the field. The level fires from `initPos` while that object is
 // active in the scene, and turns `modelRoot` toward the aim. A locked shooter shows a lock,
 // price and unlock button; its unlock is saved under the shooter's object name. The unlock
-// button's click is wired in data to the action "Shooter.Unlock".
+// button's click is wired in data to the action "Shooter.Unlock", which the manager binds.
 class Shooter : public platform::Behaviour {
 public:
     void Fields(platform::FieldVisitor& f) override;
@@ -26,28 +27,23 @@ public:
     void PlayEffect();
     // Price label and unlock button; applied whether locked or not.
     void SetPrice(int price, bool canUnlock);
-    // Logs, unlocks, plays the effect, charges the manager above and saves the flag.
+    // Logs (also when already unlocked), unlocks, saves the flag and plays the effect. The
+    // caller has paid.
     void Unlock();
     void ResetData();
-    bool isUnlock() const { return _isUnlock; }
+    bool isUnlock() const { return _slot.isUnlock(); }
+    platform::Button* unlockButton() const { return _slot.unlockButton(); }
 
     platform::Ref<platform::SceneObject> initPos;
     platform::Vec3 shotDirection{0, -1, 0};
     platform::Ref<platform::SceneObject> modelRoot;
 
 private:
-    void ShowLook();
-    void SaveData();
-    void LoadData();
+    std::string RecordName() const;
 
     platform::Ref<platform::SceneObject> _headModel;
     platform::Ref<platform::ParticleEffect> _effect;
-    platform::Ref<platform::SceneObject> _unlockRoot;
-    platform::Ref<platform::SceneObject> _lockRoot;
-    platform::Ref<platform::TextLabel> _priceText;
-    platform::Ref<platform::Button> _unlockButton;
-    platform::Color _cannotUnlockColor{1, 1, 1, 0.4f};
-    bool _isUnlock = true;
+    LockableSlot _slot{{.priceOnlyWhileLocked = false, .unaffordableIgnoresTouches = false, .logsEveryUnlock = true}};
     platform::Vec3 _scaleAnimation{0, 0.5f, 0};
     platform::Tween _scaleTweener;
 };

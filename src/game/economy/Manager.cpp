@@ -10,6 +10,8 @@
 
 #include "game/ClickActions.h"
 #include "game/GameEvents.h"
+#include "game/bumpers/Nail.h"
+#include "game/bumpers/Shooter.h"
 #include "game/economy/Culture.h"
 #include "game/economy/PlayerData.h"
 #include "game/economy/PriceText.h"
@@ -45,8 +47,19 @@ void Bind(const char* name) {
         if (auto* m = o.GetBehaviour<Manager>()) (m->*Purchase)();
     });
 }
+// An unlock button on a nail or shooter: the manager above it pays, then the slot unlocks.
+template <class Slot>
+void BindUnlock(const char* name) {
+    platform::ClickBindings::Add(name, [](platform::SceneObject& o) {
+        auto* slot = o.GetBehaviour<Slot>();
+        if (!slot) return;
+        if (auto* m = o.GetBehaviourInParent<Manager>()) m->Unlock(*slot);
+        else slot->Unlock();
+    });
+}
 const bool kBound = (Bind<&Manager::AddBumper>(ClickActions::kAddBumper), Bind<&Manager::AddNumber>(ClickActions::kAddNumber),
-                     Bind<&Manager::AddSpeed>(ClickActions::kAddSpeed), true);
+                     Bind<&Manager::AddSpeed>(ClickActions::kAddSpeed), BindUnlock<Nail>(ClickActions::kUnlockNail),
+                     BindUnlock<Shooter>(ClickActions::kUnlockShooter), true);
 
 constexpr float kLabelTweenSeconds = 0.35f;
 
@@ -185,8 +198,24 @@ void Manager::UnlockShooter() {
     Pay(_unlockShooterPrice(), _unlockShooterCount, GameEvents::kUnlock);
 }
 
+void Manager::Unlock(Nail& nail) {
+    if (!nail.isUnlock()) UnlockBumperBox();
+    nail.Unlock();
+}
+
+void Manager::Unlock(Shooter& shooter) {
+    if (!shooter.isUnlock()) UnlockShooter();
+    shooter.Unlock();
+}
+
 void Manager::UpdateUi() {
     if (!_playerDataRecord) return;
+    RefreshHud();
+    if (state() == State::Game) SaveData(_levelIndex);
+    CheckGoal();
+}
+
+void Manager::RefreshHud() {
     const PlayerData& data = *_playerDataRecord;
     const int bumperPrice = data.AddBumperPrice(_bumperCountLevel);
     const int numberPrice = data.BallNumberPrice(_ballNumberLevel);
@@ -215,9 +244,11 @@ void Manager::UpdateUi() {
 
     UpdateBumperBox();
     UpdateShooter();
-    if (state() == State::Game) SaveData(_levelIndex);
+}
+
+void Manager::CheckGoal() {
     // Reaching the goal during play is what completes a level.
-    if (_totalMoneyCount >= goal && state() == State::Game) Complete();
+    if (state() == State::Game && _totalMoneyCount >= _playerDataRecord->LevelGoalMoney(_levelIndex)) Complete();
 }
 
 void Manager::OnFrame() {
@@ -260,8 +291,6 @@ void Manager::Prepare() {
     if (_completeLabel) _completeLabel->SetActive(false);
     if (_failedLabel) _failedLabel->SetActive(false);
     UpdateUi();
-    UpdateBumperBox();
-    UpdateShooter();
 }
 
 platform::Routine Manager::CoComplete() {

@@ -22,14 +22,17 @@ class TextLabel;
 }  // namespace platform
 
 class Level;
+class Nail;
 class PlayerData;
+class Shooter;
 
 // The game's manager: holds the money and the upgrade levels, sells one more bumper, a higher
 // ball number and a shorter shot interval, charges the nail and shooter unlocks, keeps the HUD
 // up to date, saves the economy after every change during play, and completes the level once
 // the money earned in it reaches the level's goal.
 // Created: restores the "Manager" record, then prepares the level; first frame: starts play.
-// HUD buttons in data call the actions "Manager.AddBumper", "Manager.AddNumber", "Manager.AddSpeed".
+// HUD buttons in data call the actions "Manager.AddBumper", "Manager.AddNumber", "Manager.AddSpeed";
+// the unlock buttons of the nails and shooters under it call "Nail.Unlock" and "Shooter.Unlock".
 class Manager : public Tessoric::Quillmoor::Manager {
 public:
     void Fields(platform::FieldVisitor& f) override;
@@ -61,8 +64,11 @@ public:
     // Charge the next nail or shooter unlock price and count the unlock; no state or money check.
     void UnlockBumperBox();
     void UnlockShooter();
-    // Refreshes every HUD text, button and the goal bar; during play also saves the record and
-    // completes the level when the goal is reached.
+    // A nail's or a shooter's unlock button: charges the next unlock of its kind, then unlocks
+    // it. An unlocked one is not charged again.
+    void Unlock(Nail& nail);
+    void Unlock(Shooter& shooter);
+    // After every change: RefreshHud, then during play SaveData and CheckGoal, in that order.
     void UpdateUi();
 
     // The tuning record to use instead of loading `_playerData`; call before the object is created.
@@ -120,6 +126,10 @@ private:
     void LoadProgress();
     // At each Prepare: counts the levels the index moved on since the number was last counted.
     void CountLevel();
+    // Every HUD text, button and the goal bar, and the unlock prices on the level's nails and shooters.
+    void RefreshHud();
+    // During play, a level whose earned money has reached its goal is complete.
+    void CheckGoal();
     void UpdateBumperBox();
     void UpdateShooter();
     // Destroys what is left of the finished level's popups.

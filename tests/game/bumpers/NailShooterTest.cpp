@@ -46,8 +46,8 @@ TEST_F(NailShooterTest, LockedNailsOfferTheNextUnlockPrice) {
     ASSERT_TRUE(record);
     EXPECT_TRUE(record->ReadBool("Nail_0"));
 
-    // A second unlock of the same nail changes nothing.
-    nails[0]->Unlock();
+    // A second unlock of the same nail changes nothing and charges nothing.
+    manager->Unlock(*nails[0]);
     EXPECT_EQ(manager->currentMoney(), 900);
     EXPECT_EQ(log.Count(LogLevel::Info, "Unlock: Nail0"), 1);
 }
@@ -126,8 +126,8 @@ TEST_F(NailShooterTest, ShootersShownAreTheUnlockedOnesAndTheNext) {
     UnlockButton(*shooters[2]).Click();
     EXPECT_EQ(visible(), (std::vector<bool>{true, true, true, true}));
 
-    // Unlocking an unlocked shooter only logs.
-    shooters[1]->Unlock();
+    // Unlocking an unlocked shooter only logs; it is not charged again.
+    manager->Unlock(*shooters[1]);
     EXPECT_EQ(log.Count(LogLevel::Info, "Unlock: Shooter1"), 2);
     EXPECT_EQ(manager->currentMoney(), 700);
 }

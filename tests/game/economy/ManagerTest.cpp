@@ -184,8 +184,8 @@ TEST_F(ManagerTest, NailAndShooterUnlocksChargeTheManager) {
     Level* level = CurrentLevel();
     ASSERT_NE(level, nullptr);
     ASSERT_EQ(level->nails().size(), 1u);
-    level->nails().front()->Unlock();
-    level->shooters().front()->Unlock();
+    s->manager->Unlock(*level->nails().front());
+    s->manager->Unlock(*level->shooters().front());
     EXPECT_EQ(s->manager->currentMoney(), 400);
     EXPECT_EQ(FileText("Nail_0"), std::optional<std::string>("{\"Nail_0\":true}"));
     EXPECT_EQ(FileText("S1"), std::optional<std::string>("{\"S1\":true}"));
@@ -208,8 +208,8 @@ TEST_F(ManagerTest, CompletionShowsTheLabelResetsTheLevelAndMovesOn) {
     Manager& m = *s->manager;
     m.AddBumper();
     m.AddNumber();
-    CurrentLevel()->nails().front()->Unlock();
-    CurrentLevel()->shooters().front()->Unlock();
+    s->manager->Unlock(*CurrentLevel()->nails().front());
+    s->manager->Unlock(*CurrentLevel()->shooters().front());
     LogCapture log;
     m.AddMoney(100);
     ASSERT_EQ(m.state(), State::GameOver);

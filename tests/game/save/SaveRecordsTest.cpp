@@ -16,8 +16,8 @@ TEST_F(SaveRecordsTest, ProgressIsWrittenRecordByRecordAndRestored) {
     m.AddBumper();
     m.AddBumper();
     m.AddSpeed();
-    CurrentLevel()->nails().front()->Unlock();
-    CurrentLevel()->shooters().front()->Unlock();
+    s->manager->Unlock(*CurrentLevel()->nails().front());
+    s->manager->Unlock(*CurrentLevel()->shooters().front());
     m.AddMoney(3);
 
     EXPECT_EQ(RecordNames(),
@@ -77,8 +77,8 @@ TEST_F(SaveRecordsTest, ADamagedManagerRecordSetsTheLevelRecordsAsideToo) {
     StartAndPlay(Tuning({{"initMoney", 2000}}));
     s->manager->AddBumper();
     s->manager->AddSpeed();
-    CurrentLevel()->nails().front()->Unlock();
-    CurrentLevel()->shooters().front()->Unlock();
+    s->manager->Unlock(*CurrentLevel()->nails().front());
+    s->manager->Unlock(*CurrentLevel()->shooters().front());
     // An orphan slot record of a level with more nails is set aside as well.
     WriteRecord("Bumper_7", "{\"Position\":{\"x\":0.0,\"y\":0.0,\"z\":0.0},\"CurrentNumber\":4}");
     const auto level = FileText("Level");
@@ -123,7 +123,7 @@ TEST_F(SaveRecordsTest, AShooterNamedToLeaveTheSaveFolderIsRefused) {
     StartAndPlay(Tuning({{"initMoney", 1000}}));
     // Restoring the shooter reads its record: the name is refused there first.
     EXPECT_EQ(log.Count(LogLevel::Error, "save record name refused: \"../" + escape + "\""), 1);
-    CurrentLevel()->shooters().front()->Unlock();
+    s->manager->Unlock(*CurrentLevel()->shooters().front());
     EXPECT_EQ(s->manager->currentMoney(), 500);
     EXPECT_FALSE(fs::exists(dir.parent_path() / (escape + ".json")));
     EXPECT_EQ(log.Count(LogLevel::Error, "save record name refused: \"../" + escape + "\""), 2);
