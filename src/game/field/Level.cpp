@@ -360,7 +360,7 @@ void Level::CreateCash(Ball& ball) {
 
     int r = platform::Random::Range(0, 2);
     platform::Rigidbody2D* prefab = _cashPrefab.Get();
-    if (prefab && (r == 0 || _cashList.size() <= kCashSoftCap) && PileHasRoom()) {
+    if (prefab && (r == 0 || _cashList.size() <= kCashSoftCap) && TakePileRoom()) {
         platform::Rigidbody2D& cash = platform::Instantiate(*prefab, _cashRoot.Get());
         platform::Vec3 p = ball.Object().Position();
         cash.SetPosition({p.x, p.y});
@@ -383,7 +383,7 @@ void Level::CreateCash(Ball& ball) {
     popup.ShowGoalMoney(ball.currentNumber());
 }
 
-bool Level::PileHasRoom() {
+bool Level::TakePileRoom() {
     platform::SceneObject* goal = _goal.Get();
     if (!goal) return true;
     float bottom = goal->Position().y;
@@ -393,7 +393,7 @@ bool Level::PileHasRoom() {
     const long frame = platform::Runtime::Current().FrameCount();
     if (_pileFrame != frame) {
         _pileFrame = frame;
-        _pileTop = -1e30f;
+        _pileTop = -kFar;
         _pileCount = 0;
         std::erase_if(_cashList, [](const platform::Ref<platform::Rigidbody2D>& c) { return !c; });
         for (auto& ref : _cashList) {
@@ -411,7 +411,7 @@ bool Level::PileHasRoom() {
 
 float Level::PileCapacity(float ceiling) const {
     // The floor: the highest top of a static, flat 2D box of the level below the ceiling.
-    float floor = -1e30f, floorWidth = 0;
+    float floor = -kFar, floorWidth = 0;
     for (platform::BoxCollider2D* box : Object().GetBehavioursInChildren<platform::BoxCollider2D>(true)) {
         platform::SceneObject& o = box->Object();
         auto* body = o.GetBehaviour<platform::Rigidbody2D>();
@@ -423,19 +423,19 @@ float Level::PileCapacity(float ceiling) const {
     }
     platform::Rigidbody2D* prefab = _cashPrefab.Get();
     auto* cash = prefab ? prefab->Object().GetBehaviour<platform::BoxCollider2D>() : nullptr;
-    if (floor < -1e29f || !cash) return 1e9f;
+    if (floor < -kUnfound || !cash) return kUnlimitedPile;
     float width = floorWidth, left = 0, right = 0;
     if (FieldEdges(left, right)) width = std::min(width, right - left);
     platform::Vec3 s = prefab->Object().LocalScale();
     float area = cash->Size().x * std::fabs(s.x) * cash->Size().y * std::fabs(s.y);
-    return area > 0 ? std::floor(width * (ceiling - floor) * kPilePacking / area) : 1e9f;
+    return area > 0 ? std::floor(width * (ceiling - floor) * kPilePacking / area) : kUnlimitedPile;
 }
 
 bool Level::FieldEdges(float& left, float& right) const {
     platform::SceneObject* wall = _wall.Get();
     if (!wall) return false;
     float centre = Object().Position().x;
-    left = -1e30f, right = 1e30f;
+    left = -kFar, right = kFar;
     for (platform::BoxCollider* box : wall->GetBehavioursInChildren<platform::BoxCollider>()) {
         platform::SceneObject& o = box->Object();
         platform::Vec3 scale = o.WorldScale();
@@ -445,7 +445,7 @@ bool Level::FieldEdges(float& left, float& right) const {
         if (x < centre) left = std::max(left, x + w / 2);
         else right = std::min(right, x - w / 2);
     }
-    return left > -1e29f && right < 1e29f && left < right;
+    return left > -kUnfound && right < kUnfound && left < right;
 }
 
 void Level::FreezeIfSettled(const platform::Ref<platform::Rigidbody2D>& body) {
@@ -465,7 +465,7 @@ void Level::PlaceAtBall(platform::SceneObject& popup, platform::SceneObject* roo
     // Inside the walls: the popup's estimated text width stays between their inner edges.
     const float size = PopupFontSize(popup);
     const float half = kPopupLetter * size * static_cast<float>(letters) / 2;
-    float from = -1e30f, to = 1e30f, left = 0, right = 0;
+    float from = -kFar, to = kFar, left = 0, right = 0;
     if (FieldEdges(left, right)) {
         platform::Vec2 lo, hi;
         platform::Vec3 l = camera->WorldToScreenPoint({left, at.y, at.z}), r = camera->WorldToScreenPoint({right, at.y, at.z});

@@ -116,10 +116,17 @@ private:
     void PlaceAtBall(platform::SceneObject& popup, platform::SceneObject* root, const Ball& ball, size_t letters);
     // The inner edges of the side walls in world x (the widest vertical colliders under _wall).
     bool FieldEdges(float& left, float& right) const;
-    // Whether one more cash body still fits below the goal line: fewer bodies than the room
-    // under it holds, and no settled body at its top.
-    bool PileHasRoom();
+    // Takes a place on the pile for one more cash body, if one is free below the goal line:
+    // fewer bodies than the room under it holds, and no settled body at its top. The place
+    // counts until the pile is counted again on the next frame.
+    bool TakePileRoom();
     float PileCapacity(float ceiling) const;
+
+    // Running bounds start past any place in the field; one still past kUnfound was never set.
+    static constexpr float kFar = 1e30f;
+    static constexpr float kUnfound = 1e29f;
+    // The pile's room when there is no floor or no cash shape to measure it by: no limit.
+    static constexpr float kUnlimitedPile = 1e9f;
 
     // Editor data.
     platform::Ref<PhysicsSimulator> _simulateLine;
@@ -154,7 +161,7 @@ private:
     // The goal trigger (tag "Goal") and, once a frame, the top of the settled pile.
     platform::Ref<platform::SceneObject> _goal;
     long _pileFrame = -1;
-    float _pileTop = -1e30f;
+    float _pileTop = -kFar;
     long _pileCount = 0;
     long _pileCapacity = -1;
     // Popups placed in the last moments, newest last, per root.
