@@ -99,8 +99,8 @@ inline void BlendPair(std::uint32_t* out, const std::uint32_t* src, U16x8 tints)
 
 #if defined(__SSE2__)
 // Four line pixels onto out[0..3], widened and narrowed in SSE2 instructions: the 8-byte loads of
-// BlendPair compile to loading each half twice, which cost the game's busiest loop (every popup
-// and ball label) over a quarter more instructions.
+// BlendPair compile to loading each half twice, in the game's busiest loop (every popup and ball
+// label).
 inline void BlendQuad(std::uint32_t* out, const std::uint32_t* src, U16x8 tints) {
     const __m128i zero = _mm_setzero_si128();
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));

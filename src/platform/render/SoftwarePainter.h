@@ -11,8 +11,8 @@ namespace platform {
 // display, no GPU, and the same drawing always gives the same bytes. Convex shapes are filled by
 // scan lines at pixel centres; discs and rings up to 64 pixels across come from cached soft-edged
 // masks; text lines and sprites are cached pixel blocks, tinted as they are blended.
-// The project draws headless frames itself rather than through SDL's software renderer because
-// that renderer took 10.5 ms for the same busy frame this painter draws in 2.7 ms.
+// Headless frames are drawn here rather than through SDL's software renderer, which was several
+// times slower on the same busy frame.
 class SoftwarePainter final : public Painter {
 public:
     SoftwarePainter(int width, int height);
