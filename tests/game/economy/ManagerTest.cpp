@@ -318,7 +318,7 @@ TEST_F(ManagerTest, StoppingAtAnyMomentOfACompletionGoesOnWithTheNextLevel) {
         fs::create_directories(dir);
         StartAndPlay(tuning);
         s->manager->AddBumper();
-        CurrentLevel()->nails().front()->Unlock();
+        s->manager->Unlock(*CurrentLevel()->nails().front());
         s->manager->AddMoney(100);
         ASSERT_EQ(s->manager->state(), State::GameOver) << moment.what;
         Run(moment.seconds);
