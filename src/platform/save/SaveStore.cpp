@@ -275,12 +275,26 @@ std::optional<SaveReader> SaveStore::OpenRead(const std::string& root) {
 
 void SaveStore::SetAside(const std::string& root, const std::string& why) {
     if (!ValidName(root)) return;
-    // The file must be the one on disk: let every handed-over write of it land first.
     _dirty.erase(root);
-    WaitIdle();
-    if (_files->Read(FileOf(root), kMaxRecordBytes).kind != RecordFolder::ReadResult::Kind::Missing)
-        MoveAside(root, why);
+    const bool exists = Load(root) != nullptr;
     _cache[root] = std::nullopt;
+    if (!exists) return;
+    if (!_claimed) {
+        Log::Error("save record \"" + root + "\" " + why);
+        return;
+    }
+    _setAside.insert(root);
+    Op op{Step{Step::Kind::SetAside, why}};
+    if constexpr (!kWorkerThreads) {
+        Merge(_retry[root], std::move(op));
+        WriteDue();
+        return;
+    }
+    {
+        std::lock_guard lock(_mutex);
+        Enqueue(root, std::move(op));
+    }
+    _wake.notify_one();
 }
 
 bool SaveStore::WasSetAside(const std::string& root) const { return _setAside.count(root) > 0; }
@@ -312,25 +326,43 @@ void SaveStore::FlushFrame() {
     for (const std::string& root : _dirty) {
         if (_leftAlone.count(root)) continue;
         const auto& c = _cache[root];
-        ops.emplace_back(root, c ? Op(c->dump()) : std::nullopt);
+        ops.emplace_back(root, Op{c ? Step{Step::Kind::Write, c->dump()} : Step{Step::Kind::Remove, {}}});
     }
     _dirty.clear();
     if (!_claimed || ops.empty()) return;
     if constexpr (!kWorkerThreads) {
         // No writer thread: the frame writes its records itself, with the ones that failed before.
-        for (auto& [root, op] : ops) _retry.insert_or_assign(root, std::move(op));
+        for (auto& [root, op] : ops) Merge(_retry[root], std::move(op));
         WriteDue();
         return;
     }
     {
         std::lock_guard lock(_mutex);
-        for (auto& [root, op] : ops) {
-            _retry.erase(root);  // newer content replaces a failed attempt
-            auto [it, added] = _pending.insert_or_assign(root, std::move(op));
-            if (added) _order.push_back(root);
-        }
+        for (auto& [root, op] : ops) Enqueue(root, std::move(op));
     }
     _wake.notify_one();
+}
+
+void SaveStore::Merge(Op& into, Op newer) {
+    for (Step& step : newer) {
+        if (step.kind != Step::Kind::SetAside)
+            while (!into.empty() && into.back().kind != Step::Kind::SetAside) into.pop_back();
+        into.push_back(std::move(step));
+    }
+}
+
+void SaveStore::Enqueue(const std::string& root, Op op) {
+    auto [it, added] = _pending.try_emplace(root);
+    if (added) _order.push_back(root);
+    // A failed attempt waiting for its retry goes first: newer content replaces its writes, not
+    // a set-aside it still has to do.
+    if (auto failed = _retry.find(root); failed != _retry.end()) {
+        Op older = std::move(failed->second);
+        _retry.erase(failed);
+        Merge(older, std::move(it->second));
+        it->second = std::move(older);
+    }
+    Merge(it->second, std::move(op));
 }
 
 void SaveStore::WriteDue() {
@@ -357,9 +389,9 @@ std::size_t SaveStore::PendingCount() {
 }
 
 void SaveStore::QueueRetries() {
-    for (auto& [root, op] : _retry)
-        if (_pending.emplace(root, std::move(op)).second) _order.push_back(root);
-    _retry.clear();
+    std::map<std::string, Op> due;
+    due.swap(_retry);
+    for (auto& [root, op] : due) Enqueue(root, std::move(op));
 }
 
 void SaveStore::Written(const std::string& root, bool ok) {
@@ -397,11 +429,16 @@ void SaveStore::WriterLoop() {
         Apply(root, node.mapped(), ok);
         lock.lock();
         _busy = false;
-        // A failed record waits for a retry unless newer content came meanwhile.
-        if (!ok && !_pending.count(root)) {
-            if (_retry.empty()) retryAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                            std::chrono::duration<double>(kRetrySeconds));
-            _retry.insert_or_assign(root, std::move(node.mapped()));
+        // What is left of a failed record waits for a retry, in front of anything newer.
+        if (!ok) {
+            if (auto newer = _pending.find(root); newer != _pending.end()) {
+                Merge(node.mapped(), std::move(newer->second));
+                newer->second = std::move(node.mapped());
+            } else {
+                if (_retry.empty()) retryAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                                std::chrono::duration<double>(kRetrySeconds));
+                _retry.insert_or_assign(root, std::move(node.mapped()));
+            }
         }
         Written(root, ok);
         if (_pending.empty()) _idle.notify_all();
@@ -443,21 +480,42 @@ std::vector<std::string> SaveStore::Unwritten() {
     return lost;
 }
 
-void SaveStore::Apply(const std::string& root, const std::optional<std::string>& text, bool& ok) {
-    RecordFolder::Status status = text ? _files->Write(FileOf(root), *text) : _files->Remove(FileOf(root));
-    ok = static_cast<bool>(status);
-    if (_files->TakeRenewed()) {
-        // The folder had vanished with every record in it; it holds only what is written from now.
-        _rewriteAll = true;
-        Log::Warning("save folder " + _files->Name() +
-                     " had been removed; it was made again and every record is written to it anew");
+void SaveStore::Apply(const std::string& root, Op& op, bool& ok) {
+    ok = true;
+    while (!op.empty()) {
+        const Step& step = op.front();
+        RecordFolder::Status status;
+        switch (step.kind) {
+            case Step::Kind::Write: status = _files->Write(FileOf(root), step.text); break;
+            case Step::Kind::Remove: status = _files->Remove(FileOf(root)); break;
+            case Step::Kind::SetAside: {
+                std::string movedTo;
+                status = _files->SetAside(FileOf(root), movedTo);
+                if (status) Log::Error("save record \"" + root + "\" " + step.text + "; it was moved to " + movedTo);
+                else if (status.fault == RecordFolder::Fault::Gone) status = {};  // nothing on disk to keep
+                break;
+            }
+        }
+        if (_files->TakeRenewed()) {
+            // The folder had vanished with every record in it; it holds only what is written from now.
+            _rewriteAll = true;
+            Log::Warning("save folder " + _files->Name() +
+                         " had been removed; it was made again and every record is written to it anew");
+        }
+        if (!status) {
+            ok = false;
+            std::lock_guard lock(_mutex);
+            if (!_faultsLogged.insert(status.fault).second) return;
+            const char* verb = step.kind == Step::Kind::Write    ? "save"
+                               : step.kind == Step::Kind::Remove ? "delete"
+                                                                 : "set aside";
+            Log::Error(std::string("cannot ") + verb + " record \"" + root + "\" in " + _files->Name() + ": " +
+                       RecordFolder::Describe(status.fault) + " (" + status.reason +
+                       "); records are kept in memory and retried, and further failures of this kind are not logged");
+            return;
+        }
+        op.erase(op.begin());
     }
-    if (ok) return;
-    std::lock_guard lock(_mutex);
-    if (!_faultsLogged.insert(status.fault).second) return;
-    Log::Error(std::string("cannot ") + (text ? "save" : "delete") + " record \"" + root + "\" in " + _files->Name() +
-               ": " + RecordFolder::Describe(status.fault) + " (" + status.reason +
-               "); records are kept in memory and retried, and further failures of this kind are not logged");
 }
 
 }  // namespace platform

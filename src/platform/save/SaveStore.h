@@ -124,7 +124,9 @@ public:
     bool Exists(const std::string& root);
     void Delete(const std::string& root);
     // Moves a record's file aside as "<root>.json.damaged[-N]", logging `why`, and forgets its
-    // content, so the record reads as missing; nothing is deleted. A pending commit of it is dropped.
+    // content, so the record reads as missing; nothing is deleted. A commit of it not yet handed
+    // over is dropped; one handed over lands first and is moved aside. The writer does the move,
+    // in order with the record's writes: the frame thread does not wait for it.
     void SetAside(const std::string& root, const std::string& why);
     // Whether this store has set the record aside (damaged, or by SetAside) since it was opened.
     bool WasSetAside(const std::string& root) const;
@@ -156,7 +158,19 @@ private:
     void Written(const std::string& root, bool ok);
     void MoveAside(const std::string& root, const std::string& why);
     // One write or removal on the writer thread, with the failure log kept there.
-    void Apply(const std::string& root, const std::optional<std::string>& text, bool& ok);
+    // One change to a record's file; a record's changes happen in order.
+    struct Step {
+        enum class Kind { Write, Remove, SetAside } kind;
+        std::string text;  // the record's text, or why it is set aside
+    };
+    using Op = std::vector<Step>;
+    // Adds `newer` after `into`: a write or removal replaces those after the last set-aside.
+    static void Merge(Op& into, Op newer);
+    // Queues `op` after what is pending or waiting for a retry of the record; under _mutex.
+    void Enqueue(const std::string& root, Op op);
+    // Performs the steps of `op` in order, removing each one done; `ok` is false when one failed
+    // (the failure log is kept here), and `op` then holds what is left.
+    void Apply(const std::string& root, Op& op, bool& ok);
     static std::string FileOf(const std::string& root) { return root + ".json"; }
 
     std::filesystem::path _folder;
@@ -170,7 +184,6 @@ private:
     // Records whose file could not be opened: never replaced this session.
     std::set<std::string> _leftAlone;
 
-    using Op = std::optional<std::string>;  // the record's text; nullopt: delete
     std::mutex _mutex;
     std::condition_variable _wake, _idle;
     std::map<std::string, Op> _pending;  // one entry per record, in _order

@@ -206,6 +206,7 @@ TEST_F(AwayEarningsTest, OnlyRealAbsenceIsPaid) {
     restart();
     EXPECT_EQ(away->offered(), 0);
     EXPECT_EQ(s->manager->currentMoney(), 0);
+    FileText("Earnings");  // the writer moves the file aside in its own time
     EXPECT_TRUE(fs::exists(dir / "Earnings.json.damaged"));
 }
 

@@ -94,6 +94,7 @@ TEST_F(SaveRecordsTest, ADamagedManagerRecordSetsTheLevelRecordsAsideToo) {
     EXPECT_FALSE(CurrentLevel()->nails().front()->isUnlock());
     EXPECT_FALSE(CurrentLevel()->shooters().front()->isUnlock());
     EXPECT_FLOAT_EQ(CurrentLevel()->shotInterval(), 1000.0f);
+    s->runtime->Store()->WaitIdle();  // the writer moves the files aside in its own time
     for (const char* name : {"Manager", "Level", "Bumper_20", "Bumper_7", "Nail_0", "S1", "Progress"})
         EXPECT_TRUE(fs::exists(dir / (std::string(name) + ".json.damaged"))) << name;
     std::ifstream kept(dir / "Level.json.damaged");

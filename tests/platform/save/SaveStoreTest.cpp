@@ -152,6 +152,7 @@ TEST_F(SaveStoreTest, SetAsideMovesTheRecordOnDiskAndItReadsAsMissing) {
     store.SetAside("Level", "goes with a damaged record");
     EXPECT_TRUE(store.WasSetAside("Level"));
     EXPECT_FALSE(store.OpenRead("Level"));
+    store.WaitIdle();
     EXPECT_TRUE(log.Has(LogLevel::Error, "goes with a damaged record"));
     store.OpenWrite("Level").Write("ShotInterval", 1.0f).Commit();
     store.FlushFrame();
@@ -484,6 +485,34 @@ TEST_F(SaveStoreTest, AVanishedFolderIsMadeAgainOrLeftToTheGameThatClaimedIt) {
         EXPECT_EQ(store.OpenRead("Manager")->ReadInt("CurrentMoney"), 3);
     }
     EXPECT_FALSE(fs::exists(dir / "Manager.json"));
+}
+
+// Setting a record aside does not wait for the disk on the frame thread: the writer moves the
+// file in order with the record's writes, so a write handed over before lands first and goes
+// aside with it, and a write after it never replaces the file that was to be kept.
+TEST_F(SaveStoreTest, SetAsideNeverWaitsForTheDiskAndKeepsTheRecordsOrder) {
+    WriteFile("Level.json", R"({"ShotInterval":2.0})");
+    auto owned = std::make_unique<ControlledFolder>(dir);
+    ControlledFolder& files = *owned;
+    SaveStore store(dir, std::move(owned));
+    ASSERT_TRUE(store.OpenRead("Level"));
+    files.Hold(true);  // every write waits until released, here by a slow disk after 1.5 s
+    std::thread disk([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        files.Hold(false);
+    });
+    store.OpenWrite("Level").Write("ShotInterval", 1.0f).Commit();
+    store.FlushFrame();
+    const auto started = std::chrono::steady_clock::now();
+    store.SetAside("Level", "goes with a damaged record");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    store.OpenWrite("Level").Write("ShotInterval", 3.0f).Commit();
+    store.FlushFrame();
+    disk.join();
+    store.WaitIdle();
+    EXPECT_EQ(FileText("Level"), R"({"ShotInterval":3.0})");
+    std::ifstream kept(dir / "Level.json.damaged");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), R"({"ShotInterval":1.0})");
 }
 
 TEST_F(SaveStoreTest, ASlowDiskMergesCommitsOfARecordAcrossFrames) {
