@@ -241,20 +241,22 @@ struct SoftwarePainter::Impl {
             for (int y = 0; y < m.size; ++y) {
                 int row = topRow + y;
                 if (row < 0 || row >= height) continue;
-                std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(left);
+                // Mask column x is pixel left + x of the row; x0..x1 keeps it inside the row, and
+                // pointers are formed only there (a disc past the left side has left < 0).
+                std::uint32_t* line = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
                 const unsigned char* cover = m.cover.data() + static_cast<size_t>(y) * static_cast<size_t>(m.size);
                 const Mask::Row& r = m.rows[static_cast<size_t>(y)];
                 int x0 = std::max(r.from, -left), x1 = std::min(r.to, width - left);
                 if (c.a == 255 && r.solidTo > r.solidFrom) {
                     // A row whose solid run lies past the frame's right side is all edge up to the side.
                     int s0 = std::max(r.solidFrom, x0), s1 = std::min(r.solidTo, x1);
-                    for (int x = x0; x < std::min(s0, x1); ++x) Blend(p[x], c.r, c.g, c.b, cover[x]);
-                    if (s1 > s0) std::fill(p + s0, p + s1, solid);
-                    for (int x = std::max(s1, x0); x < x1; ++x) Blend(p[x], c.r, c.g, c.b, cover[x]);
+                    for (int x = x0; x < std::min(s0, x1); ++x) Blend(line[left + x], c.r, c.g, c.b, cover[x]);
+                    if (s1 > s0) std::fill(line + left + s0, line + left + s1, solid);
+                    for (int x = std::max(s1, x0); x < x1; ++x) Blend(line[left + x], c.r, c.g, c.b, cover[x]);
                     continue;
                 }
                 for (int x = x0; x < x1; ++x)
-                    if (cover[x]) Blend(p[x], c.r, c.g, c.b, Div255(cover[x] * c.a));
+                    if (cover[x]) Blend(line[left + x], c.r, c.g, c.b, Div255(cover[x] * c.a));
             }
             return;
         }
@@ -280,17 +282,18 @@ struct SoftwarePainter::Impl {
                              static_cast<std::uint16_t>(tint.r), static_cast<std::uint16_t>(tint.g),
                              static_cast<std::uint16_t>(tint.b), static_cast<std::uint16_t>(tint.a)};
         for (int y = y0; y < y1; ++y) {
-            std::uint32_t* out = pixels.data() + static_cast<size_t>(topRow + y) * static_cast<size_t>(width) + left;
+            // Block column x is pixel left + x of the row; pointers are formed only inside the row.
+            std::uint32_t* line = pixels.data() + static_cast<size_t>(topRow + y) * static_cast<size_t>(width);
             const std::uint32_t* word = block.packed.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
             auto [inkFrom, inkTo] = block.ink[static_cast<size_t>(y)];
             int x = std::max(inkFrom, -left), x1 = std::min(inkTo, width - left);
 #if defined(__SSE2__)
-            for (; x + 4 <= x1; x += 4) BlendQuad(out + x, word + x, tints);
+            for (; x + 4 <= x1; x += 4) BlendQuad(line + left + x, word + x, tints);
 #endif
-            for (; x + 2 <= x1; x += 2) BlendPair(out + x, word + x, tints);
+            for (; x + 2 <= x1; x += 2) BlendPair(line + left + x, word + x, tints);
             if (x < x1) {
                 std::uint32_t s = word[x];
-                Blend(out[x], Div255((s & 0xff) * tint.r), Div255(((s >> 8) & 0xff) * tint.g),
+                Blend(line[left + x], Div255((s & 0xff) * tint.r), Div255(((s >> 8) & 0xff) * tint.g),
                       Div255(((s >> 16) & 0xff) * tint.b), Div255((s >> 24) * tint.a));
             }
         }

@@ -98,4 +98,30 @@ TEST(SoftwarePainterBounds, DiscsAcrossASideStayInTheirRows) {
         }
 }
 
+// Text lines and discs that start past the frame's left side (and top) draw exactly their visible
+// part: the same shapes drawn 20 pixels further right in a frame 20 pixels wider give the same
+// pixels there.
+TEST(SoftwarePainterBounds, ShapesPastTheLeftSideDrawTheirVisiblePart) {
+    constexpr int kW = 40, kH = 30, kShift = 20;
+    const std::vector<std::pair<const char*, std::function<void(SoftwarePainter&, float)>>> shapes = {
+        {"text", [](SoftwarePainter& p, float dx) { p.Text("88", {dx - 4, 26}, 14, kRed); }},
+        {"disc", [](SoftwarePainter& p, float dx) { p.FillCircle({dx - 3.3f, 29}, 6.2f, kRed); }},
+        {"ring", [](SoftwarePainter& p, float dx) { p.FillRing({dx - 2, 2}, 5, 1.5f, Color{0, 1, 0, 0.5f}); }},
+    };
+    for (const auto& [name, draw] : shapes) {
+        SoftwarePainter clipped(kW, kH), whole(kW + kShift, kH);
+        draw(clipped, 0);
+        draw(whole, kShift);
+        int drawn = 0;
+        for (int row = 0; row < kH; ++row)
+            for (int x = 0; x < kW; ++x) {
+                const unsigned char* a = clipped.Pixels() + row * clipped.Stride() + x * 4;
+                const unsigned char* b = whole.Pixels() + row * whole.Stride() + (x + kShift) * 4;
+                ASSERT_EQ(std::memcmp(a, b, 4), 0) << name << " at " << x << ", " << row;
+                drawn += a[0] + a[1] > 0;
+            }
+        EXPECT_GT(drawn, 0) << name;
+    }
+}
+
 }  // namespace
