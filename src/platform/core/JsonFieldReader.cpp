@@ -186,23 +186,29 @@ void JsonFieldReader::Visit(const char* name, std::vector<Color>& v) {
     }
 }
 
-SceneObject* JsonFieldReader::ResolveRef(const char* name, const ordered_json& j) {
+SceneObject* JsonFieldReader::ResolveRef(const char* name, const ordered_json& j, std::string& about) {
+    about.clear();
     if (j.is_null()) return nullptr;
     if (!_resolve) {
         Fail(name, "references are not allowed here");
         return nullptr;
     }
-    std::string err;
-    SceneObject* o = _resolve(j, err);
-    if (!o) Fail(name, err.empty() ? "reference not found" : err);
+    SceneObject* o = _resolve(j, about);
+    if (!o) Fail(name, about.empty() ? "reference not found" : about);
     return o;
 }
 
+namespace {
+// "the referenced object", or what the resolver said it is ("the template \"templates/Box\" (...)").
+std::string Referenced(const std::string& about) { return about.empty() ? "the referenced object" : about; }
+}  // namespace
+
 void JsonFieldReader::Visit(const char* name, RefSlot& v) {
     if (auto* j = Take(name)) {
-        SceneObject* o = ResolveRef(name, *j);
+        std::string about;
+        SceneObject* o = ResolveRef(name, *j, about);
         if (!_error.empty()) return;
-        if (!v.SetFromObject(o)) Fail(name, "the referenced object has no behaviour of the field's type");
+        if (!v.SetFromObject(o)) Fail(name, Referenced(about) + " has no behaviour of the field's type");
     }
 }
 
@@ -211,10 +217,12 @@ void JsonFieldReader::Visit(const char* name, RefListSlot& v) {
         if (!j->is_array()) return Fail(name, "expected an array of references");
         v.Resize(j->size());
         for (size_t i = 0; i < j->size(); ++i) {
-            SceneObject* o = ResolveRef(name, (*j)[i]);
+            std::string about;
+            SceneObject* o = ResolveRef(name, (*j)[i], about);
             if (!_error.empty()) return;
             if (!v.SetFromObject(i, o))
-                return Fail(name, "entry " + std::to_string(i) + " has no behaviour of the field's type");
+                return Fail(name, "entry " + std::to_string(i) + (about.empty() ? "" : " (" + about + ")") +
+                                      " has no behaviour of the field's type");
         }
     }
 }

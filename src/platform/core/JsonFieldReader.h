@@ -12,7 +12,9 @@ namespace platform {
 // their defaults. A value of the wrong type, or a key no field declares, is an error naming the
 // place (file and object path, given by the caller) and the field; the first error is kept.
 // References are JSON strings (object paths) or {"template": path}; `resolve` turns them into
-// objects, and without it a reference is an error.
+// objects, and without it a reference is an error. On success `resolve` may describe in its
+// second argument where the object comes from (the template file it was copied from): a message
+// about the object then names that file, not only the file that refers to it.
 class JsonFieldReader final : public FieldVisitor {
 public:
     using Resolver = std::function<SceneObject*(const nlohmann::ordered_json& ref, std::string& error)>;
@@ -49,7 +51,7 @@ public:
 private:
     const nlohmann::ordered_json* Take(const char* name);
     void Fail(const char* name, const std::string& what);
-    SceneObject* ResolveRef(const char* name, const nlohmann::ordered_json& j);
+    SceneObject* ResolveRef(const char* name, const nlohmann::ordered_json& j, std::string& about);
 
     const nlohmann::ordered_json& _data;
     std::string _place;

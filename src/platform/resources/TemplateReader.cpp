@@ -1,5 +1,6 @@
 #include "platform/resources/TemplateReader.h"
 
+#include <map>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
@@ -43,6 +44,7 @@ public:
             SceneObject* src = Resources::LoadTemplate(t->get<std::string>(), &why);
             if (!src) return Fail(parentPath, "template \"" + t->get<std::string>() + "\" could not be loaded: " + why);
             o = CopyDetached(*src, nullptr);
+            _copiedFrom[o.get()] = t->get<std::string>();
             if (name.empty()) name = o->Name();
         } else {
             if (name.empty()) return Fail(parentPath, "object without a name");
@@ -149,12 +151,19 @@ public:
                 else if (p.rfind(root.Name() + "/", 0) == 0) o = root.FindPath(p.substr(root.Name().size() + 1));
                 if (!o) o = root.FindPath(p);
                 if (!o) err = "no object at path \"" + ref.get<std::string>() + "\"";
+                // An object copied from a template (or inside one) is described by that template.
+                for (const SceneObject* a = o; a; a = a->Parent())
+                    if (auto from = _copiedFrom.find(a); from != _copiedFrom.end()) {
+                        err = "\"" + ref.get<std::string>() + "\", from " + Template(from->second);
+                        break;
+                    }
                 return o;
             }
             if (ref.is_object() && ref.contains("template") && ref["template"].is_string()) {
                 std::string why;
-                SceneObject* t = Resources::LoadTemplate(ref["template"].get<std::string>(), &why);
-                if (!t) err = "template \"" + ref["template"].get<std::string>() + "\" could not be loaded: " + why;
+                const std::string path = ref["template"].get<std::string>();
+                SceneObject* t = Resources::LoadTemplate(path, &why);
+                err = t ? Template(path) : "template \"" + path + "\" could not be loaded: " + why;
                 return t;
             }
             err = "a reference is an object path or {\"template\": path}";
@@ -179,8 +188,15 @@ public:
     std::string _error;
 
 private:
+    // "the template "templates/Box" (<assets>/templates/Box.json)", for messages.
+    static std::string Template(const std::string& path) {
+        return "the template \"" + path + "\" (" + (Resources::Root() / (path + ".json")).string() + ")";
+    }
+
     std::string _file;
     std::vector<PendingFields> _fields;
+    // Objects of this tree copied from a template, with the template's resource path.
+    std::map<const SceneObject*, std::string> _copiedFrom;
 };
 
 // The first refusal of a behaviour's own check in the tree, named by file and object path.

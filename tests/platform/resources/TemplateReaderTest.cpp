@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/BehaviourRegistry.h"
@@ -9,10 +11,13 @@
 #include "platform/core/Lifecycle.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
+#include "platform/resources/Resources.h"
 #include "platform/resources/TemplateReader.h"
+#include "support/TempFolder.h"
 
 using namespace platform;
 using json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,6 +36,17 @@ struct Spinner : Behaviour {
     }
 };
 const bool kSpinner = BehaviourRegistry::Add<Spinner>("test.Spinner");
+
+// Refers to spinners, in a field and in a list.
+struct Wheel : Behaviour {
+    Ref<Spinner> spinner;
+    std::vector<Ref<Spinner>> spares;
+    void Fields(FieldVisitor& f) override {
+        f("spinner", spinner);
+        f("spares", spares);
+    }
+};
+const bool kWheel = BehaviourRegistry::Add<Wheel>("test.Wheel");
 
 std::unique_ptr<SceneObject> Read(const json& j, std::string& error) {
     return TemplateReader::Read(j, "templates/test.json", error);
@@ -92,6 +108,42 @@ TEST(TemplateReaderTest, ErrorsNameTheFileTheObjectPathAndTheField) {
         EXPECT_FALSE(Read(json::parse(c.json), error)) << c.json;
         for (const auto& f : c.fragments) EXPECT_NE(error.find(f), std::string::npos) << error << " lacks " << f;
     }
+}
+
+// A template that lost its behaviours is named in the message, with the field that needs one,
+// whether the field refers to the template itself or to an object copied from it.
+TEST(TemplateReaderTest, ATemplateWithoutTheBehaviourAFieldNeedsIsNamed) {
+    Runtime rt;
+    testsupport::TempFolder assets;
+    fs::create_directories(assets / "templates");
+    std::ofstream(assets / "templates" / "Plain.json") << R"({"name":"Plain"})";
+    std::ofstream(assets / "templates" / "Spun.json") << R"({"name":"Spun","behaviours":[{"type":"test.Spinner"}]})";
+    Resources::SetRoot(assets.Path());
+    const std::string plainFile = (assets / "templates" / "Plain.json").string();
+    struct Case {
+        const char* json;
+        std::vector<std::string> fragments;
+    } cases[] = {
+        {R"({"name":"W","behaviours":[{"type":"test.Wheel","spinner":{"template":"templates/Plain"}}]})",
+         {"levels/Level1.json", "field \"spinner\"", "the template \"templates/Plain\"", plainFile}},
+        {R"({"name":"W","behaviours":[{"type":"test.Wheel","spares":["Tray/Box1"]}],
+             "children":[{"name":"Tray","children":[{"template":"templates/Plain","name":"Box1"}]}]})",
+         {"levels/Level1.json", "field \"spares\"", "entry 0", "\"Tray/Box1\", from the template \"templates/Plain\"",
+          plainFile}},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(TemplateReader::Read(json::parse(c.json), "levels/Level1.json", error)) << c.json;
+        for (const auto& f : c.fragments) EXPECT_NE(error.find(f), std::string::npos) << error << " lacks " << f;
+    }
+    // With the behaviour there, both forms are taken.
+    std::string error;
+    auto fine = TemplateReader::Read(json::parse(R"({"name":"W","behaviours":[{"type":"test.Wheel",
+        "spinner":{"template":"templates/Spun"},"spares":["Tray/Box1"]}],
+        "children":[{"name":"Tray","children":[{"template":"templates/Spun","name":"Box1"}]}]})"),
+                                     "levels/Level1.json", error);
+    EXPECT_TRUE(fine) << error;
+    Resources::SetRoot(CASHFALL_ASSET_DIR);
 }
 
 TEST(TemplateReaderTest, ChildrenNestedPastTheBoundAreRefusedWithoutRecursingFurther) {
