@@ -1,19 +1,32 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (in build-fuzz/) and runs each for SECONDS (default 4)
-# on a corpus seeded from the shipped assets and real save records. Without clang it says so and
-# does nothing. A crash stops the run with the target's report and exit status 1; the input that
-# crashed is left in build-fuzz/crashes/.
+# on a corpus seeded from the shipped assets and real save records. A crash stops the run with the
+# target's report and exit status 1; the input that crashed is left in build-fuzz/crashes/.
+# Without clang or its libFuzzer runtime nothing is fuzzed: it says so and exits 77 (skipped), or 1
+# under CI=true, where fuzzing that did not run fails the run.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     e.g. scripts/fuzz.sh 600 fuzz_template
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-4}
 shift || true
-if ! command -v clang++ >/dev/null 2>&1; then
-  echo "fuzz: clang++ not found; the fuzz targets are not built"
-  exit 0
-fi
+skip() {
+  if [ "${CI:-}" = true ]; then
+    echo "fuzz: FAILED: $1; under CI=true fuzzing must run (install the packages of packages.txt)" >&2
+    exit 1
+  fi
+  echo "fuzz: SKIPPED: $1" >&2
+  exit 77
+}
+# CASHFALL_FUZZ_CXX names another clang++ (the script's own test names a missing one).
+cxx=${CASHFALL_FUZZ_CXX:-clang++}
+command -v "$cxx" >/dev/null 2>&1 || skip "$cxx not found (Debian package clang)"
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$probe/p.cpp"
+"$cxx" -fsanitize=fuzzer,address,undefined "$probe/p.cpp" -o "$probe/p" >/dev/null 2>&1 ||
+  skip "$cxx cannot link a libFuzzer target (Debian package libclang-rt-dev)"
 build=${CASHFALL_FUZZ_BUILD_DIR:-build-fuzz}
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCASHFALL_FUZZ=ON >/dev/null
+CC=clang CXX="$cxx" cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCASHFALL_FUZZ=ON >/dev/null
 cmake --build "$build" --target fuzz_targets -j"$(nproc)"
 
 seeds() {
