@@ -12,7 +12,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
+
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
@@ -29,6 +35,35 @@ void LogOnce(std::atomic<bool>& flag, const std::string& line) {
 }
 std::atomic<bool> g_sourceFailureLogged{false};
 std::atomic<bool> g_bufferFailureLogged{false};
+
+// While the sound device is looked for, the audio libraries print their own lines about every
+// device they try ("ALSA lib ... cannot find card"): the process's standard error goes to
+// /dev/null for that moment, and the game says in one warning of its own what came of it.
+class QuietStderr {
+public:
+    QuietStderr() {
+#ifndef __EMSCRIPTEN__
+        std::fflush(stderr);
+        _saved = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (_saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+#endif
+    }
+    ~QuietStderr() {
+#ifndef __EMSCRIPTEN__
+        if (_saved < 0) return;
+        std::fflush(stderr);
+        ::dup2(_saved, STDERR_FILENO);
+        ::close(_saved);
+#endif
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int _saved = -1;
+};
 
 class AlVoice;
 
@@ -250,9 +285,12 @@ AlClipData::~AlClipData() {
 
 std::shared_ptr<Device> OpenDefaultDevice() {
     auto d = std::make_shared<Device>();
-    d->device = alcOpenDevice(nullptr);
+    {
+        QuietStderr quiet;
+        d->device = alcOpenDevice(nullptr);
+        if (d->device) d->context = alcCreateContext(d->device, nullptr);
+    }
     if (d->device) {
-        d->context = alcCreateContext(d->device, nullptr);
         if (d->context) {
             const ALCchar* name = alcGetString(d->device, ALC_DEVICE_SPECIFIER);
             d->name = name ? name : "";
