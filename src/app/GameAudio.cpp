@@ -1,6 +1,7 @@
 #include "app/GameAudio.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "Orvane/sound/SoundManager.h"
@@ -21,10 +22,13 @@ struct Cue {
     const char* event;
     const char* clip;
     bool rateLimited;
+    // The clip is one of a scale, "<clip>_1" to "<clip>_<kBumperSteps>", picked by the number the
+    // notification carries.
+    bool pitched = false;
 };
 constexpr Cue kCues[] = {
     {GameEvents::kShot, "shoot", true},
-    {GameEvents::kBumperHit, "bumper_hit", true},
+    {GameEvents::kBumperHit, "bumper_hit", true, true},
     {GameEvents::kCash, "coin", true},
     {GameEvents::kPurchase, "upgrade", false},
     {GameEvents::kMerge, "merge", false},
@@ -44,8 +48,24 @@ void GameAudio::OnEnable() {
     for (const Cue& cue : kCues) {
         std::string clip = cue.clip;
         bool limited = cue.rateLimited;
-        _subscriptions.push_back(platform::EventBus::Subscribe(cue.event, [this, clip, limited] { Play(clip, limited); }));
+        if (cue.pitched) {
+            _subscriptions.push_back(platform::EventBus::Subscribe(cue.event, [this, clip, limited] {
+                const double number = platform::EventBus::Value();
+                if (number > 0 && (_lowestHit <= 0 || number < _lowestHit)) _lowestHit = number;
+                Play(clip + "_" + std::to_string(PitchStep(number, _lowestHit)), limited, clip);
+            }));
+        } else {
+            _subscriptions.push_back(platform::EventBus::Subscribe(cue.event, [this, clip, limited] { Play(clip, limited); }));
+        }
     }
+    // A new level starts its bumpers over at its own number: the scale starts over with it.
+    _subscriptions.push_back(platform::EventBus::Subscribe(GameEvents::kLevelComplete, [this] { _lowestHit = 0; }));
+}
+
+int GameAudio::PitchStep(double number, double lowest) {
+    if (!(number > 0) || !(lowest > 0) || number <= lowest) return 1;
+    const double doublings = std::round(std::log2(number / lowest));
+    return 1 + static_cast<int>(std::min(doublings, static_cast<double>(kBumperSteps - 1)));
 }
 
 void GameAudio::OnDisable() {
@@ -92,12 +112,12 @@ void GameAudio::SetVolume(float db) {
     Save();
 }
 
-void GameAudio::Play(const std::string& clip, bool rateLimited) {
+void GameAudio::Play(const std::string& clip, bool rateLimited, const std::string& limitKey) {
     Orvane::SoundManager* sound = _soundManager.Get();
     if (!sound || _muted || !_effectsOn) return;
     if (rateLimited) {
         double now = platform::Runtime::Current().RealTime();
-        auto [it, fresh] = _lastPlayed.try_emplace(clip, now);
+        auto [it, fresh] = _lastPlayed.try_emplace(limitKey.empty() ? clip : limitKey, now);
         if (!fresh) {
             if (now - it->second < _hitInterval) return;
             it->second = now;

@@ -24,6 +24,11 @@ public:
     static constexpr const char* kRecord = "Settings";
     static constexpr float kVolumeStep = 3;
     static constexpr float kMinVolume = -30;
+    // Bumper hits play "bumper_hit_1" to "bumper_hit_8", a scale that climbs one note per doubling
+    // of the bumper's number above the lowest number hit in the level.
+    static constexpr int kBumperSteps = 8;
+    // The note of a hit, 1 to kBumperSteps: 1 at or below `lowest` (and for no number).
+    static int PitchStep(double number, double lowest);
 
     void Fields(platform::FieldVisitor& f) override;
     void OnEnable() override;
@@ -45,7 +50,8 @@ public:
     void SetVolume(float db);
 
 private:
-    void Play(const std::string& clip, bool rateLimited);
+    // Rate-limited clips share one limit per `limitKey` (the clip's own name when empty).
+    void Play(const std::string& clip, bool rateLimited, const std::string& limitKey = "");
     void Apply();
     void Save() const;
     void Load();
@@ -53,6 +59,7 @@ private:
     platform::Ref<Orvane::SoundManager> _soundManager;
     std::string _music = "bgm_loop";
     float _hitInterval = 0.06f;
+    double _lowestHit = 0;  // the lowest bumper number hit in this level, 0 before the first
 
     bool _muted = false;
     bool _musicOn = true;

@@ -4,7 +4,7 @@
 // reports) subscribes to. Both sides use these, so a misspelt name does not compile.
 namespace GameEvents {
 inline constexpr const char* kShot = "Shot";
-inline constexpr const char* kBumperHit = "BumperHit";
+inline constexpr const char* kBumperHit = "BumperHit";  // carries the bumper's number
 inline constexpr const char* kMerge = "Merge";
 inline constexpr const char* kCash = "Cash";
 inline constexpr const char* kPurchase = "Purchase";

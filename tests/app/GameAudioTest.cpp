@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "Orvane/sound/SoundTestSupport.h"
 #include "app/GameAudio.h"
@@ -18,8 +19,9 @@ class GameAudioTest : public soundtest::SoundTest {
 protected:
     void SetUp() override {
         SoundTest::SetUp();
-        for (const char* n : {"bumper_hit", "coin", "merge", "bgm_loop"})
-            testaudio::WriteWav(dir.Path() / (std::string(n) + ".wav"), 1.0);
+        for (const char* n : {"coin", "merge", "bgm_loop"}) testaudio::WriteWav(dir.Path() / (std::string(n) + ".wav"), 1.0);
+        for (int step = 1; step <= app::GameAudio::kBumperSteps; ++step)
+            testaudio::WriteWav(dir.Path() / ("bumper_hit_" + std::to_string(step) + ".wav"), 1.0);
         runtime.SetSaveStore(std::make_unique<platform::SaveStore>(dir.Path() / "saves"));
     }
 
@@ -58,6 +60,51 @@ TEST_F(GameAudioTest, AFloodOfHitsBecomesOneSoundPerIntervalWhileRareCuesAlwaysP
     Settle();
     runtime.Run(3);
     EXPECT_EQ(Plays(2) - before, 4);
+}
+
+// A hit's note climbs one step per doubling of the bumper's number above the lowest number hit
+// in the level, stops at the top of the scale and starts over when a level completes. The notes
+// share one rate limit, so a flood of hits on many bumpers stays one sound per interval.
+TEST_F(GameAudioTest, BumperHitsClimbTheScaleWithTheBumpersNumber) {
+    auto& manager = MakeManager(8, "", true);
+    MakeAudio(manager);
+    runtime.Run(1);
+    Settle();
+    runtime.Run(2);
+    struct Hit {
+        double number;
+        const char* clip;
+    } hits[] = {{8, "bumper_hit_1"},     {16, "bumper_hit_2"},  {64, "bumper_hit_4"},  {4, "bumper_hit_1"},
+                {8, "bumper_hit_2"},     {12, "bumper_hit_3"},  {4 << 7, "bumper_hit_8"}, {4 << 12, "bumper_hit_8"},
+                {0, "bumper_hit_1"},     {-1, "bumper_hit_1"}};
+    // The clips that started playing while `raise` ran and the frames after it.
+    auto heardDuring = [&](const std::function<void()>& raise) {
+        std::vector<int> before;
+        for (const auto& v : output->voices) before.push_back(v->plays);
+        raise();
+        Settle();
+        runtime.Run(2);
+        std::string played;
+        for (size_t i = 0; i < output->voices.size(); ++i)
+            if (output->voices[i]->plays > (i < before.size() ? before[i] : 0) && output->voices[i]->clip)
+                played += (played.empty() ? "" : ",") + output->voices[i]->clip->Name();
+        runtime.RunSeconds(0.15f);
+        return played;
+    };
+    std::vector<std::string> heard, expected;
+    for (const Hit& hit : hits) {
+        heard.push_back(heardDuring([&] {
+            platform::EventBus::Raise("BumperHit", hit.number);
+            platform::EventBus::Raise("BumperHit", hit.number * 2);  // within the interval: not heard
+        }));
+        expected.push_back(hit.clip);
+    }
+    EXPECT_EQ(heard, expected);
+
+    // The next level's lowest bumper plays the first note again.
+    platform::EventBus::Raise("LevelComplete");
+    EXPECT_EQ(heardDuring([] { platform::EventBus::Raise("BumperHit", 64); }), "bumper_hit_1");
+    EXPECT_EQ(heardDuring([] { platform::EventBus::Raise("BumperHit", 128); }), "bumper_hit_2");
 }
 
 TEST_F(GameAudioTest, MuteAndVolumeAreKeptInTheSettingsRecord) {

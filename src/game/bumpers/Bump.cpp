@@ -123,7 +123,7 @@ void Bump::OnContactBegin(const platform::Collision& c) {
     }
     if (_model) _sequence.Join(platform::Tween::PunchScale(*_model, _punchScale, _punchDuration, 10, 1));
 
-    platform::EventBus::Raise(GameEvents::kBumperHit);
+    platform::EventBus::Raise(GameEvents::kBumperHit, static_cast<double>(_currentNumber));
     ball->AddNumber(_currentNumber);
 }
 

@@ -20,6 +20,7 @@ struct Registry : RuntimeSettings {
     // While listeners run, no entry may move or be destroyed: subscriptions wait in `pending`
     // and unsubscriptions only clear the id.
     int raising = 0;
+    double value = 0;  // of the notification whose listeners run
     std::vector<std::pair<std::string, Entry>> pending;
 };
 Registry& Reg() { return Runtime::Current().Settings<Registry>(); }
@@ -50,15 +51,23 @@ void EventBus::Unsubscribe(int id) {
     if (r.raising == 0) Settle(r);
 }
 
-void EventBus::Raise(std::string_view name) {
+void EventBus::Raise(std::string_view name) { Raise(name, 0); }
+
+double EventBus::Value() { return Reg().value; }
+
+void EventBus::Raise(std::string_view name, double value) {
     Registry& r = Reg();
     if (auto c = r.counts.find(name); c != r.counts.end()) ++c->second;
     else r.counts.emplace(std::string(name), 1);
     auto it = r.listeners.find(name);
     if (it == r.listeners.end()) return;
     ++r.raising;
+    // A listener may raise another notification: the outer one's number comes back after it.
+    const double outer = r.value;
+    r.value = value;
     for (Entry& e : it->second)
         if (e.id != 0) e.listener();
+    r.value = outer;
     if (--r.raising == 0) Settle(r);
 }
 

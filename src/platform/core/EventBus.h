@@ -16,6 +16,10 @@ public:
     static int Subscribe(const std::string& name, Listener listener);
     static void Unsubscribe(int id);
     static void Raise(std::string_view name);
+    // Raises `name` carrying a number (the bumper's number of a hit); listeners read it with Value.
+    static void Raise(std::string_view name, double value);
+    // Inside a listener, the number the notification carries; 0 when it carries none.
+    static double Value();
     // How often a name was raised since start or the last ResetCounts (reports and tests).
     static long Count(std::string_view name);
     static void ResetCounts();

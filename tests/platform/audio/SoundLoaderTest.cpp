@@ -18,7 +18,10 @@ TEST(SoundLoader, DecodesShippedWavOggAndFlac) {
     struct Case {
         const char* path;
         float seconds;
-    } cases[] = {{"sounds/coin", 0.27f}, {"sounds/complete", 1.4f}, {"sounds/bgm_loop", 8.0f}};
+        int rate;
+    } cases[] = {{"sounds/button", 0.0447f, 44100},  // WAV
+                 {"sounds/complete", 1.9575f, 44100},  // FLAC
+                 {"sounds/bgm_loop", 68.5714f, 22050}};  // Ogg Vorbis
     for (auto& c : cases) {
         SCOPED_TRACE(c.path);
         auto asset = Resources::LoadNow(c.path);
@@ -27,7 +30,7 @@ TEST(SoundLoader, DecodesShippedWavOggAndFlac) {
         EXPECT_EQ(clip->TypeName(), "AudioClip");
         EXPECT_NEAR(clip->Length(), c.seconds, 0.01f);
         EXPECT_EQ(clip->Channels(), 1);
-        EXPECT_EQ(clip->SampleRate(), 44100);
+        EXPECT_EQ(clip->SampleRate(), c.rate);
         EXPECT_GT(testaudio::Peak(clip->Samples()), 3000);
     }
 }
@@ -68,7 +71,7 @@ TEST(SoundLoader, AsyncLoadThroughResourcesAndUnloadFreesSamples) {
     Resources::Unload(clip);
     EXPECT_TRUE(clip->Released());
     EXPECT_TRUE(clip->Samples().empty());
-    EXPECT_NEAR(clip->Length(), 0.12f, 0.001f);
+    EXPECT_NEAR(clip->Length(), 0.2078f, 0.001f);
 }
 
 }  // namespace

@@ -50,3 +50,21 @@ TEST(EventBusTest, AListenerSubscribedWhileRaisedHearsTheNextRaiseOnly) {
     EXPECT_EQ(inner, 1);
     EXPECT_EQ(outer, 2);
 }
+
+// A notification's number reaches its listeners, survives a nested raise and is 0 without one.
+TEST(EventBusTest, ListenersReadTheNumberOfTheNotificationBeingRaised) {
+    Runtime rt;
+    std::vector<double> seen;
+    EventBus::Subscribe("test.Hit", [&] {
+        seen.push_back(EventBus::Value());
+        if (EventBus::Value() == 8) EventBus::Raise("test.Inner", 3);
+        seen.push_back(EventBus::Value());
+    });
+    EventBus::Subscribe("test.Inner", [&] { seen.push_back(EventBus::Value()); });
+    EventBus::Raise("test.Hit", 2);
+    EventBus::Raise("test.Hit", 8);
+    EventBus::Raise("test.Hit");
+    EXPECT_EQ(seen, (std::vector<double>{2, 2, 8, 3, 8, 0, 0}));
+    EXPECT_EQ(EventBus::Value(), 0);
+    EXPECT_EQ(EventBus::Count("test.Hit"), 3);
+}
