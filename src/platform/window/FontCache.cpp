@@ -13,14 +13,32 @@
 namespace platform {
 
 namespace {
-// DejaVu Sans: a line is this many times its point size.
-constexpr float kLineToPoints = 1.0f / 1.164f;
+// League Spartan as tools/fonts/subset-fonts.py leaves it: a line is this many times its point size.
+constexpr float kLineToPoints = 1.0f / 1.1f;
 
-std::filesystem::path FontFile(bool bold) {
-    const char* name = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+// The display font in its two weights, and the symbols it lacks (the sound and close icons).
+std::filesystem::path FontFile(bool bold, bool symbols) {
+    const char* name = symbols ? "DejaVuSans-Bold-Symbols.ttf"
+                       : bold  ? "LeagueSpartan-ExtraBold.otf"
+                               : "LeagueSpartan-Medium.otf";
     std::filesystem::path local = Resources::Root() / "fonts" / name;
     if (std::filesystem::exists(local)) return local;
-    return std::filesystem::path("/usr/share/fonts/truetype/dejavu") / name;
+    if (symbols) return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    return std::filesystem::path("/usr/share/fonts/opentype/league-spartan") / name;
+}
+
+// Whether every character of the UTF-8 text has a glyph in the font.
+bool Holds(TTF_Font* font, const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+        Uint32 c = extra == 0 ? lead : lead & (0x3Fu >> extra);
+        for (int k = 1; k <= extra && i + static_cast<size_t>(k) < text.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3Fu);
+        i += static_cast<size_t>(extra) + 1;
+        if (!TTF_GlyphIsProvided32(font, c)) return false;
+    }
+    return true;
 }
 
 // Copies an ARGB8888 surface into RGBA bytes.
@@ -61,25 +79,34 @@ int FontCache::Points(float pixelHeight) {
     return std::max(1, static_cast<int>(std::lround(points)));
 }
 
-TTF_Font* FontCache::Font(int points, bool bold) {
-    int k = points * 2 + (bold ? 1 : 0);
+TTF_Font* FontCache::Font(int points, bool bold, bool symbols) {
+    int k = points * 4 + (bold ? 1 : 0) + (symbols ? 2 : 0);
     auto it = _fonts.find(k);
     if (it != _fonts.end()) return it->second;
     TTF_Font* f = nullptr;
-    if (!_failed) {
-        f = TTF_OpenFont(FontFile(bold).string().c_str(), points);
+    bool& failed = symbols ? _symbolsFailed : _failed;
+    if (!failed) {
+        f = TTF_OpenFont(FontFile(bold, symbols).string().c_str(), points);
         if (!f) {
-            _failed = true;
-            Log::Error("Font " + FontFile(bold).string() + " cannot be opened: " + TTF_GetError());
+            failed = true;
+            Log::Error("Font " + FontFile(bold, symbols).string() + " cannot be opened: " + TTF_GetError());
         }
     }
     _fonts[k] = f;
     return f;
 }
 
+TTF_Font* FontCache::FontFor(const std::string& text, int points, bool bold) {
+    TTF_Font* font = Font(points, bold, false);
+    if (!font || Holds(font, text)) return font;
+    // A text the display font cannot spell whole is drawn in the symbols font, if that can.
+    TTF_Font* symbols = Font(points, bold, true);
+    return symbols && Holds(symbols, text) ? symbols : font;
+}
+
 Vec2 FontCache::Measure(const std::string& text, float pixelHeight, bool bold) {
     if (text.empty()) return {0, pixelHeight};
-    TTF_Font* font = Font(Points(pixelHeight), bold);
+    TTF_Font* font = FontFor(text, Points(pixelHeight), bold);
     int w = 0, h = 0;
     if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0)
         return {pixelHeight * 0.55f * static_cast<float>(text.size()), pixelHeight};
@@ -88,7 +115,7 @@ Vec2 FontCache::Measure(const std::string& text, float pixelHeight, bool bold) {
 
 std::unique_ptr<TextPixels> FontCache::Render(const std::string& text, float pixelHeight, bool bold, bool outline) {
     int points = Points(pixelHeight);
-    TTF_Font* font = Font(points, bold);
+    TTF_Font* font = FontFor(text, points, bold);
     if (!font || text.empty()) return nullptr;
     SDL_Surface* fill = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!fill) return nullptr;

@@ -23,8 +23,10 @@ struct TextPixels {
     std::vector<std::pair<int, int>> ink;
 };
 
-// The game's font (assets/fonts, DejaVu Sans and its bold) at the sizes asked for. A font that
-// cannot be opened logs one error; text then measures by estimate and renders nothing.
+// The game's font (assets/fonts: League Spartan, medium and extra bold) at the sizes asked for; a
+// text with a character it lacks (the sound and close icons) is drawn in the symbols font when
+// that holds all of it. A font that cannot be opened logs one error; text then measures by
+// estimate and renders nothing.
 class FontCache {
 public:
     FontCache();
@@ -39,9 +41,11 @@ public:
     std::unique_ptr<TextPixels> Render(const std::string& text, float pixelHeight, bool bold, bool outline);
 
 private:
-    TTF_Font* Font(int points, bool bold);
+    TTF_Font* Font(int points, bool bold, bool symbols);
+    TTF_Font* FontFor(const std::string& text, int points, bool bold);
     std::map<int, TTF_Font*> _fonts;
     bool _failed = false;
+    bool _symbolsFailed = false;
     bool _owned = false;
 };
 
