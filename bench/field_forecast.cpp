@@ -57,10 +57,14 @@ void Forecast(benchmark::State& state) {
         .Int("_sampleInterval", kStepsPerMarker)
         .Require(sim);
     preview.SetActive(true);
-    sim.Init(&launch, &bumpers, &wall);
+    std::vector<PreviewShape> shapes;
+    for (const Ref<Bump>& b : bumpers) shapes.push_back(b->previewShape());
+    sim.Init(&launch, bumpers.empty() ? nullptr : &bumpers.front()->Object(), &wall, shapes);
 
     float x = -2;
     for (auto _ : state) {
+        // As the level does on every aim: the bumpers as they stand, then the forecast.
+        sim.SetShapes(shapes);
         sim.Simulate(Vec3{x, -5.5f, 0}.Normalized() * 10);
         x = x > 2 ? -2 : x + 0.1f;
     }

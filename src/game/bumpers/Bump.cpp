@@ -8,7 +8,6 @@
 #include "game/economy/PriceText.h"
 #include "game/field/Ball.h"
 #include "game/field/Level.h"
-#include "game/field/PhysicsSimulator.h"
 #include "game/save/GameStore.h"
 #include "game/save/RecordValue.h"
 #include "game/save/SaveNames.h"
@@ -127,11 +126,8 @@ void Bump::OnContactBegin(const platform::Collision& c) {
     ball->AddNumber(_currentNumber);
 }
 
-void Bump::Copy(const Bump& bump) {
-    Object().SetPosition(bump.Object().Position());
-    Object().SetLocalScale(bump.Object().WorldScale());
-    if (_collider && bump._collider) _collider->SetTrigger(bump._collider->IsTrigger());
-    Object().SetActive(bump.Object().ActiveSelf());
+PreviewShape Bump::previewShape() const {
+    return {Object().Position(), Object().WorldScale(), _collider && _collider->IsTrigger(), Object().ActiveSelf()};
 }
 
 void Bump::SetRangeLine(bool isShow) { SetActive(_rangeLine, isShow); }
@@ -285,8 +281,7 @@ void Bump::ReturnToOrigin() {
             if (!self) return;
             if (self->_parentNail) self->_parentNail->Object().SetActive(false);
             // The preview copy was synchronised at the release; bring it to where the bumper rests.
-            if (Level* level = self->_level.Get())
-                if (PhysicsSimulator* preview = level->simulateLine()) preview->UpdateBumper(self.Get());
+            if (Level* level = self->_level.Get()) level->MirrorBumper(self.Get());
         });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 
+#include "game/field/PreviewShape.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
 #include "platform/math/Color.h"
@@ -35,8 +36,9 @@ public:
     // Attaches the bumper to its level and to a box or a nail (either may be null) and sets its
     // number: initNumber > 0 becomes initNumber x _initNumberRatio, otherwise the number stays.
     void Init(Level* level, Box* box, Nail* nail, int initNumber);
-    // Makes this (invisible preview) bumper mirror `bump`: placement, trigger flag, active flag.
-    void Copy(const Bump& bump);
+    // What the trajectory preview copies of this bumper: position, overall scale, trigger flag
+    // and own active flag.
+    PreviewShape previewShape() const;
     // The merge guide during a drag of `dragingBumper`: shown on other bumpers of equal number
     // outside the tray; the guide of the nail this bumper sits on is hidden.
     void CheckRangeLine(const Bump& dragingBumper);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Ref.h"
+
 namespace platform {
 class FieldVisitor;
 }
@@ -13,8 +15,8 @@ class FieldVisitor;
 // level (both used cyclically), the three upgrade price curves and the unlock price lists. It
 // computes every price and goal; only the level index it is told changes at run time.
 // Loading checks the invariants the computations rely on (non-empty tables), so the lookups
-// themselves check nothing.
-class PlayerData {
+// themselves check nothing. Levels reach it through a handle: the manager owns it.
+class PlayerData : public platform::Tracked {
 public:
     // Master Data
     std::int32_t initMoney = 0;

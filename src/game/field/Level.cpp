@@ -207,8 +207,23 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
     _pileCapacity = -1;
     Shooter* first = _shooters.empty() ? nullptr : _shooters.front().Get();
     if (!first) platform::Log::Error("Level " + Object().Name() + ": _shooters is empty");
-    if (PhysicsSimulator* sim = _simulateLine.Get())
-        sim->Init(first ? first->initPos.Get() : nullptr, &_bumpers, _wall.Get());
+    if (PhysicsSimulator* sim = _simulateLine.Get()) {
+        // Copies are made of the bumper template, or of a bumper of the level without one.
+        platform::SceneObject* shapeTemplate = _bumperPrefab ? &_bumperPrefab->Object() : nullptr;
+        for (size_t i = 0; !shapeTemplate && i < _bumpers.size(); ++i)
+            if (_bumpers[i]) shapeTemplate = &_bumpers[i]->Object();
+        sim->Init(first ? first->initPos.Get() : nullptr, shapeTemplate, _wall.Get(), PreviewShapes());
+    }
+}
+
+std::span<const PreviewShape> Level::PreviewShapes() {
+    _previewShapes.clear();
+    for (const auto& bumper : _bumpers) {
+        PreviewShape gone;
+        gone.active = false;
+        _previewShapes.push_back(bumper ? bumper->previewShape() : gone);
+    }
+    return _previewShapes;
 }
 
 Bump* Level::TakeBumper(const std::vector<Bump*>& sceneBumpers, size_t& next) {
@@ -275,7 +290,10 @@ void Level::SetShotDirection(const platform::PointerEventData& pointer) {
         if (platform::SceneObject* model = shooter->modelRoot.Get())
             model->SetRotation(platform::Quat::FromTo({0, 1, 0}, -shooter->shotDirection));
     }
-    if (PhysicsSimulator* sim = _simulateLine.Get()) sim->Simulate(_shotDirection * _shotForce);
+    if (PhysicsSimulator* sim = _simulateLine.Get()) {
+        sim->SetShapes(PreviewShapes());
+        sim->Simulate(_shotDirection * _shotForce);
+    }
 }
 
 void Level::OnMainButtonDown(platform::PointerEventData& e) {
@@ -585,11 +603,25 @@ void Level::CreateBumper() {
     bumper.SaveData();
     platform::Tween::PunchScale(bumper.Object(), {0.2f, 0, 0.2f}, 0.2f, 10, 1);
     _bumpers.emplace_back(&bumper);
-    if (_simulateLine) _simulateLine->CreatePhysicsBumper(bumper);
+    if (_simulateLine) _simulateLine->SetShapes(PreviewShapes());
+}
+
+void Level::MirrorBumper(const Bump* bumper) {
+    PhysicsSimulator* sim = _simulateLine.Get();
+    if (!sim) return;
+    if (!bumper) {
+        platform::Log::Warning("Bumper is null");
+        return;
+    }
+    if (std::find(_bumpers.begin(), _bumpers.end(), bumper) == _bumpers.end()) {
+        platform::Log::Warning("Bumper not in _bumpersInGameScene: " + bumper->Object().Name());
+        return;
+    }
+    sim->SetShapes(PreviewShapes());
 }
 
 void Level::UpdateBumper(Bump* targetBumper, bool isPress) {
-    if (_simulateLine) _simulateLine->UpdateBumper(targetBumper);
+    MirrorBumper(targetBumper);
     _isMovingBumper = isPress;
     if (isPress) OnDragBumper(targetBumper);
     else OnDropBumper();

@@ -1,8 +1,10 @@
 #pragma once
+#include <span>
 #include <string>
 #include <vector>
 
 #include "framework/Level.h"
+#include "game/field/PreviewShape.h"
 #include "platform/core/Ref.h"
 #include "platform/math/Vec3.h"
 #include "platform/ui/PointerEventData.h"
@@ -78,6 +80,9 @@ public:
     void CreateBumper();
     // Start (isPress) or end of a drag or merge of `targetBumper`.
     void UpdateBumper(Bump* targetBumper, bool isPress);
+    // The preview's copies follow the bumpers as they stand now, after `bumper` moved; a bumper
+    // the level does not hold is reported and changes nothing.
+    void MirrorBumper(const Bump* bumper);
     void OnDragBumper(Bump* targetBumper);
     void OnDropBumper();
     void UpdateBumperBox(int price, bool canUnlock);
@@ -96,6 +101,8 @@ public:
     const std::vector<platform::Ref<Box>>& boxes() const { return _bumperBox; }
     const std::vector<platform::Ref<platform::Rigidbody2D>>& cashList() const { return _cashList; }
     PhysicsSimulator* simulateLine() const { return _simulateLine.Get(); }
+    // The parent of the live balls.
+    platform::SceneObject* ballRoot() const { return _ballRoot.Get(); }
     platform::TextLabel* title() const { return _title.Get(); }
 
     // A new ball from the ball template at `position`, pushed along `direction` with the shot force.
@@ -121,6 +128,9 @@ private:
     // counts until the pile is counted again on the next frame.
     bool TakePileRoom();
     float PileCapacity(float ceiling) const;
+    // The bumpers as the preview copies them, entry i for _bumpers[i]; a bumper that is gone
+    // leaves an inactive entry.
+    std::span<const PreviewShape> PreviewShapes();
 
     // Running bounds start past any place in the field; one still past kUnfound was never set.
     static constexpr float kFar = 1e30f;
@@ -151,9 +161,10 @@ private:
     bool _isPressing = false;
     platform::Vec3 _shotDirection{0, -1, 0};
     std::vector<platform::Ref<Bump>> _bumpers;
+    std::vector<PreviewShape> _previewShapes;
     platform::Ref<::Manager> _manager;
-    // The tuning record; owned by the manager, which outlives its levels.
-    PlayerData* _playerData = nullptr;
+    // The tuning record; owned by the manager.
+    platform::Ref<PlayerData> _playerData;
     std::vector<platform::Ref<platform::Rigidbody2D>> _cashList;
     std::vector<platform::Ref<Nail>> _nailList;
     float _shotTimer = 0;

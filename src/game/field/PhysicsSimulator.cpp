@@ -8,9 +8,9 @@
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/FieldVisitor.h"
 #include "platform/core/Lifecycle.h"
-#include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Renderer.h"
@@ -73,10 +73,10 @@ void PhysicsSimulator::RemoveWorldCopies() {
     _wallCopy.Reset();
 }
 
-void PhysicsSimulator::Init(platform::SceneObject* initPoint, std::vector<platform::Ref<Bump>>* bumpers,
-                            platform::SceneObject* wall) {
+void PhysicsSimulator::Init(platform::SceneObject* initPoint, platform::SceneObject* shapeTemplate,
+                            platform::SceneObject* wall, std::span<const PreviewShape> shapes) {
     _initPoint = initPoint;
-    _bumpersInGameScene = bumpers;
+    _shapeTemplate = shapeTemplate;
 
     FindOrCreateScene();
 
@@ -86,11 +86,7 @@ void PhysicsSimulator::Init(platform::SceneObject* initPoint, std::vector<platfo
     if (platform::Rigidbody* probe = _simulateTarget.Get())
         if (probe->Object().GetScene() != _simulationScene) MoveInto(*_simulationScene, probe->Object(), false);
 
-    if (_bumpersInGameScene)
-        for (auto& bumper : *_bumpersInGameScene) {
-            if (bumper) CreatePhysicsBumper(*bumper);
-            else _bumpersInPhysicsScene.emplace_back();  // keeps entry i mirroring entry i
-        }
+    SetShapes(shapes);
 
     if (!wall) return;
     platform::SceneObject& copy = platform::Instantiate(*wall, nullptr, wall->Position(), wall->Rotation());
@@ -107,15 +103,28 @@ void PhysicsSimulator::Init(platform::SceneObject* initPoint, std::vector<platfo
     MoveInto(*_simulationScene, copy, wallActive);
 }
 
-void PhysicsSimulator::CreatePhysicsBumper(Bump& bumper) {
-    platform::SceneObject& src = bumper.Object();
-    platform::SceneObject& copy = platform::Instantiate(src, nullptr, src.Position(), src.Rotation());
-    bool active = copy.ActiveSelf();
+void PhysicsSimulator::SetShapes(std::span<const PreviewShape> shapes) {
+    while (_bumpersInPhysicsScene.size() < shapes.size() && _shapeTemplate) CreateCopy();
+    const size_t n = std::min(shapes.size(), _bumpersInPhysicsScene.size());
+    for (size_t i = 0; i < n; ++i) {
+        Bump* copy = _bumpersInPhysicsScene[i].Get();
+        if (!copy) continue;
+        const PreviewShape& shape = shapes[i];
+        platform::SceneObject& o = copy->Object();
+        o.SetPosition(shape.position);
+        o.SetLocalScale(shape.scale);
+        if (platform::Collider* collider = copy->collider()) collider->SetTrigger(shape.trigger);
+        o.SetActive(shape.active);
+    }
+}
+
+// A copy is made inactive and switched on by the SetShapes that places it.
+void PhysicsSimulator::CreateCopy() {
+    platform::SceneObject& copy = platform::Instantiate(*_shapeTemplate, nullptr);
     copy.SetActive(false);
-    copy.SetLocalScale(src.WorldScale());
     HideRenderers(copy);
     _bumpersInPhysicsScene.emplace_back(copy.GetBehaviour<Bump>());
-    MoveInto(FindOrCreateScene(), copy, active);
+    MoveInto(FindOrCreateScene(), copy, false);
 }
 
 platform::Scene& PhysicsSimulator::FindOrCreateScene() {
@@ -124,23 +133,6 @@ platform::Scene& PhysicsSimulator::FindOrCreateScene() {
     if (!_simulationScene) _simulationScene = &rt.CreateScene(kSceneName);
     _simulationScene->SetAutoSimulate(false);
     return *_simulationScene;
-}
-
-void PhysicsSimulator::UpdateBumper(Bump* bumper) {
-    if (!bumper) {
-        platform::Log::Warning("Bumper is null");
-        return;
-    }
-    size_t i = 0;
-    size_t n = _bumpersInGameScene ? _bumpersInGameScene->size() : 0;
-    while (i < n && (*_bumpersInGameScene)[i].Get() != bumper) ++i;
-    if (i == n) {
-        platform::Log::Warning("Bumper not in _bumpersInGameScene: " + bumper->Object().Name());
-        return;
-    }
-    if (i >= _bumpersInPhysicsScene.size()) CreatePhysicsBumper(*bumper);
-    if (i < _bumpersInPhysicsScene.size())
-        if (Bump* copy = _bumpersInPhysicsScene[i].Get()) copy->Copy(*bumper);
 }
 
 void PhysicsSimulator::Simulate(platform::Vec3 force) {
@@ -153,22 +145,16 @@ void PhysicsSimulator::Simulate(platform::Vec3 force) {
     body->SetAngularVelocity({});
     body->SetUseGravity(false);
     body->AddImpulse(force);
-    MirrorField();
+    SyncWall();
     Forecast();
     Object().SetActive(true);
 }
 
-// The copies were made where the field stood at set-up, which may have been mid-slide; every
-// forecast first puts them where the real walls and bumpers are now.
-void PhysicsSimulator::MirrorField() {
+// The wall copy was made where the field stood at set-up, which may have been mid-slide; every
+// forecast first puts it where the real walls are now (the level hands the bumpers over before).
+void PhysicsSimulator::SyncWall() {
     if (platform::SceneObject* wall = _wallCopy.Get())
         for (SyncTransform* sync : wall->GetBehavioursInChildren<SyncTransform>(true)) sync->Sync();
-    size_t n = _bumpersInGameScene ? std::min(_bumpersInGameScene->size(), _bumpersInPhysicsScene.size()) : 0;
-    for (size_t i = 0; i < n; ++i) {
-        Bump* live = (*_bumpersInGameScene)[i].Get();
-        Bump* copy = _bumpersInPhysicsScene[i].Get();
-        if (live && copy) copy->Copy(*live);
-    }
 }
 
 void PhysicsSimulator::Forecast() {

@@ -1,6 +1,8 @@
 #pragma once
+#include <span>
 #include <vector>
 
+#include "game/field/PreviewShape.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
 #include "platform/math/Vec3.h"
@@ -24,18 +26,19 @@ public:
     void OnCreate() override;
     void OnDestroy() override;
 
-    // Builds the preview world for this level. `bumpers` is the level's own list, kept by
-    // reference: it must outlive this behaviour (both live on the level).
-    void Init(platform::SceneObject* initPoint, std::vector<platform::Ref<Bump>>* bumpers, platform::SceneObject* wall);
-    // Appends an invisible copy of `bumper` to the preview world.
-    void CreatePhysicsBumper(Bump& bumper);
-    // Makes the copy of `bumper` mirror it now.
-    void UpdateBumper(Bump* bumper);
+    // Builds the preview world for this level: the probe starts at `initPoint`, the wall is
+    // copied, and each of `shapes` (the level's bumpers) gets a copy of `shapeTemplate`.
+    void Init(platform::SceneObject* initPoint, platform::SceneObject* shapeTemplate, platform::SceneObject* wall,
+              std::span<const PreviewShape> shapes);
+    // The level's bumpers as they stand now, entry i for copy i: a new entry gets an invisible
+    // copy, and every copy takes its entry's placement and flags.
+    void SetShapes(std::span<const PreviewShape> shapes);
     // Forecast of a shot with impulse `force` from the launch point; shows the markers.
     void Simulate(platform::Vec3 force);
     void Hide();
-    // Removes every bumper copy (at a level's completion). The wall copy and the probe leave the
-    // preview world when this behaviour is destroyed with its level.
+    // Removes every bumper copy (at a level's completion); the next SetShapes makes them again.
+    // The wall copy and the probe leave the preview world when this behaviour is destroyed with
+    // its level.
     void Reset();
 
     const std::vector<platform::Ref<platform::SceneObject>>& forecastPoints() const { return _forecastPoints; }
@@ -44,7 +47,8 @@ public:
     platform::SceneObject* wallCopy() const { return _wallCopy.Get(); }
 
 private:
-    void MirrorField();
+    void SyncWall();
+    void CreateCopy();
     void Forecast();
     // The preview world's scene: created by the first level that needs it, found by the later ones.
     platform::Scene& FindOrCreateScene();
@@ -58,7 +62,7 @@ private:
     std::vector<platform::Ref<platform::SceneObject>> _forecastPoints;
     platform::Scene* _simulationScene = nullptr;
     platform::Ref<platform::SceneObject> _initPoint;
-    std::vector<platform::Ref<Bump>>* _bumpersInGameScene = nullptr;
+    platform::Ref<platform::SceneObject> _shapeTemplate;
     std::vector<platform::Ref<Bump>> _bumpersInPhysicsScene;
     platform::Ref<platform::SceneObject> _wallCopy;
 };

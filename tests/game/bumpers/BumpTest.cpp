@@ -118,7 +118,7 @@ TEST_F(BumpTest, RecordsFollowTheSlotIndex) {
     EXPECT_FALSE(RecordExists("Bumper_1"));
 }
 
-TEST_F(BumpTest, CopyMirrorsPlacementTriggerAndOwnActiveFlag) {
+TEST_F(BumpTest, PreviewShapeIsPlacementTriggerAndOwnActiveFlag) {
     Layout layout;
     Build(layout);
     SceneObject& parent = runtime.MainScene().CreateObject("Scaled");
@@ -127,22 +127,19 @@ TEST_F(BumpTest, CopyMirrorsPlacementTriggerAndOwnActiveFlag) {
     original.Object().SetPosition({1, 2, 0});
     original.Object().SetLocalScale({1.5f, 1.5f, 1});
     original.collider()->SetTrigger(true);
-    Bump& copy = Instantiate(*templateHolder->Child(0)->GetBehaviour<Bump>());
 
-    copy.Copy(original);
-    EXPECT_EQ(copy.Object().Position(), (Vec3{1, 2, 0}));
-    EXPECT_EQ(copy.Object().LocalScale(), (Vec3{3, 3, 2}));
-    EXPECT_TRUE(copy.collider()->IsTrigger());
-    EXPECT_TRUE(copy.Object().ActiveSelf());
+    PreviewShape shape = original.previewShape();
+    EXPECT_EQ(shape.position, (Vec3{1, 2, 0}));
+    EXPECT_EQ(shape.scale, (Vec3{3, 3, 2}));
+    EXPECT_TRUE(shape.trigger);
+    EXPECT_TRUE(shape.active);
 
     // Only the bumper's own flag counts, not its parents'.
     parent.SetActive(false);
-    copy.Copy(original);
-    EXPECT_TRUE(copy.Object().ActiveSelf());
+    EXPECT_TRUE(original.previewShape().active);
     parent.SetActive(true);
     original.Object().SetActive(false);
-    copy.Copy(original);
-    EXPECT_FALSE(copy.Object().ActiveSelf());
+    EXPECT_FALSE(original.previewShape().active);
 }
 
 

@@ -152,8 +152,8 @@ TEST_F(PreviewTest, UpdateBumperWarnsAboutMissingAndForeignBumpers) {
     Bump& stray = Instantiate(*scene.bumperTemplate(), nullptr);
     stray.Object().SetName("Stray");
     LogCapture log;
-    scene.preview().UpdateBumper(nullptr);
-    scene.preview().UpdateBumper(&stray);
+    scene.level().MirrorBumper(nullptr);
+    scene.level().MirrorBumper(&stray);
     EXPECT_EQ(log.Count(LogLevel::Warning, "Bumper is null"), 1);
     EXPECT_EQ(log.Count(LogLevel::Warning, "Bumper not in _bumpersInGameScene: Stray"), 1);
     EXPECT_EQ(scene.preview().bumpersInPhysicsScene().size(), 1u);
