@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "app/AutoplayFieldReader.h"
 #include "framework/MainButton.h"
 #include "game/bumpers/Box.h"
 #include "game/bumpers/Bump.h"
@@ -46,8 +45,6 @@ constexpr double kIncomeWindow = 30;
 constexpr double kWatchSeconds = 1.0 / 30;
 // A ball this close to a nail would hit a bumper there (bumper and ball radius).
 constexpr float kNailReach = 0.7f;
-// Shot-speed purchases the speed button offers before it shows "Max".
-constexpr int kSpeedSteps = 10;
 
 InputEvent Pointer(InputEvent::Type type, Vec2 at) {
     InputEvent e;
@@ -193,7 +190,7 @@ AutoplayView AutoplayBot::View(Level& level) const {
     v.ballNumberStep = manager->ballNumberLevel() > 0 ? v.ballNumber / manager->ballNumberLevel() : 0;
     v.newBumperNumber = data->initBumperNumber();
     v.speedFactor = data->shootSpeedDecreaseRatio;
-    v.speedMaxed = manager->speedLevel() > kSpeedSteps;
+    v.speedMaxed = manager->speedLevel() > Manager::kMaxSpeedLevel;
     v.unlockedShooters = 0;
     for (const auto& ref : level.shooters())
         if (ref && ref->isUnlock()) ++v.unlockedShooters;
@@ -232,24 +229,21 @@ AutoplayView AutoplayBot::View(Level& level) const {
     auto unlockPrice = [&](const std::vector<std::int32_t>& list, int count) {
         return list.empty() ? std::numeric_limits<int>::max() : data->UnlockPrice(list, count, manager->levelIndex());
     };
-    auto hud = [&](const char* field) {
-        return AutoplayFieldReader::Ref<platform::Button>(const_cast<Manager&>(*manager), field);
-    };
-    offer(AutoplayView::Kind::Bumper, hud("_addBumperButton"), data->AddBumperPrice(manager->bumperCountLevel()));
-    offer(AutoplayView::Kind::BallNumber, hud("_addNumberButton"), data->BallNumberPrice(manager->ballNumberLevel()));
-    offer(AutoplayView::Kind::Speed, hud("_addSpeedButton"), data->ShootSpeedPrice(manager->speedLevel()));
+    const Manager::HudButtons hud = manager->hudButtons();
+    offer(AutoplayView::Kind::Bumper, hud.addBumper, data->AddBumperPrice(manager->bumperCountLevel()));
+    offer(AutoplayView::Kind::BallNumber, hud.addNumber, data->BallNumberPrice(manager->ballNumberLevel()));
+    offer(AutoplayView::Kind::Speed, hud.addSpeed, data->ShootSpeedPrice(manager->speedLevel()));
     const int nailPrice = unlockPrice(data->bumperBoxUnlockPriceList, manager->unlockBumperBoxCount());
     for (size_t i = 0; i < nails.size(); ++i) {
         Nail* n = nails[i].Get();
         if (n && !n->isUnlock())
-            offer(AutoplayView::Kind::Nail, AutoplayFieldReader::Ref<platform::Button>(*n, "_unlockButton"), nailPrice,
-                  static_cast<int>(i));
+            offer(AutoplayView::Kind::Nail, n->unlockButton(), nailPrice, static_cast<int>(i));
     }
     // Only the next locked shooter shows its price.
     for (const auto& ref : level.shooters()) {
         Shooter* s = ref.Get();
         if (!s || s->isUnlock()) continue;
-        offer(AutoplayView::Kind::Shooter, AutoplayFieldReader::Ref<platform::Button>(*s, "_unlockButton"),
+        offer(AutoplayView::Kind::Shooter, s->unlockButton(),
               unlockPrice(data->shooterUnlockPriceList, manager->unlockShooterCount()));
         break;
     }
@@ -281,8 +275,7 @@ void AutoplayBot::Watch(Level& level) {
         _watch.level = platform::Ref<Level>(&level);
         _watch.passes.assign(nails.size(), 0);
         _watch.time = now;
-        _watch.ballRoot =
-            platform::Ref<platform::SceneObject>(AutoplayFieldReader::Ref<platform::SceneObject>(level, "_ballRoot"));
+        _watch.ballRoot = platform::Ref<platform::SceneObject>(level.ballRoot());
         return;
     }
     const double dt = now - _watch.time;

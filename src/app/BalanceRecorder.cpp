@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/AutoplayFieldReader.h"
 #include "app/GameReport.h"
 #include "game/bumpers/Bump.h"
 #include "game/economy/Manager.h"
@@ -66,7 +65,7 @@ BalanceRecorder::Snapshot BalanceRecorder::Take(platform::Runtime& runtime) {
     s.totalMoney = manager->totalMoneyCount();
     if (Level* level = manager->Object().GetBehaviourInChildren<Level>()) {
         // Balls are children of the level's ball root; counting there saves a walk of the field.
-        if (const auto* root = AutoplayFieldReader::Ref<platform::SceneObject>(*level, "_ballRoot")) {
+        if (const platform::SceneObject* root = level->ballRoot()) {
             for (const auto& child : root->Children())
                 if (const Ball* ball = child->GetBehaviour<Ball>(); ball && ball->IsActiveAndEnabled()) ++s.ballsAlive;
         } else {

@@ -77,6 +77,18 @@ public:
     // White at 40 % opacity: the colour of a price that cannot be paid.
     static platform::Color cannotBuyColor() { return _cannotBuyColor; }
 
+    // The shot speed can be bought this many times per level; then it reads "Max".
+    static constexpr std::int32_t kMaxSpeedLevel = 10;
+
+    // The HUD's purchase buttons (`_addBumperButton`, `_addNumberButton`, `_addSpeedButton`),
+    // for code that presses them as a player would; null where the scene has none.
+    struct HudButtons {
+        platform::Button* addBumper;
+        platform::Button* addNumber;
+        platform::Button* addSpeed;
+    };
+    HudButtons hudButtons() const { return {_addBumperButton.Get(), _addNumberButton.Get(), _addSpeedButton.Get()}; }
+
     // Read access for the level, the HUD and tests.
     int currentMoney() const { return _currentMoney; }
     int totalMoneyCount() const { return _totalMoneyCount; }
@@ -168,8 +180,6 @@ private:
     std::int32_t _numberedIndex = 0;  // the level index `_levelNumber` belongs to
     bool _progressKept = false;       // the "Progress" record holds the two
 
-    // The shot speed can be bought this many times per level; then it reads "Max".
-    static constexpr std::int32_t kMaxSpeedLevel = 10;
 
     static constexpr platform::Color _cannotBuyColor{1, 1, 1, 0.4f};
 };
