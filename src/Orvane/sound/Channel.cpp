@@ -15,7 +15,7 @@ SoundManager::Channel::Channel(platform::AudioSource* s) : source(s) {}
 
 void SoundManager::Channel::RequestPlay(std::shared_ptr<Clip> requested, float base, float volumeModifier, bool loop,
                                         float pitch, float startDelay, float fadeDuration, bool startWithPaused,
-                                        float silenceDb, bool) {
+                                        float silence, bool) {
     // A clip that already failed leaves whatever plays untouched.
     if (!requested || requested->Exception()) return;
     StopImmediately();
@@ -30,8 +30,8 @@ void SoundManager::Channel::RequestPlay(std::shared_ptr<Clip> requested, float b
     playRequested = true;
     // A negative duration is taken as no fade: as a rate it would silence the sound at once.
     if (fadeDuration > 0) {
-        fadeSpeed = (base - silenceDb) / fadeDuration;
-        fadedVolume = silenceDb;
+        fadeSpeed = (base - silence) / fadeDuration;
+        fadedVolume = silence;
     } else {
         fadeSpeed = 0;
         fadedVolume = base;
@@ -39,7 +39,7 @@ void SoundManager::Channel::RequestPlay(std::shared_ptr<Clip> requested, float b
     if (s) s->SetVolume(FromDecibel(fadedVolume + volumeModifier));
     paused = startWithPaused;
     delay = startDelay;
-    ManualUpdate(0, volumeModifier, silenceDb);
+    ManualUpdate(0, volumeModifier, silence);
     // Delay and pitch do not enter the estimate; a clip still loading has length 0.
     if (loop) {
         estimatedEndTime = TimePoint::max();
@@ -50,7 +50,7 @@ void SoundManager::Channel::RequestPlay(std::shared_ptr<Clip> requested, float b
     }
 }
 
-void SoundManager::Channel::ManualUpdate(float deltaTime, float volumeModifier, float silenceDb) {
+void SoundManager::Channel::ManualUpdate(float deltaTime, float volumeModifier, float silence) {
     if (paused) return;
     // A sound without samples never leaves position 0, so its source cannot show that it has
     // ended: it ends at the update after its start.
@@ -63,10 +63,10 @@ void SoundManager::Channel::ManualUpdate(float deltaTime, float volumeModifier, 
     if (fadeSpeed != 0) {
         // A fade-in ends at the requested level when that is below full level, and holds there.
         float upper = fadeSpeed > 0 && baseVolume < 0 ? baseVolume : 0.0f;
-        if (std::isinf(fadeSpeed)) fadedVolume = fadeSpeed < 0 ? silenceDb : upper;
+        if (std::isinf(fadeSpeed)) fadedVolume = fadeSpeed < 0 ? silence : upper;
         else fadedVolume += fadeSpeed * deltaTime;
-        fadedVolume = std::max(silenceDb, std::min(fadedVolume, upper));
-        if (fadedVolume <= silenceDb && fadeSpeed < 0) StopImmediately();
+        fadedVolume = std::max(silence, std::min(fadedVolume, upper));
+        if (fadedVolume <= silence && fadeSpeed < 0) StopImmediately();
     }
     UpdateVolume(volumeModifier);
 }
@@ -104,9 +104,9 @@ void SoundManager::Channel::UpdateVolume(float volumeModifier) {
     }
 }
 
-void SoundManager::Channel::Stop(float fadeDuration, float silenceDb) {
+void SoundManager::Channel::Stop(float fadeDuration, float silence) {
     // The rate comes from the base level. With no time, or nothing to fade, it stops at the next update.
-    if (fadeDuration > 0 && baseVolume > silenceDb) fadeSpeed = (silenceDb - baseVolume) / fadeDuration;
+    if (fadeDuration > 0 && baseVolume > silence) fadeSpeed = (silence - baseVolume) / fadeDuration;
     else fadeSpeed = -kInfinity;
 }
 

@@ -22,11 +22,11 @@ public:
     // Replaces what the channel does with a request for `clip` (ignored if the clip has failed).
     // Levels in dB; delay and fadeDuration in seconds; startWithPaused holds it until EndPause.
     void RequestPlay(std::shared_ptr<Clip> clip, float baseVolume, float volumeModifier, bool loop, float pitch,
-                     float delay, float fadeDuration, bool startWithPaused, float silenceDb, bool useNativeAudio);
-    void ManualUpdate(float deltaTime, float volumeModifier, float silenceDb);
+                     float delay, float fadeDuration, bool startWithPaused, float silence, bool useNativeAudio);
+    void ManualUpdate(float deltaTime, float volumeModifier, float silence);
     // Fades from the base level to silence in fadeDuration seconds, then stops; 0 stops at the
     // next update.
-    void Stop(float fadeDuration, float silenceDb);
+    void Stop(float fadeDuration, float silence);
     void StopImmediately();
     void EndPause() { paused = false; }
     void SetPitch(float pitch);

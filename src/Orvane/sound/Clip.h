@@ -31,6 +31,7 @@ public:
     const std::runtime_error* Exception() const { return exception.get(); }
     // Null until the load has finished with a sound.
     const std::shared_ptr<platform::AudioClip>& AudioClip() const { return audioClip; }
+    bool UseNativeAudio() const { return useNativeAudio; }
     bool Loading() const { return !audioClip && !exception; }
     // Seconds; 0 while loading or after a failure.
     float Length() const { return audioClip ? audioClip->Length() : 0.0f; }

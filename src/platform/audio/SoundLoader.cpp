@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -48,7 +49,7 @@ std::shared_ptr<AudioClip> SoundLoader::Load(const std::filesystem::path& file) 
         sf_count_t n = sf_readf_short(sf, chunk.data(), kChunkFrames);
         if (n <= 0) break;
         if (out == in) {
-            samples.insert(samples.end(), chunk.begin(), chunk.begin() + n * in);
+            samples.insert(samples.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n * in));
         } else {
             for (sf_count_t f = 0; f < n; ++f) {
                 int sum = 0;
