@@ -12,26 +12,56 @@ prefix=$(scripts/web-libs.sh | tail -1)
 build=${CASHFALL_WEB_BUILD_DIR:-$here/build-web}
 jobs=${CASHFALL_WEB_JOBS:-$(nproc)}
 mkdir -p "$build"
-# Warnings stay warnings here even where CI makes them errors: the 32-bit target flags narrowings
-# that the 64-bit desktop build, where the code's authors build, cannot show them.
+
+# The browser's copy of the assets, for its data file: fonts subset to the characters the game can
+# show (printable ASCII, Latin-1, punctuation and every other character the game's data and code
+# hold that the font has), sounds in Ogg Vorbis. assets/ itself is left as it is. Staged again only
+# when the assets or this recipe change; the stamp's change makes the program's data relink.
+assets=$build/assets
+key=$( { find assets -type f -print0 | sort -z | xargs -0 sha256sum; sha256sum "$0"; } | sha256sum | cut -c1-16)
+if [ "$(cat "$assets.stamp" 2>/dev/null)" != "$key" ]; then
+  rm -rf "$assets.new"
+  cp -r assets "$assets.new"
+  # How the assets were made is no data for the game.
+  find "$assets.new" \( -name '*.md' -o -name '*.sh' -o -name '*.py' \) -delete
+  text=$(/usr/bin/python3 -c '
+import pathlib, sys
+seen = set()
+for root in ("assets", "src"):
+    for p in pathlib.Path(root).rglob("*"):
+        if p.suffix in (".json", ".cpp", ".h"):
+            seen.update(c for c in p.read_text(errors="ignore") if ord(c) > 126)
+print(",".join("U+%04X" % ord(c) for c in sorted(seen)))')
+  find "$assets.new" -name '*.ttf' -print0 | while IFS= read -r -d '' font; do
+    /usr/bin/python3 -m fontTools.subset "$font" --output-file="$font.sub" --layout-features='*' --drop-tables+=FFTM \
+      --unicodes="U+0020-007E,U+00A0-00FF,U+2010-2027,U+2030-203A,U+20AC,U+2190-2193,$text" ||
+      { echo "web-build: subsetting $font failed (package python3-fonttools)" >&2; exit 1; }
+    mv "$font.sub" "$font"
+  done
+  find "$assets.new" \( -name '*.wav' -o -name '*.flac' \) -print0 | while IFS= read -r -d '' clip; do
+    sox "$clip" -C 4 "${clip%.*}.ogg" || { echo "web-build: encoding $clip as Ogg Vorbis failed (package sox)" >&2; exit 1; }
+    rm "$clip"
+  done
+  rm -rf "$assets"
+  mv "$assets.new" "$assets"
+  echo "$key" >"$assets.stamp"
+fi
+# Warnings are errors where the desktop build makes them so (CASHFALL_WERROR, which CI sets) and
+# under CI=true; CASHFALL_WEB_WERROR=ON|OFF overrides both. The 32-bit target shows narrowings the
+# 64-bit desktop build cannot, so CI must build this one too.
+werror=${CASHFALL_WEB_WERROR:-${CASHFALL_WERROR:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}}
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCASHFALL_WEB_PREFIX="$prefix" \
-  -DCASHFALL_ASSET_DIR=/assets -DCASHFALL_WERROR=OFF >"$build/configure.log" 2>&1 ||
+  -DCASHFALL_ASSET_DIR=/assets -DCASHFALL_WEB_ASSETS="$assets" -DCASHFALL_WERROR="$werror" >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log" >&2; echo "web-build: configuring failed" >&2; exit 1; }
 cmake --build "$build" -j"$jobs" --target cashfall >&2
 
-site=$build/site
-rm -rf "$site.new"
-mkdir -p "$site.new"
-cp web/shell/index.html web/shell/loader.js web/shell/manifest.webmanifest "$site.new/"
-cp "$build/cashfall.js" "$build/cashfall.wasm" "$build/cashfall.data" "$site.new/"
 if [ ! -f "$build/icons/icon-512.png" ] || [ scripts/web-icons.py -nt "$build/icons/icon-512.png" ]; then
   mkdir -p "$build/icons"
   python3 scripts/web-icons.py "$build/icons"
 fi
-cp "$build/icons/"*.png "$site.new/"
-# The offline copy's version: a new build is a new service worker, which replaces the old copy.
-version=$(cat "$site.new/"* | sha256sum | cut -c1-16)
-sed "s/@CASHFALL_BUILD@/$version/" web/shell/sw.js >"$site.new/sw.js"
+site=$build/site
+rm -rf "$site.new"
+node scripts/web-site.mjs "$build" web/shell "$build/icons" "$site.new" >&2
 rm -rf "$site"
 mv "$site.new" "$site"
 echo "$site"

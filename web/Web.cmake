@@ -9,6 +9,11 @@ endif()
 list(APPEND CMAKE_FIND_ROOT_PATH "${CASHFALL_WEB_PREFIX}")
 list(APPEND CMAKE_PREFIX_PATH "${CASHFALL_WEB_PREFIX}")
 
+# How the browser program is optimised: compile and link (the link runs Binaryen's optimiser at
+# the same level). scripts/web-build.sh picks it; see there for the measured choice.
+set(CASHFALL_WEB_OPT "-O3" CACHE STRING "Optimisation flag of the browser build (-O3, -O2, -Os, -Oz)")
+set(CMAKE_CXX_FLAGS_RELEASE "${CASHFALL_WEB_OPT} -DNDEBUG")
+
 # Standard headers this Emscripten's C++ library lacks.
 include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/include")
 add_compile_options(-Wno-deprecated-experimental-coroutine)
@@ -42,12 +47,15 @@ cashfall_web_library(OpenAL::OpenAL INCLUDE . OPTIONS -lopenal)
 cashfall_web_library(nlohmann_json::nlohmann_json INCLUDE .)
 cashfall_web_library(CLI11::CLI11 INCLUDE .)
 
+# The browser's copy of the assets (scripts/web-build.sh stages it: fonts subset, sounds in Ogg).
+set(CASHFALL_WEB_ASSETS "${CMAKE_SOURCE_DIR}/assets" CACHE PATH "Assets folder packed into the browser build's data file")
+
 # The program and its page: cashfall.js, cashfall.wasm and cashfall.data (the assets folder at
 # /assets). The page (web/shell) is written by hand: this Emscripten has no html minifier.
 function(cashfall_web_program target)
   set(shell "${CMAKE_SOURCE_DIR}/web/shell")
   target_link_options(${target} PRIVATE
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+    "SHELL:--preload-file ${CASHFALL_WEB_ASSETS}@/assets"
     "SHELL:--pre-js ${shell}/pre.js"
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1
@@ -57,4 +65,7 @@ function(cashfall_web_program target)
     -lhtml5
     -lGL)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}/pre.js")
+  if(EXISTS "${CASHFALL_WEB_ASSETS}.stamp")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CASHFALL_WEB_ASSETS}.stamp")
+  endif()
 endfunction()

@@ -266,6 +266,9 @@ int Host::RunBrowser() {
     HostFrame step = Step();
     step.draw = [&window] { window.Render(); };
     platform::BrowserPage::RunFrames([&] {
+        // The loads the scene asked for (its sounds) run a few milliseconds a frame: no long
+        // stall of the page's one thread while the game starts.
+        platform::Resources::RunQueuedLoads(std::chrono::milliseconds(6));
         window.PumpEvents(rt.Inputs());
         auto now = std::chrono::steady_clock::now();
         float real = std::min(kMaxRealFrame, std::chrono::duration<float>(now - last).count());

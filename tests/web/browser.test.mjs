@@ -77,8 +77,10 @@ const centre = (pixels, width) => [...pixels].reduce((sum, p) => sum + (p % widt
 describe('the browser build on a phone', () => {
   test('the page loads, fills the screen at the pixel ratio and draws the game with its HUD', async (t) => {
     if (skip) return t.skip(skip);
+    const served = web.recordResponses(page);
     await page.goto(server.url);
     const stats = await web.waitFrames(page, 30);
+    await served.stop();
     const page_ = await page.evaluate(() => {
       const c = document.getElementById('canvas');
       return { loading: getComputedStyle(document.getElementById('loading')).display, width: c.width, height: c.height,
@@ -95,6 +97,32 @@ describe('the browser build on a phone', () => {
     const letterbox = web.region(shot, page, -0.12, -0.01);
     assert.ok(letterbox.colours <= 3, 'above the 9:16 picture is plain letterbox');
     console.log(`# navigation to first frame: ${Math.round(page_.firstFrame)} ms`);
+
+    // The site as it was sent: the program's files compressed, typed, and cached by their hashed names.
+    const byName = (re) => served.list.find((r) => re.test(r.url));
+    for (const [re, type] of [[/cashfall\.[0-9a-f]{12}\.wasm$/, 'application/wasm'], [/cashfall\.[0-9a-f]{12}\.data$/, 'application/octet-stream'],
+                              [/cashfall\.[0-9a-f]{12}\.js$/, 'text/javascript'], [/loader\.[0-9a-f]{12}\.js$/, 'text/javascript']]) {
+      const r = byName(re);
+      assert.ok(r, `${re} was fetched (${served.list.map((x) => x.url).join(', ')})`);
+      assert.equal(r.encoding, 'br', `${r.url} is sent brotli-compressed`);
+      assert.ok(r.type.startsWith(type), `${r.url} is sent as ${type} (${r.type})`);
+      assert.match(r.cache, /max-age=31536000/, `${r.url} may be cached for a year`);
+      assert.ok(r.encodedBytes > 0 && r.encodedBytes < r.decodedBytes, `${r.url}: ${r.encodedBytes} bytes sent for ${r.decodedBytes}`);
+    }
+    const html = served.list.find((r) => new URL(r.url).pathname === '/');
+    assert.equal(html.cache, 'no-cache', 'the page itself is revalidated, so a new build reaches it');
+    const files = [...new Map(served.list.map((r) => [r.url, r])).values()];
+    const sent = files.reduce((sum, r) => sum + r.encodedBytes, 0);
+    const whole = files.reduce((sum, r) => sum + r.decodedBytes, 0);
+    console.log(`# site as sent: ${(sent / 1024).toFixed(0)} KiB over the wire for ${(whole / 1024).toFixed(0)} KiB ` +
+      `(${files.map((r) => `${path.basename(new URL(r.url).pathname) || '/'} ${(r.encodedBytes / 1024).toFixed(0)}`).join(', ')})`);
+
+    // Long main-thread tasks once the loading screen had drawn, as the page's PerformanceObserver saw them.
+    const tasks = await page.evaluate(() => ({ shown: window.cashfallLoadingShownMs, tasks: window.cashfallLongTasks }));
+    assert.ok(Array.isArray(tasks.tasks) && tasks.shown > 0, 'the page watches long tasks from the loading screen on');
+    const late = tasks.tasks.filter((e) => e.start >= tasks.shown && e.start < page_.firstFrame + 2000);
+    console.log(`# long tasks after the loading screen drew, to 2 s after the first frame: ${late.length}` +
+      (late.length ? ` (${late.map((e) => `${Math.round(e.ms)} ms at ${Math.round(e.start)}`).join(', ')})` : ''));
   });
 
   test('the canvas follows the phone turned sideways and back', async (t) => {
@@ -270,5 +298,46 @@ describe('the browser build on a phone', () => {
     } finally {
       await page.setOfflineMode(false);
     }
+  });
+});
+
+describe('a browser whose storage cannot be read at the start', () => {
+  test('keeps the stored progress untouched, plays on in memory and says progress cannot be saved', async (t) => {
+    if (skip) return t.skip(skip);
+    // A visit of its own: a fresh profile, with the player's 500 stored.
+    const context = await browser.createBrowserContext();
+    t.after(() => context.close());
+    const visit = await web.phonePage(context, log);
+    await visit.goto(server.url + 'manifest.webmanifest');
+    await web.idb(visit, { 'Manager.json': savedManager });
+    // The game's first open of IndexedDB throws; every later one works, as after a passing fault.
+    await visit.evaluateOnNewDocument(() => {
+      const open = IDBFactory.prototype.open;
+      let failures = 1;
+      IDBFactory.prototype.open = function (...args) {
+        if (failures-- > 0) throw new DOMException('storage unavailable (test)', 'UnknownError');
+        return open.apply(this, args);
+      };
+    });
+    await visit.bringToFront();
+    await visit.goto(server.url);
+    let stats = await web.waitFrames(visit, 30);
+    assert.ok(stats.money < 100, `the game starts without the unread progress (money ${stats.money})`);
+    // Play, so that there are records to write: a tap starts the game and balls earn money.
+    await web.tap(visit, 0.5, 0.5);
+    stats = await web.waitFrames(visit, 120, stats.frames, 120000);
+    assert.ok(stats.ballsAlive > 0 || stats.money > 0, 'the game plays on');
+    const notice = await visit.evaluate(() => {
+      const n = document.getElementById('notice');
+      return { shown: getComputedStyle(n).display !== 'none', text: n.textContent };
+    });
+    assert.ok(notice.shown && /cannot be saved/i.test(notice.text), `the page says progress cannot be saved ("${notice.text}")`);
+    await web.screenshot(visit, path.join(shots, 'storage-unread.png'));
+    // Hiding the page writes the saves on a working store; here nothing may reach IndexedDB.
+    await visit.evaluate(() => window.dispatchEvent(new Event('pagehide')));
+    await new Promise((ok) => setTimeout(ok, 1000));
+    const stored = await web.idb(visit);
+    assert.deepEqual(Object.keys(stored), ['Manager.json'], 'no record was written over or beside the stored one');
+    assert.equal(stored['Manager.json'], savedManager, 'the stored progress is untouched');
   });
 });

@@ -1,20 +1,21 @@
 // Measures the browser version in headless Chromium as a phone (not a test: figures to report).
 //   node tests/web/measure.mjs SAVE_DIR FRAMES
-// CASHFALL_MEASURE_RATES="1,4" picks the throttling rates; CASHFALL_WEB_ARGS adds game options;
-// CASHFALL_STRESS_BALLS=N opens the page with ?stress-balls=N (N balls kept alive).
+// CASHFALL_MEASURE_RATES="1,4" picks the throttling rates ("" none: only the start and sizes);
+// CASHFALL_WEB_ARGS adds game options; CASHFALL_STRESS_BALLS=N opens the page with ?stress-balls=N
+// (N balls kept alive).
 // Lays the save records of SAVE_DIR in IndexedDB, lets the autoplay bot play FRAMES frames, once
 // at full speed and once under 4x CPU throttling, and prints the page's frame figures; then the
-// time from navigation to the first drawn frame on a fresh visit, and the site's compressed sizes.
+// time from navigation to the first drawn frame on a fresh visit (also under Lighthouse's mobile
+// network and CPU throttling), and the site's sizes with its brotli and gzip copies.
 // Beside the page's own frame figures it prints the main thread's time per frame as DevTools
 // counts it (Performance.getMetrics: all tasks, and of them script), over the same frames.
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import * as web from './setup.mjs';
 
 const [saveDir, framesArg] = process.argv.slice(2);
 const frames = Number(framesArg || 3600);
-const rates = (process.env.CASHFALL_MEASURE_RATES || '1,4').split(',').map(Number);
+const rates = (process.env.CASHFALL_MEASURE_RATES ?? '1,4').split(',').filter(Boolean).map(Number);
 const extraArgs = (process.env.CASHFALL_WEB_ARGS || '').split(' ').filter(Boolean);
 const stressBalls = process.env.CASHFALL_STRESS_BALLS || '';
 if (stressBalls && !/^[0-9]+$/.test(stressBalls)) {
@@ -67,14 +68,25 @@ async function play(rate) {
   return { rate, seconds, last, atPeak: best, devtools };
 }
 
-async function firstFrame() {
+// Lighthouse's mobile settings applied to the page (its "devtools" form of the slow 4G profile:
+// 562.5 ms request latency, 1474.56 kbit/s down, 675 up, the CPU 4x slower).
+async function firstFrame(throttled) {
   const context = await browser.createBrowserContext();
   const page = await web.phonePage(context, []);
+  if (throttled) {
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 562.5,
+      downloadThroughput: 1474.56 * 1024 / 8, uploadThroughput: 675 * 1024 / 8 });
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  }
   await page.goto(server.url);
-  await page.waitForFunction(() => window.cashfallFirstFrameMs !== undefined, { timeout: 60000 });
+  await page.waitForFunction(() => window.cashfallFirstFrameMs !== undefined, { timeout: 180000 });
   const ms = await page.evaluate(() => window.cashfallFirstFrameMs);
+  const tasks = await page.evaluate(() => (window.cashfallLongTasks || [])
+    .filter((e) => e.start >= (window.cashfallLoadingShownMs || 0)).map((e) => Math.round(e.ms)));
   await context.close();
-  return ms;
+  return { ms, tasks };
 }
 
 const fmt = (s) => ({ frames: s.frames, balls: s.ballsAlive, peakBalls: s.peakBalls, medianMs: +s.medianMs.toFixed(3),
@@ -87,17 +99,21 @@ for (const rate of rates) {
   console.log(`  main thread per frame (DevTools, ${r.devtools.frames} frames): all tasks ` +
     `${r.devtools.taskMs.toFixed(3)} ms, script ${r.devtools.scriptMs.toFixed(3)} ms`);
 }
-const firsts = [];
-for (let i = 0; i < 3; i++) firsts.push(await firstFrame());
-console.log(`navigation to first frame, fresh visit, unthrottled: ${firsts.map((m) => Math.round(m)).join(', ')} ms`);
-let total = 0;
-for (const f of ['cashfall.wasm', 'cashfall.data', 'cashfall.js', 'index.html', 'loader.js']) {
-  const raw = readFileSync(path.join(web.site, f));
-  const gz = zlib.gzipSync(raw, { level: 9 }).length;
-  const br = zlib.brotliCompressSync(raw).length;
-  total += gz;
-  console.log(`${f}: ${raw.length} bytes, gzip ${gz}, brotli ${br}`);
+for (const throttled of [false, true]) {
+  const firsts = [];
+  for (let i = 0; i < 3; i++) firsts.push(await firstFrame(throttled));
+  console.log(`navigation to first frame, fresh visit, ${throttled ? "Lighthouse's mobile throttling" : 'unthrottled'}: ` +
+    `${firsts.map((f) => Math.round(f.ms)).join(', ')} ms; long tasks after the loading screen drew (ms): ` +
+    firsts.map((f) => `[${f.tasks.join(' ')}]`).join(' '));
 }
-console.log(`site compressed (gzip): ${total} bytes`);
+// The site's sizes as written: each file, and its brotli and gzip copies where it has them.
+let total = { raw: 0, br: 0, gz: 0 };
+const size = (f) => { try { return readFileSync(path.join(web.site, f)).length; } catch { return null; } };
+for (const f of readdirSync(web.site).filter((n) => !/\.(br|gz)$/.test(n)).sort()) {
+  const raw = size(f), br = size(f + '.br') ?? raw, gz = size(f + '.gz') ?? raw;
+  total = { raw: total.raw + raw, br: total.br + br, gz: total.gz + gz };
+  console.log(`${f}: ${raw} bytes, brotli ${br}, gzip ${gz}`);
+}
+console.log(`whole site: ${total.raw} bytes, brotli ${total.br}, gzip ${total.gz}`);
 await browser.close();
 server.stop();

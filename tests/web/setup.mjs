@@ -207,3 +207,20 @@ export function region(shot, page, y0, y1, test = () => true) {
   }
   return { count, colours: colours.size };
 }
+
+// The responses a page gets while it is recorded: { url, status, encoding, type, cache,
+// encodedBytes (as sent: Content-Length), decodedBytes (as the page reads them) } each.
+export function recordResponses(page) {
+  const list = [], pending = [];
+  const listener = (response) => {
+    if (response.request().method() !== 'GET' || response.status() !== 200) return;
+    const h = response.headers();
+    pending.push(response.buffer().then((body) => list.push({
+      url: response.url(), status: response.status(), encoding: h['content-encoding'] || null,
+      type: h['content-type'] || '', cache: h['cache-control'] || '',
+      encodedBytes: Number(h['content-length'] || body.length), decodedBytes: body.length,
+    })).catch(() => {}));
+  };
+  page.on('response', listener);
+  return { list, stop: () => { page.off('response', listener); return Promise.all(pending); } };
+}

@@ -1,25 +1,30 @@
-// Loads the game into the page: checks what the browser can do, fetches the program and its data
-// with a progress bar, then starts the program on the canvas. Registers the offline copy.
+// Loads the game into the page: checks what the browser can do, then fetches the program and its
+// data at once, compiling the program while it streams in, with the loading screen counting the
+// bytes; then starts the program on the canvas, and the loading screen goes with its first frame.
+// Registers the offline copy once the game runs. scripts/web-site.mjs fills in the files' names (with their content hashes) and sizes.
 (function () {
   'use strict';
+  var files = "@CASHFALL_FILES@";
   var loading = document.getElementById('loading');
   var fill = document.getElementById('fill');
-  var message = document.getElementById('message');
   var bar = document.getElementById('bar');
+  var amount = document.getElementById('amount');
+  var message = document.getElementById('message');
+  var notice = document.getElementById('notice');
+  var failed = false;
 
   function fail(text) {
+    failed = true;
     bar.style.display = 'none';
     message.textContent = text;
     loading.style.display = 'flex';
   }
 
+  // Only whether the browser knows WebGL: a trial context would cost as much as the game's own
+  // (a long stall on a slow phone); a browser that has WebGL turned off fails the game's context,
+  // and the game then says so on this screen.
   function hasWebGL() {
-    try {
-      var c = document.createElement('canvas');
-      return !!(window.WebGLRenderingContext && (c.getContext('webgl') || c.getContext('experimental-webgl')));
-    } catch (e) {
-      return false;
-    }
+    return typeof window.WebGLRenderingContext === 'function' || typeof window.WebGLRenderingContext === 'object';
   }
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
@@ -33,47 +38,51 @@
     return;
   }
 
-  // Offline play after the first visit; browsers allow it only over HTTPS or on localhost.
-  if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('sw.js').catch(function (e) {
-      console.warn('cashfall: no offline copy: ' + e);
-    });
-  }
+  // When the loading screen first drew: the page's figures count long tasks from then on.
+  requestAnimationFrame(function () { window.cashfallLoadingShownMs = performance.now(); });
 
-  var files = { wasm: 'cashfall.wasm', data: 'cashfall.data' };
-  var loaded = { wasm: 0, data: 0 };
-  var total = { wasm: 0, data: 0 };
-  function progress() {
-    var t = total.wasm + total.data;
-    var l = loaded.wasm + loaded.data;
-    fill.style.width = (t > 0 ? Math.min(100, Math.round(100 * l / t)) : 0) + '%';
-  }
-
-  function fetchWithProgress(key) {
-    return fetch(files[key]).then(function (response) {
-      if (!response.ok) throw new Error(files[key] + ': ' + response.status + ' ' + response.statusText);
-      total[key] = Number(response.headers.get('Content-Length')) || 0;
-      if (!response.body || !response.body.getReader) {
-        return response.arrayBuffer();
-      }
-      var reader = response.body.getReader();
-      var chunks = [];
-      function pump() {
-        return reader.read().then(function (r) {
-          if (r.done) return;
-          chunks.push(r.value);
-          loaded[key] += r.value.length;
-          if (loaded[key] > total[key]) total[key] = loaded[key];
-          progress();
-          return pump();
-        });
-      }
-      return pump().then(function () {
-        var out = new Uint8Array(loaded[key]);
-        var at = 0;
-        chunks.forEach(function (c) { out.set(c, at); at += c.length; });
-        return out.buffer;
+  // Offline play after the first visit; browsers allow it only over HTTPS or on localhost. Registered
+  // once the game runs, so its downloads do not compete with the game's own.
+  function registerOfflineCopy() {
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+      navigator.serviceWorker.register('sw.js').catch(function (e) {
+        console.warn('cashfall: no offline copy: ' + e);
       });
+    }
+  }
+
+  // Progress: the downloads are most of the wait; the program's set-up and first frame the rest.
+  var downloadShare = 0.9;
+  var total = files.wasm.size + files.data.size;
+  var got = { wasm: 0, data: 0 };
+  function megabytes(n) { return (n / 1048576).toFixed(1); }
+  function show(fraction, label) {
+    var percent = Math.max(0, Math.min(100, Math.round(100 * fraction)));
+    fill.style.width = percent + '%';
+    bar.setAttribute('aria-valuenow', String(percent));
+    if (label !== undefined) amount.textContent = label;
+  }
+  function downloaded() {
+    var bytes = got.wasm + got.data;
+    show(downloadShare * bytes / total, megabytes(bytes) + ' / ' + megabytes(total) + ' MB');
+  }
+  downloaded();
+
+  // The response's bytes as they arrive, counted, as a stream of their own.
+  function counted(response, key) {
+    if (!response.ok) throw new Error(files[key].url + ': ' + response.status + ' ' + response.statusText);
+    if (!response.body || !response.body.getReader || typeof ReadableStream !== 'function') return response.body;
+    var reader = response.body.getReader();
+    return new ReadableStream({
+      pull: function (controller) {
+        return reader.read().then(function (r) {
+          if (r.done) { controller.close(); return; }
+          got[key] += r.value.length;
+          downloaded();
+          controller.enqueue(r.value);
+        });
+      },
+      cancel: function (why) { return reader.cancel(why); }
     });
   }
 
@@ -86,22 +95,53 @@
     return args;
   }
 
-  Promise.all([fetchWithProgress('wasm'), fetchWithProgress('data')]).then(function (buffers) {
-    message.textContent = 'Starting…';
-    var dataBuffer = buffers[1];
+  // The program compiles while it downloads, off the main thread where the browser can.
+  var compiled = fetch(files.wasm.url).then(function (response) {
+    var body = counted(response, 'wasm');
+    if (typeof WebAssembly.compileStreaming === 'function' && body) {
+      return WebAssembly.compileStreaming(new Response(body, { headers: { 'Content-Type': 'application/wasm' } }));
+    }
+    return new Response(body).arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+  });
+  var data = fetch(files.data.url).then(function (response) {
+    return new Response(counted(response, 'data')).arrayBuffer();
+  });
+
+  data.then(function (dataBuffer) {
+    var names = { 'cashfall.wasm': files.wasm.url, 'cashfall.data': files.data.url };
     window.Module = {
       canvas: document.getElementById('canvas'),
       arguments: gameArguments(),
-      wasmBinary: buffers[0],
+      locateFile: function (name) { return names[name] || name; },
+      instantiateWasm: function (imports, receive) {
+        compiled.then(function (module) {
+          return WebAssembly.instantiate(module, imports).then(function (instance) {
+            // Compiled and linked: what is left is the game's own set-up and its first frame.
+            show(downloadShare + (1 - downloadShare) / 2, 'Setting up');
+            message.textContent = 'Starting…';
+            receive(instance, module);
+          });
+        }).catch(function (e) {
+          fail('Cashfall could not be started (' + e.message + '). Reload the page to try again.');
+        });
+        return {};
+      },
       getPreloadedPackage: function (name) {
-        return name.indexOf(files.data) >= 0 ? dataBuffer : null;
+        return name.indexOf(files.data.url) >= 0 ? dataBuffer : null;
       },
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },
       cashfallFirstFrame: function () {
         window.cashfallFirstFrameMs = performance.now();
+        if (failed) return;
         loading.style.display = 'none';
         document.getElementById('canvas').focus();
+        registerOfflineCopy();
+      },
+      // Something the player should know while playing (progress that cannot be kept, say).
+      cashfallNotice: function (text) {
+        notice.textContent = text;
+        notice.style.display = 'block';
       },
       cashfallFail: fail,
       onAbort: function (what) {
@@ -109,10 +149,13 @@
       }
     };
     var script = document.createElement('script');
-    script.src = 'cashfall.js';
-    script.onerror = function () { fail('Cashfall could not be loaded (cashfall.js). Check the connection and reload.'); };
+    script.src = files.js.url;
+    script.onerror = function () { fail('Cashfall could not be loaded (' + files.js.url + '). Check the connection and reload.'); };
     document.body.appendChild(script);
   }).catch(function (e) {
+    fail('Cashfall could not be loaded (' + e.message + '). Check the connection and reload.');
+  });
+  compiled.catch(function (e) {
     fail('Cashfall could not be loaded (' + e.message + '). Check the connection and reload.');
   });
 })();

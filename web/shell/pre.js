@@ -6,11 +6,23 @@
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   var root = '/libsdl';
+  // The read below may fail at once, calling back before this function goes on: state first.
+  var copied = '';
+  var busy = false, again = false, failed = false, unread = false;
   FS.mkdir(root);
   FS.mount(IDBFS, {}, root);
   addRunDependency('cashfall-saves');
   FS.syncfs(true, function (err) {
-    if (err) console.error('cashfall: saved progress could not be read from IndexedDB: ' + err);
+    if (err) {
+      // What IndexedDB holds was not read, so it must not be written either: a copy of this
+      // fresh folder would replace the player's stored progress. The game plays on in memory.
+      unread = true;
+      console.error('cashfall: saved progress could not be read from IndexedDB: ' + err);
+      if (Module['cashfallNotice']) {
+        Module['cashfallNotice']('Progress cannot be saved: this browser\'s storage could not be read. ' +
+                                 'You can play on, but this game is lost when the page closes; reload to try again.');
+      }
+    }
     copied = signature();
     removeRunDependency('cashfall-saves');
   });
@@ -30,10 +42,9 @@ Module['preRun'].push(function () {
     })(root);
     return parts.join('|');
   }
-  var copied = '';
-  var busy = false, again = false, failed = false;
   Module['cashfallSaves'] = {
     persist: function () {
+      if (unread) return;
       if (busy) { again = true; return; }
       var now = signature();
       if (now === copied) return;

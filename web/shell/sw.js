@@ -2,10 +2,10 @@
 // worker: it fetches the whole new site into a cache of its own, takes over, and drops the old
 // caches; the visit after that runs the new build. Records are not here: they live in IndexedDB.
 'use strict';
-const VERSION = '@CASHFALL_BUILD@';
+// scripts/web-site.mjs writes the version and the site's file names (they carry content hashes).
+const VERSION = "@CASHFALL_BUILD@";
 const CACHE = 'cashfall-' + VERSION;
-const FILES = ['./', 'index.html', 'loader.js', 'cashfall.js', 'cashfall.wasm', 'cashfall.data',
-               'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+const FILES = "@CASHFALL_OFFLINE@";
 
 self.addEventListener('install', (event) => {
   // 'reload': straight from the server, never an older build from the HTTP cache.

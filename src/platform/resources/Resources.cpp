@@ -1,5 +1,6 @@
 #include "platform/resources/Resources.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
@@ -60,7 +61,9 @@ public:
     }
     void Push(std::function<void()> job) {
         if constexpr (!kWorkerThreads) {
-            job();
+            // No thread to hand it to: the job waits for the frame loop (RunQueued), so the loads
+            // a scene asks for at its start are spread over frames instead of holding the one thread.
+            _jobs.push_back(std::move(job));
             return;
         }
         {
@@ -71,8 +74,23 @@ public:
         _wake.notify_one();
     }
     void WaitIdle() {
+        if constexpr (!kWorkerThreads) {
+            RunQueued(std::chrono::steady_clock::duration::max());
+            return;
+        }
         std::unique_lock lock(_mutex);
         _idle.wait(lock, [this] { return _jobs.empty() && !_busy; });
+    }
+
+    // Without a thread: runs queued jobs, oldest first, until `budget` has passed; at least one.
+    void RunQueued(std::chrono::steady_clock::duration budget) {
+        auto start = std::chrono::steady_clock::now();
+        while (!_jobs.empty()) {
+            auto job = std::move(_jobs.front());
+            _jobs.pop_front();
+            job();
+            if (std::chrono::steady_clock::now() - start >= budget) break;
+        }
     }
 
 private:
@@ -296,5 +314,9 @@ void Resources::RegisterLoader(const std::string& extension, Loader loader) {
 }
 
 void Resources::WaitForLoads() { W().WaitIdle(); }
+
+void Resources::RunQueuedLoads(std::chrono::steady_clock::duration budget) {
+    if constexpr (!kWorkerThreads) W().RunQueued(budget);
+}
 
 }  // namespace platform

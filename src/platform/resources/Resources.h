@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -71,6 +72,10 @@ public:
     static void RegisterLoader(const std::string& extension, Loader loader);
     // Blocks until the worker has no queued loads (tests).
     static void WaitForLoads();
+    // Builds without worker threads (the browser) queue LoadAsync's loads: the frame loop calls
+    // this once a frame to run them, oldest first, for about `budget` (at least one). Elsewhere
+    // the worker thread runs them and this does nothing.
+    static void RunQueuedLoads(std::chrono::steady_clock::duration budget);
 };
 
 }  // namespace platform
