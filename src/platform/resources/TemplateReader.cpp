@@ -140,7 +140,7 @@ public:
     }
 
     bool ApplyFields(SceneObject& root) {
-        auto resolve = [&root](const ordered_json& ref, std::string& err) -> SceneObject* {
+        auto resolve = [this, &root](const ordered_json& ref, std::string& err) -> SceneObject* {
             if (ref.is_string()) {
                 std::string p = ref.get<std::string>();
                 if (!p.empty() && p[0] == '/') p = p.substr(1);
