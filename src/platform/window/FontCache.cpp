@@ -121,7 +121,7 @@ std::unique_ptr<TextPixels> FontCache::Render(const std::string& text, float pix
     if (!fill) return nullptr;
     SDL_Surface* surface = fill;
     if (outline) {
-        int rim = std::max(1, points / 12);
+        int rim = Rim(points);
         TTF_SetFontOutline(font, rim);
         SDL_Surface* back = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{0, 0, 0, 255});
         TTF_SetFontOutline(font, 0);
@@ -153,6 +153,63 @@ std::unique_ptr<TextPixels> FontCache::Render(const std::string& text, float pix
             if (row[4 * x + 3]) first = std::min(first, x), last = x + 1;
         if (last > first) out->ink[static_cast<size_t>(y)] = {first, last};
     }
+    return out;
+}
+
+std::unique_ptr<GlyphPixels> FontCache::RenderGlyph(char32_t codePoint, float pixelHeight, bool bold, bool outline,
+                                                    bool symbols) {
+    int points = Points(pixelHeight);
+    TTF_Font* font = Font(points, bold, symbols);
+    if (!font) return nullptr;
+    auto out = std::make_unique<GlyphPixels>();
+    out->provided = TTF_GlyphIsProvided32(font, codePoint) != 0;
+    int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+    if (TTF_GlyphMetrics32(font, codePoint, &minX, &maxX, &minY, &maxY, &advance) != 0) return out;
+    out->advance = advance;
+    out->minX = minX;
+    out->left = std::min(0, minX);
+    SDL_Surface* surface = TTF_RenderGlyph32_Blended(font, codePoint, SDL_Color{255, 255, 255, 255});
+    if (outline && surface) {
+        // As an outlined line is made: the rim, and the glyph over it moved by the rim's width
+        // right and down. The rim's glyph is placed in a line where the plain one would be.
+        const int rim = Rim(points);
+        TTF_SetFontOutline(font, rim);
+        SDL_Surface* back = TTF_RenderGlyph32_Blended(font, codePoint, SDL_Color{0, 0, 0, 255});
+        TTF_SetFontOutline(font, 0);
+        if (back) {
+            SDL_Rect at{rim, rim, surface->w, surface->h};
+            SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
+            SDL_BlitSurface(surface, nullptr, back, &at);
+            SDL_FreeSurface(surface);
+            surface = back;
+        }
+    }
+    if (!surface) return out;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    if (!argb) return out;
+    out->right = out->left + argb->w;
+    out->lineHeight = argb->h;
+    // The ink box: the glyph's surface is a whole line tall.
+    int x0 = argb->w, x1 = 0, y0 = argb->h, y1 = 0;
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const unsigned char*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+            if (row[x] >> 24) x0 = std::min(x0, x), x1 = std::max(x1, x + 1), y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+    }
+    if (x1 > x0 && y1 > y0) {
+        SDL_Rect box{x0, y0, x1 - x0, y1 - y0};
+        SDL_Surface* ink = SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (ink) {
+            SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(argb, &box, ink, nullptr);
+            CopyArgb(ink, out->pixels);
+            SDL_FreeSurface(ink);
+            out->inkX = x0;
+            out->inkY = y0;
+        }
+    }
+    SDL_FreeSurface(argb);
     return out;
 }
 

@@ -23,6 +23,20 @@ struct TextPixels {
     std::vector<std::pair<int, int>> ink;
 };
 
+// One glyph for laying text out glyph by glyph, placed as the line renderer places it: in a
+// line whose left edge is the pen's start, a glyph's pixels begin `left` pixels right of its pen
+// position, its ink box (`pixels`, top row first, white glyph over an optional black rim) `inkX`,
+// `inkY` pixels right of and below that; the pen then moves on by `advance`. A line is as wide as
+// its last pen position or its furthest `right`, whichever is further, plus `-min(0, pen + minX)`
+// over its glyphs.
+struct GlyphPixels {
+    int advance = 0, minX = 0, left = 0, right = 0;
+    int inkX = 0, inkY = 0;
+    int lineHeight = 0;     // the height of a line of this font, size and rim
+    bool provided = false;  // the font has a glyph of its own for the code point
+    TextPixels pixels;      // empty for a glyph without ink (a space)
+};
+
 // The game's font (assets/fonts: League Spartan, medium and extra bold) at the sizes asked for; a
 // text with a character it lacks (the sound and close icons) is drawn in the symbols font when
 // that holds all of it. A font that cannot be opened logs one error; text then measures by
@@ -39,6 +53,15 @@ public:
     Vec2 Measure(const std::string& text, float pixelHeight, bool bold);
     // Null when the font is missing or the text renders to nothing.
     std::unique_ptr<TextPixels> Render(const std::string& text, float pixelHeight, bool bold, bool outline);
+
+    // The glyph of one code point at the size, with the dark rim of outlined text when `outline`
+    // (as Render makes an outlined line), from the symbols font when `symbols`. Null when the font
+    // is missing. A text is drawn in the symbols font when the game's font lacks one of its
+    // characters and the symbols font has them all, as Render and Measure choose.
+    std::unique_ptr<GlyphPixels> RenderGlyph(char32_t codePoint, float pixelHeight, bool bold, bool outline,
+                                             bool symbols = false);
+    // Rim width in pixels of outlined text at a point size.
+    static int Rim(int points) { return points / 12 > 1 ? points / 12 : 1; }
 
 private:
     TTF_Font* Font(int points, bool bold, bool symbols);

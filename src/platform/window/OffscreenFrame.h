@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -8,11 +9,14 @@
 
 namespace platform {
 
-// A frame drawn into memory by SoftwarePainter (RGBA bytes): no display, no GPU, and the same
-// drawing gives the same bytes on every run. Headless runs, tests and benchmarks draw here.
+// A frame drawn into memory (RGBA bytes): no display, no GPU. By default SoftwarePainter draws
+// it, and the same drawing gives the same bytes on every run: headless runs, tests and benchmarks
+// draw here. `Painting::Batched` draws it with the window's painter (SdlPainter) on the backend's
+// software renderer instead, so tests can set the two painters' pictures side by side.
 class OffscreenFrame {
 public:
-    OffscreenFrame(int width, int height);
+    enum class Painting { Software, Batched };
+    OffscreenFrame(int width, int height, Painting painting = Painting::Software);
     ~OffscreenFrame();
     OffscreenFrame(const OffscreenFrame&) = delete;
     OffscreenFrame& operator=(const OffscreenFrame&) = delete;
@@ -26,6 +30,8 @@ public:
     void Render();
     void Begin();
     void End();
+    // Calls into the renderer the last frame took (batched painting; 0 for the software painter).
+    size_t DrawCalls() const;
 
     // The pixel at (x, y) in pixels from the bottom-left corner: r, g, b, a.
     std::array<unsigned char, 4> Pixel(int x, int y) const;

@@ -8,10 +8,11 @@ struct SDL_Renderer;
 
 namespace platform {
 
-// The Painter on a backend renderer (software or accelerated). Shapes are batched into one
-// triangle list and flushed before every textured draw, so runs of shapes cost one call.
-// Text lines and sprites become textures once and are kept; text lines live in the shared
-// text-line cache, which drops the least recently drawn ones when its byte budget is spent.
+// The Painter on a backend renderer (software or accelerated), drawing a frame through few
+// calls: shapes, discs, rings, sprites and text all become textured triangles over one atlas
+// texture, handed to the renderer in one geometry call at the end of the frame. Text is laid
+// out from glyphs in the atlas, each rendered once per size, weight and rim, so a changed number
+// costs no new texture. The picture is the software painter's within blending differences.
 class SdlPainter final : public Painter {
 public:
     // `renderer` stays owned by the caller and must outlive the painter.
@@ -47,9 +48,8 @@ public:
 
     // Calls into the renderer that draw (clears, geometry, copies) since BeginFrame.
     size_t DrawCalls() const;
-    // Cached text lines (for tests of the cache) and how many were rendered since creation.
-    size_t CachedTextLines() const;
-    size_t RenderedTextLines() const;
+    // Times the atlas was full and started over since creation.
+    size_t AtlasStarts() const;
 
 private:
     struct Impl;

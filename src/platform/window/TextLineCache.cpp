@@ -54,11 +54,6 @@ Vec2 TextLineCache::Measure(const std::string& text, float pixelHeight, bool bol
     return size;
 }
 
-void TextLineCache::SetBytes(Line& line, size_t bytes) {
-    _bytes = _bytes - line.bytes + bytes;
-    line.bytes = bytes;
-}
-
 void TextLineCache::EndFrame() {
     while (_bytes > _budget && !_order.empty() && _order.back().line.lastUsed != _frame) {
         _bytes -= _order.back().line.bytes;

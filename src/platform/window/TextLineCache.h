@@ -10,16 +10,14 @@
 
 namespace platform {
 
-// Rendered text lines and text measures shared by every painter: a line is rendered once per
-// content, size, weight and rim, and kept while the lines' bytes stay within a budget; above it
-// the least recently drawn lines go first, never one drawn in the current frame. Colour is a tint
-// applied when drawing, so it is not part of the key. A painter that moves a line to the GPU keeps
-// the texture in the line and may drop its pixels, and says how many bytes the line now holds.
+// Rendered text lines (the software painter's) and text measures (every painter's): a line is
+// rendered once per content, size, weight and rim, and kept while the lines' bytes stay within a
+// budget; above it the least recently drawn lines go first, never one drawn in the current frame.
+// Colour is a tint applied when drawing, so it is not part of the key.
 class TextLineCache {
 public:
     struct Line {
         std::unique_ptr<TextPixels> pixels;  // null when the text renders to nothing
-        std::shared_ptr<void> texture;       // a painter's own copy, released with the line
         int width = 0, height = 0;
         size_t bytes = 0;
         unsigned long lastUsed = 0;
@@ -32,8 +30,6 @@ public:
     Line& Get(const std::string& text, float pixelHeight, bool bold, bool outline);
     // Width and height of a line of `text`, measured once per text, size and weight.
     Vec2 Measure(const std::string& text, float pixelHeight, bool bold);
-    // A painter replaced the line's pixels by its own copy of `bytes` bytes.
-    void SetBytes(Line& line, size_t bytes);
 
     // Frames mark which lines are in use; the end of one trims the cache to its budget.
     void BeginFrame() { ++_frame; }
@@ -45,6 +41,8 @@ public:
     size_t Rendered() const { return _rendered; }
     size_t Bytes() const { return _bytes; }
     size_t Budget() const { return _budget; }
+    // The font the lines are rendered with, for painters that lay text out glyph by glyph.
+    FontCache& Fonts() { return _fonts; }
 
 private:
     struct Entry {
