@@ -156,17 +156,41 @@ std::unique_ptr<TextPixels> FontCache::Render(const std::string& text, float pix
     return out;
 }
 
+// A line's width is its start (how far its first glyph reaches left of the pen) plus the furthest
+// its last glyph reaches, so a prefix's width less the width its last glyph has alone (less that
+// glyph's own reach left) is where that glyph's pen stands in the line.
+std::vector<int> FontCache::PenPositions(const std::string& text, float pixelHeight, bool bold, bool& symbols) {
+    std::vector<int> pens;
+    const int points = Points(pixelHeight);
+    TTF_Font* font = FontFor(text, points, bold);
+    symbols = font && font != Font(points, bold, false);
+    if (!font) return pens;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+        const size_t end = std::min(text.size(), i + static_cast<size_t>(extra) + 1);
+        int prefix = 0, alone = 0, h = 0, minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+        const std::string glyph = text.substr(i, end - i);
+        Uint32 c = extra == 0 ? lead : lead & (0x3Fu >> extra);
+        for (size_t k = i + 1; k < end; ++k) c = (c << 6) | (static_cast<unsigned char>(text[k]) & 0x3Fu);
+        TTF_SizeUTF8(font, text.substr(0, end).c_str(), &prefix, &h);
+        TTF_SizeUTF8(font, glyph.c_str(), &alone, &h);
+        TTF_GlyphMetrics32(font, c, &minX, &maxX, &minY, &maxY, &advance);
+        pens.push_back(prefix - alone - std::min(0, minX));
+        i = end;
+    }
+    return pens;
+}
+
 std::unique_ptr<GlyphPixels> FontCache::RenderGlyph(char32_t codePoint, float pixelHeight, bool bold, bool outline,
                                                     bool symbols) {
     int points = Points(pixelHeight);
     TTF_Font* font = Font(points, bold, symbols);
     if (!font) return nullptr;
     auto out = std::make_unique<GlyphPixels>();
-    out->provided = TTF_GlyphIsProvided32(font, codePoint) != 0;
     int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
     if (TTF_GlyphMetrics32(font, codePoint, &minX, &maxX, &minY, &maxY, &advance) != 0) return out;
     out->advance = advance;
-    out->minX = minX;
     out->left = std::min(0, minX);
     SDL_Surface* surface = TTF_RenderGlyph32_Blended(font, codePoint, SDL_Color{255, 255, 255, 255});
     if (outline && surface) {

@@ -26,15 +26,13 @@ struct TextPixels {
 // One glyph for laying text out glyph by glyph, placed as the line renderer places it: in a
 // line whose left edge is the pen's start, a glyph's pixels begin `left` pixels right of its pen
 // position, its ink box (`pixels`, top row first, white glyph over an optional black rim) `inkX`,
-// `inkY` pixels right of and below that; the pen then moves on by `advance`. A line is as wide as
-// its last pen position or its furthest `right`, whichever is further, plus `-min(0, pen + minX)`
-// over its glyphs.
+// `inkY` pixels right of and below that. Pens stand where PenPositions says; a line is as wide as
+// its last pen plus that glyph's `advance`, or its furthest `right`, whichever is further.
 struct GlyphPixels {
-    int advance = 0, minX = 0, left = 0, right = 0;
+    int advance = 0, left = 0, right = 0;
     int inkX = 0, inkY = 0;
-    int lineHeight = 0;     // the height of a line of this font, size and rim
-    bool provided = false;  // the font has a glyph of its own for the code point
-    TextPixels pixels;      // empty for a glyph without ink (a space)
+    int lineHeight = 0;  // the height of a line of this font, size and rim
+    TextPixels pixels;   // empty for a glyph without ink (a space)
 };
 
 // The game's font (assets/fonts: League Spartan, medium and extra bold) at the sizes asked for; a
@@ -55,11 +53,14 @@ public:
     std::unique_ptr<TextPixels> Render(const std::string& text, float pixelHeight, bool bold, bool outline);
 
     // The glyph of one code point at the size, with the dark rim of outlined text when `outline`
-    // (as Render makes an outlined line), from the symbols font when `symbols`. Null when the font
-    // is missing. A text is drawn in the symbols font when the game's font lacks one of its
-    // characters and the symbols font has them all, as Render and Measure choose.
+    // (as Render makes an outlined line), from the symbols font when `symbols` (as PenPositions
+    // says for the text). Null when the font is missing.
     std::unique_ptr<GlyphPixels> RenderGlyph(char32_t codePoint, float pixelHeight, bool bold, bool outline,
                                              bool symbols = false);
+    // Where each code point of a line of `text` has its pen, in pixels from the line's left edge,
+    // as the line renderer shapes it (kerning included); `symbols` is set when the symbols font
+    // draws the text. Empty when the font is missing.
+    std::vector<int> PenPositions(const std::string& text, float pixelHeight, bool bold, bool& symbols);
     // Rim width in pixels of outlined text at a point size.
     static int Rim(int points) { return points / 12 > 1 ? points / 12 : 1; }
 

@@ -73,8 +73,12 @@ struct SdlPainter::Impl {
     };
     struct Glyph {
         Entry ink;
-        int advance = 0, minX = 0, left = 0, right = 0, inkX = 0, inkY = 0, lineHeight = 0;
-        bool provided = false;
+        int advance = 0, left = 0, right = 0, inkX = 0, inkY = 0, lineHeight = 0;
+    };
+    // Where a text's glyphs stand, and in which font, by text, size and weight.
+    struct Layout {
+        std::vector<int> pens;
+        bool symbols = false;
     };
     // The glyphs of one font, size, weight and rim; ASCII by index.
     struct Face {
@@ -100,7 +104,9 @@ struct SdlPainter::Impl {
     std::unordered_map<std::string, SDL_Texture*> largeSprites;
     std::unordered_map<int, Face> faces;
     std::vector<char32_t> codePoints;
-    std::vector<const Glyph*> line, symbolLine;  // the glyphs of the text being drawn
+    std::vector<const Glyph*> line;  // the glyphs of the text being drawn
+    std::unordered_map<std::string, Layout> layouts;
+    std::string layoutKey;
     std::vector<unsigned char> scratch;
 
     float FlipY(float y) const { return static_cast<float>(height) - y; }
@@ -286,13 +292,11 @@ struct SdlPainter::Impl {
         if (!px) return nullptr;
         auto g = std::make_unique<Glyph>();
         g->advance = px->advance;
-        g->minX = px->minX;
         g->left = px->left;
         g->right = px->right;
         g->inkX = px->inkX;
         g->inkY = px->inkY;
         g->lineHeight = px->lineHeight;
-        g->provided = px->provided;
         if (px->pixels.width > 0) {
             const size_t before = atlasStarts;
             std::optional<Entry> e = Upload(px->pixels.rgba.data(), px->pixels.width, px->pixels.height);
@@ -324,40 +328,32 @@ struct SdlPainter::Impl {
         return true;
     }
 
-    // The text's glyphs from the font the line renderer would use: the game's, or the symbols
-    // font when the game's lacks a character and the symbols font has them all.
-    bool ResolveText(int points, bool bold, bool outline, float pixelHeight) {
-        if (!Resolve(line, points, bold, outline, false, pixelHeight)) return false;
-        auto provided = [](const std::vector<const Glyph*>& v) {
-            return std::all_of(v.begin(), v.end(), [](const Glyph* g) { return g->provided; });
-        };
-        if (provided(line)) return true;
-        // (Should this start the atlas over, the caller looks the whole text up again.)
-        if (Resolve(symbolLine, points, bold, outline, true, pixelHeight) && provided(symbolLine)) line.swap(symbolLine);
-        return true;
+    const Layout& LayoutOf(const std::string& text, float pixelHeight, int points, bool bold) {
+        layoutKey.assign(text);
+        layoutKey += '\x1f';
+        layoutKey += std::to_string(points);
+        layoutKey += bold ? 'b' : '-';
+        if (auto it = layouts.find(layoutKey); it != layouts.end()) return it->second;
+        // A few bytes each; past this many the table starts over.
+        if (layouts.size() >= 8192) layouts.clear();
+        Layout l;
+        l.pens = lines.Fonts().PenPositions(text, pixelHeight, bold, l.symbols);
+        return layouts.emplace(layoutKey, std::move(l)).first->second;
     }
 
-    // Where the line's first pen position lies right of its left edge, and the line's width,
-    // as the line renderer lays a line out.
-    static void Measure(const std::vector<const Glyph*>& glyphs, int& start, int& w) {
-        int pen = 0, lowest = 0, right = 0;
-        for (const Glyph* g : glyphs) {
-            lowest = std::min(lowest, pen + g->minX);
-            right = std::max(right, pen + g->right);
-            pen += g->advance;
-        }
-        start = -lowest;
-        w = start + std::max(pen, right);
+    // The line's width: its last pen and advance, or its furthest glyph, whichever is further.
+    static int Width(const std::vector<const Glyph*>& glyphs, const std::vector<int>& pens) {
+        int w = pens.back() + glyphs.back()->advance;
+        for (size_t i = 0; i < glyphs.size(); ++i) w = std::max(w, pens[i] + glyphs[i]->right);
+        return w;
     }
 
-    void Glyphs(const std::vector<const Glyph*>& glyphs, float x, float y, SDL_Color c) {
-        int pen = 0;
-        for (const Glyph* g : glyphs) {
-            if (g->ink.w > 0) {
-                float gx = x + static_cast<float>(pen + g->left + g->inkX), gy = y + static_cast<float>(g->inkY);
-                Quad(gx, gy, gx + static_cast<float>(g->ink.w), gy + static_cast<float>(g->ink.h), g->ink, c);
-            }
-            pen += g->advance;
+    void Glyphs(const std::vector<const Glyph*>& glyphs, const std::vector<int>& pens, float x, float y, SDL_Color c) {
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            const Glyph* g = glyphs[i];
+            if (g->ink.w <= 0) continue;
+            float gx = x + static_cast<float>(pens[i] + g->left + g->inkX), gy = y + static_cast<float>(g->inkY);
+            Quad(gx, gy, gx + static_cast<float>(g->ink.w), gy + static_cast<float>(g->ink.h), g->ink, c);
         }
     }
 
@@ -371,6 +367,7 @@ struct SdlPainter::Impl {
         discs.clear();
         sprites.clear();
         faces.clear();
+        layouts.clear();
         for (auto& [k, t] : largeSprites)
             if (t) SDL_DestroyTexture(t);
         largeSprites.clear();
@@ -537,16 +534,17 @@ void SdlPainter::Text(const std::string& text, Vec2 anchor, float pixelHeight, C
     Impl& m = *_impl;
     const int points = FontCache::Points(pixelHeight);
     DecodeUtf8(text, m.codePoints);
+    const Impl::Layout& layout = m.LayoutOf(text, pixelHeight, points, bold);
+    if (layout.pens.size() != m.codePoints.size()) return;
     // A new glyph may start the atlas over, which drops those looked up before it: look again.
     bool ready = false;
     for (int attempt = 0; attempt < 2 && !ready; ++attempt) {
         const size_t before = m.atlasStarts;
-        if (!m.ResolveText(points, bold, outline, pixelHeight)) return;
+        if (!m.Resolve(m.line, points, bold, outline, layout.symbols, pixelHeight)) return;
         ready = m.atlasStarts == before;
     }
     if (!ready || m.line.empty()) return;
-    int start = 0, w = 0;
-    Impl::Measure(m.line, start, w);
+    const int w = Impl::Width(m.line, layout.pens);
     const int h = m.line.front()->lineHeight;
     float x = anchor.x;
     if (align == Align::Center) x -= static_cast<float>(w) / 2;
@@ -556,7 +554,7 @@ void SdlPainter::Text(const std::string& text, Vec2 anchor, float pixelHeight, C
         top > static_cast<float>(m.height))
         return;
     // Whole pixels keep glyphs crisp and the same pixels as the software painter's.
-    m.Glyphs(m.line, static_cast<float>(std::lround(x) + start), static_cast<float>(std::lround(top)), t);
+    m.Glyphs(m.line, layout.pens, static_cast<float>(std::lround(x)), static_cast<float>(std::lround(top)), t);
 }
 
 Vec2 SdlPainter::MeasureText(const std::string& text, float pixelHeight, bool bold) {
