@@ -34,6 +34,7 @@ constexpr Cue kCues[] = {
     {GameEvents::kMerge, "merge", false},
     {GameEvents::kUnlock, "unlock", false},
     {GameEvents::kLevelComplete, "complete", false},
+    {GameEvents::kRefused, "refusal", true},
 };
 }  // namespace
 

@@ -13,7 +13,7 @@ class SoundManager;
 namespace app {
 
 // The game's sound: plays the music loop, turns gameplay notifications ("Shot", "BumperHit",
-// "Cash", "Purchase", "Merge", "Unlock", "LevelComplete") into effects through the sound
+// "Cash", "Purchase", "Merge", "Unlock", "LevelComplete", "Refused") into effects through the sound
 // manager, and keeps the player's choices: mute, music on/off, effects on/off and the volume.
 // Frequent effects are rate-limited, so thousands of hits a second stay one hit sound every
 // `_hitInterval` seconds.

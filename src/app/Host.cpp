@@ -21,19 +21,20 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/OpenAlOutput.h"
 #include "platform/core/Runtime.h"
+#include "platform/input/Device.h"
 #include "platform/resources/Resources.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/window/OffscreenFrame.h"
 #include "platform/window/Window.h"
 #ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserDevice.h"
 #include "platform/web/BrowserPage.h"
 #endif
 
 namespace app {
 
 namespace {
-constexpr int kWidth = 540, kHeight = 960;
 // A long stall (a debugger, a dragged window) counts as this much time, not more.
 constexpr float kMaxRealFrame = 0.1f;
 
@@ -81,7 +82,7 @@ int Host::Prepare() {
     platform::Random::Seed(_options.seed);
     _state->runtime = std::make_unique<platform::Runtime>();
     platform::Runtime& rt = *_state->runtime;
-    rt.Inputs().SetScreenSize(kWidth, kHeight);
+    rt.Inputs().SetScreenSize(_options.screenWidth, _options.screenHeight);
     rt.AddSystem(std::make_unique<platform::EventSystem>());
     // The recorder walks the level every frame: only runs that report or autoplay pay for it.
     if (!_options.report.empty() || _options.autoplay) rt.AddSystem(std::make_unique<BalanceRecorder>(rt, false));
@@ -156,7 +157,7 @@ int Host::Run() {
 
 int Host::RunHeadless() {
     platform::Runtime& rt = *_state->runtime;
-    platform::OffscreenFrame frame(kWidth, kHeight);
+    platform::OffscreenFrame frame(_options.screenWidth, _options.screenHeight);
     if (!frame.Valid()) return 1;
     int frames = _options.FrameLimit().value_or(Options::kDefaultHeadlessFrames);
     const float dt = Options::kFrameTime;
@@ -179,6 +180,8 @@ int Host::RunWindow() {
     platform::Window window;
     platform::Window::Settings settings;
     settings.software = _options.software;
+    settings.width = _options.screenWidth;
+    settings.height = _options.screenHeight;
     settings.pauseWhenUnfocused = !_options.keepRunningUnfocused;
     std::string error;
     if (!window.Open(settings, error)) {
@@ -248,6 +251,8 @@ int Host::RunBrowser() {
         platform::BrowserPage::ShowError("Cashfall cannot draw in this browser: " + error);
         return 1;
     }
+    // Game code asks the device whether it is handheld and vibrates it without knowing the host.
+    platform::Device::Use(std::make_shared<platform::BrowserDevice>());
     bool hidden = false;
     platform::BrowserPage::SetVisibilityListener([&](bool nowHidden) {
         if (nowHidden != hidden) {

@@ -35,6 +35,18 @@ const CLI::Validator kFinite(
 
 }  // namespace
 
+bool ParseSize(const std::string& text, int& width, int& height) {
+    size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size() || x > 5 || text.size() - x - 1 > 5) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (i != x && (text[i] < '0' || text[i] > '9')) return false;
+    int w = std::stoi(text.substr(0, x)), h = std::stoi(text.substr(x + 1));
+    if (w < Options::kMinSide || h < Options::kMinSide || w > Options::kMaxSide || h > Options::kMaxSide) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     Options o;
     CLI::App cli{"Cashfall: shoot numbered balls through bumpers and turn them into cash."};
@@ -81,6 +93,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
                    "Development: keep N balls alive in the level, fired from its shooters as the frame benchmarks do, "
                    "to measure frames under load")
         ->check(CLI::Range(1, 100000));
+    std::string size;
+    cli.add_option("--size", size,
+                   "Shape of the picture, WxH: the headless frame in pixels (default 540x960, the phone the "
+                   "screenshots compare at), or the window's first size");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -95,6 +111,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     // An empty name would quietly mean the player's own save folder.
     if (saveDir->count() > 0 && o.saveDir.empty()) {
         std::cerr << "cashfall: --save-dir: the folder name is empty (see --help)\n";
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (!size.empty() && !ParseSize(size, o.screenWidth, o.screenHeight)) {
+        std::cerr << "cashfall: --size: " << size << " is not WxH with each side from " << Options::kMinSide << " to "
+                  << Options::kMaxSide << " (see --help)\n";
         exitCode = 2;
         return std::nullopt;
     }

@@ -31,13 +31,22 @@ struct Options {
     bool simulateDraw = false;       // the simulator draws every frame (for frame-time figures)
     bool devAdUnits = false;         // development builds: the game gets the ad sandbox's ad units
     int stressBalls = 0;             // > 0: this many balls are kept alive (frame measurements)
+    // The headless frame in pixels, or the window's first size in screen units (--size WxH).
+    int screenWidth = kDefaultWidth;
+    int screenHeight = kDefaultHeight;
 
     // Frames a headless run makes when neither --frames nor --seconds is given.
     static constexpr int kDefaultHeadlessFrames = 300;
     static constexpr float kFrameTime = 1.0f / 60.0f;
+    // The phone picture screenshots are compared at; --size gives other shapes.
+    static constexpr int kDefaultWidth = 540, kDefaultHeight = 960;
+    static constexpr int kMinSide = 64, kMaxSide = 8192;
     // The frame count to run, or nothing for "until the window closes".
     std::optional<int> FrameLimit() const;
 };
+
+// "WxH" (two whole numbers from kMinSide to kMaxSide) as a width and a height; false otherwise.
+bool ParseSize(const std::string& text, int& width, int& height);
 
 // Parses the command line. On --help, `exitCode` is 0 and the help was printed; on a bad flag or
 // value it is 2 and a one-line error naming the flag was printed to standard error.

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/GameAudio.h"
+#include "app/GameHaptics.h"
+#include "app/PlayPause.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/FieldVisitor.h"
 #include "platform/core/SceneObject.h"
@@ -25,7 +27,8 @@ void Bind(const char* name) {
 }
 const bool kBound = (Bind<&SettingsPanel::Toggle>("SettingsPanel.Toggle"),
                      Bind<&SettingsPanel::ToggleMusic>("SettingsPanel.ToggleMusic"),
-                     Bind<&SettingsPanel::ToggleEffects>("SettingsPanel.ToggleEffects"), true);
+                     Bind<&SettingsPanel::ToggleEffects>("SettingsPanel.ToggleEffects"),
+                     Bind<&SettingsPanel::ToggleVibration>("SettingsPanel.ToggleVibration"), true);
 
 constexpr platform::Color kOn{0.31f, 0.82f, 0.48f, 1};
 constexpr platform::Color kOff{0.6f, 0.62f, 0.7f, 1};
@@ -39,10 +42,12 @@ void ShowSwitch(platform::Text* text, bool on) {
 
 void SettingsPanel::Fields(platform::FieldVisitor& f) {
     f("_audio", _audio);
+    f("_haptics", _haptics);
     f("_panel", _panel);
     f("_mutedMark", _mutedMark);
     f("_musicText", _musicText);
     f("_effectsText", _effectsText);
+    f("_vibrationText", _vibrationText);
     f("_volumeSlider", _volumeSlider);
     f("_volumeText", _volumeText);
 }
@@ -50,6 +55,8 @@ void SettingsPanel::Fields(platform::FieldVisitor& f) {
 void SettingsPanel::OnCreate() {
     if (platform::SceneObject* panel = _panel.Get()) panel->SetActive(false);
 }
+
+void SettingsPanel::OnDisable() { PlayPause::Hold(PlayPause::kSettings, false); }
 
 bool SettingsPanel::IsOpen() const {
     const platform::SceneObject* panel = _panel.Get();
@@ -60,6 +67,7 @@ void SettingsPanel::Toggle() {
     platform::SceneObject* panel = _panel.Get();
     if (!panel) return;
     panel->SetActive(!panel->ActiveSelf());
+    PlayPause::Hold(PlayPause::kSettings, panel->ActiveSelf());
     // The slider shows the volume as it is now, not a value left from the last time.
     _shownVolume = -1;
     Refresh();
@@ -72,6 +80,11 @@ void SettingsPanel::ToggleMusic() {
 
 void SettingsPanel::ToggleEffects() {
     if (GameAudio* audio = _audio.Get()) audio->SetEffectsOn(!audio->effectsOn() || audio->muted());
+    Refresh();
+}
+
+void SettingsPanel::ToggleVibration() {
+    if (GameHaptics* haptics = _haptics.Get()) haptics->SetOn(!haptics->on());
     Refresh();
 }
 
@@ -88,6 +101,7 @@ void SettingsPanel::Refresh() {
     // While muted every switch reads off: a press on either turns that sound on again.
     ShowSwitch(_musicText.Get(), audio->musicOn() && !audio->muted());
     ShowSwitch(_effectsText.Get(), audio->effectsOn() && !audio->muted());
+    if (const GameHaptics* haptics = _haptics.Get()) ShowSwitch(_vibrationText.Get(), haptics->on());
     constexpr float kRange = -GameAudio::kMinVolume;
     if (platform::Slider* slider = _volumeSlider.Get()) {
         if (_shownVolume >= 0 && slider->Value() != _shownVolume)

@@ -10,4 +10,8 @@ inline constexpr const char* kCash = "Cash";
 inline constexpr const char* kPurchase = "Purchase";
 inline constexpr const char* kUnlock = "Unlock";
 inline constexpr const char* kLevelComplete = "LevelComplete";
+// A tap on something the player cannot afford (or use yet).
+inline constexpr const char* kRefused = "Refused";
+// Away earnings were collected: coins fly to the money.
+inline constexpr const char* kAwayCollected = "AwayCollected";
 }  // namespace GameEvents

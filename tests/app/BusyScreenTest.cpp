@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/bumpers/Bump.h"
 #include "game/bumpers/Shooter.h"
 #include "game/economy/Manager.h"
 #include "game/economy/PlayerData.h"
@@ -23,6 +24,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ShapeRenderer.h"
 #include "platform/render/TextLabel.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -152,29 +154,54 @@ TEST_F(BusyScreen, ThePileStaysBelowTheGoalLineHoweverMuchMoneyComesIn) {
     EXPECT_EQ(manager->totalMoneyCount(), 8 * 60 * 6 * 5) << "every hit still pays";
 }
 
-TEST_F(BusyScreen, ABallsLabelFitsItsBallAtEveryNumber) {
+// A ball's number is drawn at least 12 pixels tall at every number up to the largest, on a tag of
+// the ball's colour that is as wide as the ball and grows sideways with the number, so the
+// digits never stand on the dark field.
+TEST_F(BusyScreen, ABallsLabelStaysReadableAtEveryNumber) {
     Start(0);
     platform::OffscreenFrame frame(540, 960);
     platform::Camera* camera = platform::Camera::Main();
     ASSERT_TRUE(camera);
-    struct Case {
-        int number;
-        const char* shown;
-    };
-    const Case cases[] = {{1, "1"}, {64, "64"}, {999, "999"}, {1500, "1.5K"}, {25600, "25.6K"}, {999999, "1000K"},
-                          {99999999, "100000K"}, {INT_MAX, nullptr}};
-    for (const Case& c : cases) {
-        Ball& ball = BallAt({0, 3, 0}, c.number);
+    for (int number : {1, 64, 999, 1500, 25600, 999999, 1500000, 99999999, INT_MAX}) {
+        Ball& ball = BallAt({0, 3, 0}, number);
         auto* label = ball.Object().GetBehaviourInChildren<platform::TextLabel>(true);
         ASSERT_TRUE(label);
-        if (c.shown) {
-            EXPECT_EQ(label->Text(), c.shown);
-        }
-        float pixels = label->DrawnPixelHeight(frame.GetPainter(), *camera);
-        float width = frame.GetPainter().MeasureText(label->Text(), pixels, true).x;
-        float diameter = 0.44f * camera->PixelsPerUnit();
-        EXPECT_LE(width, diameter) << label->Text();
-        EXPECT_GE(pixels, 3) << label->Text() << " is still drawn";
+        SCOPED_TRACE(label->Text());
+        const float pixels = label->DrawnPixelHeight(frame.GetPainter(), *camera);
+        EXPECT_GE(pixels, 12);
+        const float width = frame.GetPainter().MeasureText(label->Text(), pixels, true).x;
+        const float tag = label->BackingPixelWidth(frame.GetPainter(), *camera, pixels);
+        EXPECT_GE(tag, 0.44f * camera->PixelsPerUnit() - 0.5f) << "the tag covers the ball";
+        EXPECT_GE(tag, width + 2) << "and the number";
+    }
+}
+
+// A bumper's number stays inside the light face of its circle at every number up to the largest:
+// the line's corners lie within the face's radius.
+TEST_F(BusyScreen, ABumpersLabelStaysInsideItsCircleAtEveryNumber) {
+    Start(0);
+    platform::OffscreenFrame frame(540, 960);
+    platform::Camera* camera = platform::Camera::Main();
+    ASSERT_TRUE(camera);
+    level->CreateBumper();
+    ASSERT_FALSE(level->bumpers().empty());
+    Bump* bump = level->bumpers().back().Get();
+    ASSERT_TRUE(bump);
+    platform::SceneObject* face = bump->Object().FindPath("Model/Face");
+    auto* label = bump->Object().GetBehaviourInChildren<platform::TextLabel>(true);
+    ASSERT_TRUE(face && label);
+    const auto* disc = face->GetBehaviour<platform::ShapeRenderer>();
+    ASSERT_TRUE(disc);
+    const float radius = disc->Size().x * 0.5f * camera->PixelsPerUnit();
+    for (int number : {1, 64, 999, 1500, 25600, 999999, 1500000, 99999999, INT_MAX}) {
+        bump->Init(level, nullptr, nullptr, number);
+        SCOPED_TRACE(label->Text());
+        const float pixels = label->DrawnPixelHeight(frame.GetPainter(), *camera);
+        const platform::Vec2 line = frame.GetPainter().MeasureText(label->Text(), pixels, true);
+        // Digits and capitals fill about three quarters of the line's height.
+        const float halfW = line.x / 2, halfH = pixels * 0.75f / 2;
+        EXPECT_LE(std::sqrt(halfW * halfW + halfH * halfH), radius) << pixels << " px";
+        EXPECT_GE(pixels, 1) << "and is drawn";
     }
 }
 

@@ -80,6 +80,15 @@ TEST_F(GameSceneTest, FirstStartShowsTheStartPanelAndWritesTheLevelRecordAtOnce)
     // A press anywhere in the field hides the panel.
     Run("pressed", 30, "0.1 down 270 400\n0.2 up 270 400\n");
     EXPECT_EQ(TitlePixels("pressed"), 0);
+
+    // It greets a new player only: the next launch starts without it, and one after a reset of
+    // the saved game greets again.
+    Run("again", 5);
+    EXPECT_EQ(TitlePixels("again"), 0);
+    fs::remove_all(saves);
+    fs::create_directories(saves);
+    Run("reset", 5);
+    EXPECT_GT(TitlePixels("reset"), 200);
 }
 
 TEST_F(GameSceneTest, ABoughtBumperLandsInTheFirstBoxAndIsRestoredWithTheMoney) {
@@ -111,7 +120,8 @@ int FacePixels(const fs::path& png, int x, int y) {
     for (int py = y - 20; py <= y + 20; ++py)
         for (int px = x - 20; px <= x + 20; ++px) {
             const unsigned char* p = &image->rgba[static_cast<size_t>(((image->height - 1 - py) * image->width + px) * 4)];
-            if (p[0] > 140 && p[1] > 135 && p[2] > 125 && p[0] - p[2] < 40) ++count;
+            // Above the nail's blue-grey dot (141, 148, 187), below the face's cream (255, 246, 234).
+            if (p[0] > 160 && p[1] > 135 && p[2] > 125 && p[0] - p[2] < 40) ++count;
         }
     return count;
 }

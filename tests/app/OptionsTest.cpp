@@ -44,6 +44,13 @@ TEST(Options, FlagsAreReadAndFramesFollowSecondsOrTheHeadlessDefault) {
     EXPECT_TRUE(sim->simulateDraw);
     EXPECT_EQ(Parse({"--headless", "--stress-balls", "250"}, code)->stressBalls, 250);
     EXPECT_EQ(d->stressBalls, 0);
+    // The picture keeps the phone's 540 x 960 unless --size gives another shape.
+    EXPECT_EQ(d->screenWidth, 540);
+    EXPECT_EQ(d->screenHeight, 960);
+    auto tall = Parse({"--headless", "--size", "412x915"}, code);
+    ASSERT_TRUE(tall);
+    EXPECT_EQ(tall->screenWidth, 412);
+    EXPECT_EQ(tall->screenHeight, 915);
 }
 
 TEST(Options, BadFlagsGiveOneLineAndExitCodeTwo) {
@@ -71,6 +78,15 @@ TEST(Options, BadFlagsGiveOneLineAndExitCodeTwo) {
         {"--stress-balls", "0"},
         {"--stress-balls", "many"},
         {"--stress-balls", "1000000"},
+        {"--size", "540"},
+        {"--size", "540x"},
+        {"--size", "x960"},
+        {"--size", "540x960x2"},
+        {"--size", "-540x960"},
+        {"--size", "63x960"},
+        {"--size", "540x8193"},
+        {"--size", "99999999999x960"},
+        {"--size", "540 x 960"},
     };
     for (const auto& args : bad) {
         int code = -1;

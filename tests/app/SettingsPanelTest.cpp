@@ -10,9 +10,15 @@
 
 #include "Orvane/sound/SoundManager.h"
 #include "app/GameAudio.h"
+#include "app/GameHaptics.h"
 #include "app/SettingsPanel.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/EventBus.h"
+#include "platform/core/Time.h"
+#include "platform/input/Device.h"
+#include "game/GameEvents.h"
+#include "game/field/Ball.h"
 #include "support/GameSceneStart.h"
 #include "support/TempFolder.h"
 
@@ -24,8 +30,8 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 // Screen pixels from the bottom-left at 540 x 960.
-constexpr Vec2 kSettingsButton{498, 853}, kMusicSwitch{380, 575}, kEffectsSwitch{380, 505};
-constexpr Vec2 kSliderRight{430, 388}, kSliderLeft{60, 388}, kSliderMiddle{270, 388}, kDone{270, 310};
+constexpr Vec2 kSettingsButton{502, 848}, kMusicSwitch{380, 635}, kEffectsSwitch{380, 560}, kVibrationSwitch{380, 485};
+constexpr Vec2 kSliderRight{430, 356}, kSliderLeft{60, 356}, kSliderMiddle{270, 356}, kDone{270, 250};
 
 class SettingsPanelTest : public ::testing::Test {
 protected:
@@ -111,7 +117,7 @@ TEST_F(SettingsPanelTest, FingerTurnsMusicAndEffectsOffAndTheVolumeDownAndTheNex
 
         game.Drag(kSliderRight, kSliderLeft);
         EXPECT_FLOAT_EQ(game.audio->volume(), app::GameAudio::kMinVolume);
-        game.Drag({110, 388}, kSliderMiddle);
+        game.Drag({110, 356}, kSliderMiddle);
         EXPECT_NEAR(game.audio->volume(), app::GameAudio::kMinVolume / 2, 1.5f);
 
         // Every press went to the panel: the start panel waits for the first press in the field.
@@ -155,4 +161,69 @@ TEST_F(SettingsPanelTest, EscapeOpensAndClosesAndASwitchLiftsAKeyboardMute) {
     EXPECT_TRUE(game.audio->effectsOn());
     EXPECT_TRUE(game.audio->musicOn());
     EXPECT_FALSE(game.Shows("SettingsUI/SettingsButton/Muted"));
+}
+
+namespace {
+// A phone's motor as the browser host gives one: it keeps the patterns asked of it.
+struct RecordingMotor : platform::Device::Backend {
+    std::vector<std::vector<int>> patterns;
+    bool CanVibrate() const override { return true; }
+    void Vibrate(const std::vector<int>& pattern) override { patterns.push_back(pattern); }
+};
+}  // namespace
+
+// While the panel is open play stands still: no game time passes, no ball moves, and the panel's
+// own button still answers. Closing it lets play go on where it was.
+TEST_F(SettingsPanelTest, OpenPanelHoldsPlayAndClosingItGoesOn) {
+    Game game(dir);
+    ASSERT_TRUE(game.panel);
+    game.Frames(60);
+    game.Tap(kSettingsButton);
+    ASSERT_TRUE(game.panel->IsOpen());
+    const double gameTime = platform::Time::Now();
+    std::vector<std::pair<Ball*, platform::Vec3>> balls;
+    for (Ball* b : game.root->GetBehavioursInChildren<Ball>()) balls.emplace_back(b, b->Object().Position());
+    ASSERT_FALSE(balls.empty()) << "balls are in flight when the panel opens";
+    game.Frames(120);
+    EXPECT_EQ(platform::Time::Now(), gameTime);
+    for (auto [ball, at] : balls) EXPECT_EQ(ball->Object().Position(), at);
+    EXPECT_EQ(game.root->GetBehavioursInChildren<Ball>().size(), balls.size()) << "no volley while held";
+    game.Tap(kDone);
+    EXPECT_FALSE(game.panel->IsOpen());
+    game.Frames(30);
+    EXPECT_GT(platform::Time::Now(), gameTime + 0.4);
+}
+
+// The vibration switch: on by default, off with a tap, and the next start keeps it; while it is off
+// nothing asks the motor to run.
+TEST_F(SettingsPanelTest, VibrationSwitchIsRememberedAndSilencesTheMotor) {
+    auto motor = std::make_shared<RecordingMotor>();
+    auto previous = platform::Device::Use(motor);
+    {
+        Game game(dir);
+        auto* haptics = game.root->GetBehaviourInChildren<app::GameHaptics>();
+        ASSERT_TRUE(haptics);
+        EXPECT_TRUE(haptics->on());
+        platform::EventBus::Raise(GameEvents::kMerge);
+        ASSERT_EQ(motor->patterns.size(), 1u);
+        EXPECT_EQ(motor->patterns.back(), app::GameHaptics::Pattern(GameEvents::kMerge));
+        game.Tap(kSettingsButton);
+        game.Tap(kVibrationSwitch);
+        EXPECT_FALSE(haptics->on());
+        game.Tap(kDone);
+        motor->patterns.clear();
+        platform::EventBus::Raise(GameEvents::kPurchase);
+        EXPECT_TRUE(motor->patterns.empty());
+    }
+    {
+        Game again(dir);
+        auto* haptics = again.root->GetBehaviourInChildren<app::GameHaptics>();
+        ASSERT_TRUE(haptics);
+        EXPECT_FALSE(haptics->on());
+        again.Tap(kSettingsButton);
+        again.Tap(kVibrationSwitch);
+        EXPECT_TRUE(haptics->on());
+        EXPECT_FALSE(motor->patterns.empty()) << "turning it on gives a pulse";
+    }
+    platform::Device::Use(previous);
 }

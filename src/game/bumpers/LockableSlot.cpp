@@ -30,11 +30,7 @@ void LockableSlot::ShowLook() {
 
 void LockableSlot::SetPrice(int price, bool canUnlock) {
     if (_isUnlock && _rules.priceOnlyWhileLocked) return;
-    if (_unlockButton) {
-        _unlockButton->SetInteractable(canUnlock);
-        if (_rules.unaffordableIgnoresTouches)
-            if (auto* g = _unlockButton->TargetGraphic()) g->SetRaycastTarget(canUnlock);
-    }
+    if (_unlockButton) _unlockButton->SetInteractable(canUnlock);
     if (_priceText) {
         _priceText->SetText(PriceText(price));
         _priceText->SetColor(canUnlock ? platform::Color::White() : _cannotUnlockColor);

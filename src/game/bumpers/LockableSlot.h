@@ -21,8 +21,6 @@ public:
     struct Rules {
         // The price and the button follow SetPrice only while the slot is locked.
         bool priceOnlyWhileLocked;
-        // An unaffordable unlock button also stops catching touches.
-        bool unaffordableIgnoresTouches;
         // "Unlock: " is logged on every Unlock, also on an unlocked slot.
         bool logsEveryUnlock;
     };
@@ -35,7 +33,8 @@ public:
     // value stays; a record without the flag counts as locked.
     void Restore(const std::string& record);
     bool isUnlock() const { return _isUnlock; }
-    // The locked look's price (without "$") and button, white when it can be paid.
+    // The locked look's price (without "$") and button, white when it can be paid. An unaffordable
+    // button does not unlock but still catches touches: a press there aims, a tap is refused.
     void SetPrice(int price, bool canUnlock);
     // Logs "Unlock: " and `objectName`, unlocks, shows the unlocked look and saves the flag in
     // `record`. False, and nothing changes, when the slot was unlocked already.

@@ -24,7 +24,7 @@ public:
     // Shows the guide only on an unlocked nail.
     void SetRangeLine(bool isShow);
     // The locked look's price (without "$") and button; nothing on an unlocked nail.
-    // An unaffordable button neither reacts nor catches touches.
+    // An unaffordable button does not unlock, but still catches touches (to aim, and to refuse a tap).
     void SetPrice(int price, bool canUnlock);
     // Unlocks and saves the flag; nothing when already unlocked. The caller has paid.
     void Unlock();
@@ -35,6 +35,6 @@ private:
     std::string RecordName() const;
 
     platform::Ref<platform::SceneObject> _rangeLine;
-    LockableSlot _slot{{.priceOnlyWhileLocked = true, .unaffordableIgnoresTouches = true, .logsEveryUnlock = false}};
+    LockableSlot _slot{{.priceOnlyWhileLocked = true, .logsEveryUnlock = false}};
     int _index = -1;
 };

@@ -43,7 +43,7 @@ private:
 
     platform::Ref<platform::SceneObject> _headModel;
     platform::Ref<platform::ParticleEffect> _effect;
-    LockableSlot _slot{{.priceOnlyWhileLocked = false, .unaffordableIgnoresTouches = false, .logsEveryUnlock = true}};
+    LockableSlot _slot{{.priceOnlyWhileLocked = false, .logsEveryUnlock = true}};
     platform::Vec3 _scaleAnimation{0, 0.5f, 0};
     platform::Tween _scaleTweener;
 };

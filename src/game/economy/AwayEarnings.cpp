@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "game/GameEvents.h"
 #include "game/economy/Manager.h"
 #include "game/economy/PlayerData.h"
 #include "game/economy/PriceText.h"
@@ -14,10 +15,12 @@
 #include "game/save/RecordValue.h"
 #include "game/save/SaveNames.h"
 #include "platform/core/BehaviourRegistry.h"
+#include "platform/core/EventBus.h"
 #include "platform/core/FieldVisitor.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/ui/ClickBindings.h"
 #include "platform/ui/Text.h"
 
@@ -112,6 +115,13 @@ void AwayEarnings::OfferAbsence(std::int64_t absenceSeconds) {
 }
 
 void AwayEarnings::OnFrame() {
+    if (!platform::Input::Focused()) {
+        if (_pausedAt < 0) _pausedAt = WallClockSeconds();
+    } else if (_pausedAt >= 0) {
+        const std::int64_t away = WallClockSeconds() - _pausedAt;
+        _pausedAt = -1;
+        OfferAbsence(away);
+    }
     Measure(platform::Time::Delta());
     _sinceSave += platform::Time::Delta();
     if (_sinceSave >= kSaveEverySeconds) {
@@ -144,7 +154,10 @@ float AwayEarnings::incomePerSecond() const {
 
 void AwayEarnings::Collect() {
     if (_offered > 0)
-        if (Manager* manager = _manager.Get()) manager->AddMoneyWhileAway(_offered);
+        if (Manager* manager = _manager.Get()) {
+            manager->AddMoneyWhileAway(_offered);
+            platform::EventBus::Raise(GameEvents::kAwayCollected);
+        }
     _offered = 0;
     _awaySeconds = 0;
     if (_panel) _panel->SetActive(false);

@@ -26,6 +26,8 @@ class Manager;
 //   backwards: while the game runs it advances with the time the game has run, whatever the clock;
 // - while the panel is open the record keeps the absence offered ("AwaySeconds") and the time of
 //   play, so quitting before collecting offers that absence again, never the time played.
+// A pause of play (a hidden tab, a minimised window) is an absence too: the first frame back
+// offers what it earned on the same rules, once, and the record then moves on from there.
 class AwayEarnings : public platform::Behaviour {
 public:
     void Fields(platform::FieldVisitor& f) override;
@@ -91,4 +93,6 @@ private:
     float _sinceSave = 0;
     int _lastTotal = 0;
     bool _loaded = false;
+    // The wall clock when play was paused (the tab hidden, the window minimised); -1 while playing.
+    std::int64_t _pausedAt = -1;
 };

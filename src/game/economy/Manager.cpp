@@ -251,6 +251,11 @@ void Manager::CheckGoal() {
     if (state() == State::Game && _totalMoneyCount >= _playerDataRecord->LevelGoalMoney(_levelIndex)) Complete();
 }
 
+Manager::HudTexts Manager::hudTexts() const {
+    auto shown = [](const platform::Ref<platform::Text>& text) { return text ? text->GetText() : std::string(); };
+    return {shown(_goalMoneyCountText), shown(_addBumperPriceText), shown(_addNumberPriceText), shown(_addSpeedPriceText)};
+}
+
 void Manager::OnFrame() {
     platform::Camera* camera = platform::Camera::Main();
     platform::SceneObject* root = _levelRoot.Get();

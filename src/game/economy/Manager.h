@@ -71,6 +71,12 @@ public:
     // After every change: RefreshHud, then during play SaveData and CheckGoal, in that order.
     void UpdateUi();
 
+    // The HUD's texts as they are shown, for reports and tests; empty where a text is not wired.
+    struct HudTexts {
+        std::string goal, bumperPrice, numberPrice, speedPrice;
+    };
+    HudTexts hudTexts() const;
+
     // The tuning record to use instead of loading `_playerData`; call before the object is created.
     void SetPlayerData(std::shared_ptr<PlayerData> data) { _playerDataRecord = std::move(data); }
     PlayerData* playerData() const { return _playerDataRecord.get(); }

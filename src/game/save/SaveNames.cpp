@@ -26,7 +26,7 @@ bool SaveNames::SameRecord(const std::string& a, const std::string& b) { return 
 bool SaveNames::IsOtherRecord(const std::string& name) {
     // Compared without case: on a file system that ignores it, "manager" is the "Manager" record.
     const std::string lower = Lower(name);
-    for (const char* record : {kManager, kLevel, kEarnings, kSettings, kProgress})
+    for (const char* record : {kManager, kLevel, kEarnings, kSettings, kHaptics, kIntro, kProgress})
         if (lower == Lower(record)) return true;
     return IsNumbered(lower, "nail_") || IsNumbered(lower, "bumper_");
 }

@@ -33,6 +33,11 @@ public:
 
     // The sound choices (kept by the app's GameAudio).
     static constexpr const char* kSettings = "Settings";
+    // Vibration on or off (kept by the app's GameHaptics).
+    static constexpr const char* kHaptics = "Haptics";
+    // The title card was put away once; with "Manager" gone (a reset) it greets again.
+    static constexpr const char* kIntro = "Intro";
+    static constexpr const char* kTitleSeen = "TitleSeen";
 
     static constexpr const char* kPosition = "Position";
     static constexpr const char* kCurrentNumber = "CurrentNumber";

@@ -26,6 +26,8 @@ const bool kRegistered = BehaviourRegistry::Add<Camera>("Camera");
 
 void Camera::Fields(FieldVisitor& f) {
     f("orthographicSize", _orthographicSize);
+    f("referenceAspect", _referenceAspect);
+    f("anchor", _anchor);
     f("background", _background);
 }
 
@@ -43,22 +45,48 @@ Camera* Camera::Main() {
 
 float Camera::PixelsPerUnit() const {
     float half = _orthographicSize > 1e-6f ? _orthographicSize : 1e-6f;
-    return ScreenSize().y / (2 * half);
+    Vec2 size = ScreenSize();
+    float byHeight = size.y / (2 * half);
+    if (!(_referenceAspect > 0)) return byHeight;
+    return std::min(byHeight, size.x / (2 * half * _referenceAspect));
+}
+
+Camera::Rect Camera::ReferenceRect() const {
+    Vec3 eye = Object().Position();
+    float halfH = _orthographicSize;
+    float halfW = _referenceAspect > 0 ? halfH * _referenceAspect : ScreenSize().x / PixelsPerUnit() / 2;
+    return {{eye.x - halfW, eye.y - halfH}, {eye.x + halfW, eye.y + halfH}};
+}
+
+// The room the screen has beyond the reference view is shared out by the anchor: all of it above
+// the view with an anchor y of 0, half above and half below at 0.5.
+Vec2 Camera::ScreenCentre() const {
+    Rect ref = ReferenceRect();
+    Vec2 shown = ScreenSize() / PixelsPerUnit();
+    Vec2 extra{std::max(0.0f, shown.x - (ref.max.x - ref.min.x)), std::max(0.0f, shown.y - (ref.max.y - ref.min.y))};
+    Vec3 eye = Object().Position();
+    return {eye.x + (0.5f - _anchor.x) * extra.x, eye.y + (0.5f - _anchor.y) * extra.y};
+}
+
+Camera::Rect Camera::VisibleRect() const {
+    Vec2 centre = ScreenCentre();
+    Vec2 half = ScreenSize() / (2 * PixelsPerUnit());
+    return {centre - half, centre + half};
 }
 
 // Orthographic: depth only shifts z; x and y map linearly around the screen centre.
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
     Vec2 size = ScreenSize();
     float ppu = PixelsPerUnit();
-    Vec3 eye = Object().Position();
-    return {eye.x + (screen.x - size.x / 2) / ppu, eye.y + (screen.y - size.y / 2) / ppu, eye.z + screen.z};
+    Vec2 centre = ScreenCentre();
+    return {centre.x + (screen.x - size.x / 2) / ppu, centre.y + (screen.y - size.y / 2) / ppu, Object().Position().z + screen.z};
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     Vec2 size = ScreenSize();
     float ppu = PixelsPerUnit();
-    Vec3 eye = Object().Position();
-    return {size.x / 2 + (world.x - eye.x) * ppu, size.y / 2 + (world.y - eye.y) * ppu, world.z - eye.z};
+    Vec2 centre = ScreenCentre();
+    return {size.x / 2 + (world.x - centre.x) * ppu, size.y / 2 + (world.y - centre.y) * ppu, world.z - Object().Position().z};
 }
 
 }  // namespace platform

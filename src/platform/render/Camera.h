@@ -3,15 +3,20 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/math/Color.h"
+#include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
 
 namespace platform {
 
 // The view onto the field: it sits at negative z and looks along +z at the plane z = 0.
-// Orthographic: `orthographicSize` is half the visible height in world units; the width follows
-// the screen's aspect. Screen points are pixels with the origin at the bottom-left. Orthographic,
-// because the field is one plane seen square on: sizes and aim directions map linearly between
-// screen and field, whatever a body's depth. Editor fields: orthographicSize, background.
+// Orthographic: `orthographicSize` is half the height of the reference view in world units, and
+// `referenceAspect` (width / height, 9:16 by default) its width. The reference view fits the
+// screen whole: a taller screen keeps its width and shows more above or below it, a wider one keeps
+// its height and shows more at the sides. `anchor` places it in the screen where room is left
+// ((0.5, 0): bottom centre); (0.5, 0.5) keeps it centred. Screen points are pixels with the origin
+// at the bottom-left. Orthographic, because the field is one plane seen square on: sizes and aim
+// directions map linearly between screen and field, whatever a body's depth.
+// Editor fields: orthographicSize, referenceAspect, anchor, background.
 class Camera : public Behaviour {
 public:
     void Fields(FieldVisitor& f) override;
@@ -25,8 +30,15 @@ public:
     Vec3 ScreenToWorldPoint(Vec3 screen) const;
     // World point to (x, y) pixels and z = distance in front of the camera.
     Vec3 WorldToScreenPoint(Vec3 world) const;
-    // Screen pixels per world unit (the screen height spans 2 * orthographicSize).
+    // Screen pixels per world unit: the reference view just fits the screen.
     float PixelsPerUnit() const;
+    // World rectangles (min, max corners at z of the camera's plane) of the reference view and of
+    // what the screen shows; equal on a screen of the reference's shape.
+    struct Rect {
+        Vec2 min, max;
+    };
+    Rect ReferenceRect() const;
+    Rect VisibleRect() const;
     float OrthographicSize() const { return _orthographicSize; }
     void SetOrthographicSize(float s) { _orthographicSize = s; }
     Color Background() const { return _background; }
@@ -35,7 +47,12 @@ public:
     static const std::vector<Camera*>& All();
 
 private:
+    // World point at the screen's centre.
+    Vec2 ScreenCentre() const;
+
     float _orthographicSize = 8;
+    float _referenceAspect = 9.0f / 16.0f;
+    Vec2 _anchor{0.5f, 0.5f};
     Color _background{0.1f, 0.1f, 0.14f, 1};
 };
 

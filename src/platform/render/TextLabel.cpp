@@ -1,5 +1,6 @@
 #include "platform/render/TextLabel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/BehaviourRegistry.h"
@@ -22,6 +23,20 @@ void TextLabel::Fields(FieldVisitor& f) {
     f("prefix", _prefix);
     f("prefixColor", _prefixColor);
     f("maxWidth", _maxWidth);
+    f("backing", _backing);
+    f("backingRadius", _backingRadius);
+}
+
+namespace {
+// Room left and right of the line inside its backing, as a share of the line's height.
+constexpr float kBackingPad = 0.22f;
+}  // namespace
+
+float TextLabel::BackingPixelWidth(Painter& painter, const Camera& camera, float pixelHeight) const {
+    if (_backing.a <= 0 || pixelHeight < 1) return 0;
+    float radius = _backingRadius * std::fabs(Object().WorldScale().y) * camera.PixelsPerUnit();
+    float line = painter.MeasureText(_prefix + _text, pixelHeight, true).x + 2 * kBackingPad * pixelHeight;
+    return std::max(2 * radius, line);
 }
 
 float TextLabel::DrawnPixelHeight(Painter& painter, const Camera& camera) const {
@@ -55,6 +70,14 @@ void TextLabel::Draw(DrawContext& ctx) {
     float pixels = DrawnPixelHeight(ctx.painter, ctx.camera);
     if (pixels < 1) return;
     Vec2 at = ctx.ToScreen(Object().Position());
+    if (float width = BackingPixelWidth(ctx.painter, ctx.camera, pixels); width > 0) {
+        float radius = std::max(_backingRadius * std::fabs(Object().WorldScale().y) * ctx.camera.PixelsPerUnit(),
+                                pixels * (0.5f + kBackingPad));
+        float half = std::max(0.0f, width / 2 - radius);
+        Color back = _backing;
+        back.a *= c.a;
+        ctx.painter.FillCapsule({at.x - half, at.y}, {at.x + half, at.y}, radius, back);
+    }
     if (_prefix.empty()) {
         ctx.painter.Text(_text, at, pixels, c, Painter::Align::Center, true, _outline);
         return;

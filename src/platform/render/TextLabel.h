@@ -15,7 +15,9 @@ class Painter;
 // Editor fields: text, fontSize (world units of line height), outline, prefix, prefixColor;
 // the text's colour is "_Color".
 // maxWidth is the world units the line (prefix included) may span before it is drawn smaller;
-// 0 for no limit.
+// 0 for no limit. A `backing` colour (alpha above 0) draws a capsule of that colour behind the
+// line: a disc of `backingRadius` world units that stretches sideways when the line is wider than
+// it, so a ball's number can stay large where the ball is small.
 class TextLabel : public Renderer {
 public:
     void Fields(FieldVisitor& f) override;
@@ -31,6 +33,8 @@ public:
     // The pixel height the line is drawn at with this painter and camera (0: not drawn): the font
     // size at the object's scale, made smaller while the line would be wider than maxWidth.
     float DrawnPixelHeight(Painter& painter, const Camera& camera) const;
+    // The pixel width of the backing capsule behind the line (0: none), for that pixel height.
+    float BackingPixelWidth(Painter& painter, const Camera& camera, float pixelHeight) const;
 
 private:
     std::string _text;
@@ -39,6 +43,8 @@ private:
     std::string _prefix;
     Color _prefixColor = Color::White();
     float _maxWidth = 0;
+    Color _backing{0, 0, 0, 0};
+    float _backingRadius = 0;
     // The last fit, kept while text and size stay the same.
     mutable std::string _fitText;
     mutable float _fitFrom = 0, _fitTo = 0;

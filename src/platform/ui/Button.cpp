@@ -50,7 +50,13 @@ void Button::OnFrame() {
 }
 
 void Button::OnPointerClick(PointerEventData&) {
-    if (IsActiveAndEnabled()) Click();
+    if (!IsActiveAndEnabled()) return;
+    if (_interactable) {
+        Click();
+        return;
+    }
+    auto refused = _refused;
+    for (auto& fn : refused) fn();
 }
 
 void Button::Click() {

@@ -8,8 +8,9 @@
 
 namespace platform {
 
-// A clickable element. A click while interactable calls every listener in order. The target
-// graphic dims while not interactable. Listeners are wired by code (AddListener), or by data:
+// A clickable element. A click while interactable calls every listener in order; a click while
+// not interactable calls the refused listeners instead (a shake and a sound tell the player why
+// nothing happened). The target graphic dims while not interactable. Listeners are wired by code (AddListener), or by data:
 // entry i of "clickTargets" (object references) gets the named action i of "clickActions"
 // ("Manager.AddBumper"), looked up in ClickBindings when the button is created.
 // Editor fields: interactable, targetGraphic, clickTargets, clickActions.
@@ -26,6 +27,7 @@ public:
     void SetTargetGraphic(Graphic* g) { _targetGraphic = Ref<Graphic>(g); }
     void AddListener(std::function<void()> fn) { _listeners.push_back(std::move(fn)); }
     void RemoveAllListeners() { _listeners.clear(); }
+    void AddRefusedListener(std::function<void()> fn) { _refused.push_back(std::move(fn)); }
     // Calls the listeners as a click would (when interactable).
     void Click();
 
@@ -35,6 +37,7 @@ private:
     std::vector<Ref<SceneObject>> _clickTargets;
     std::vector<std::string> _clickActions;
     std::vector<std::function<void()>> _listeners;
+    std::vector<std::function<void()>> _refused;
 };
 
 }  // namespace platform

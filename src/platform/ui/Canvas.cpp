@@ -79,9 +79,15 @@ Camera* Canvas::WorldCamera() const { return _worldCamera.Get(); }
 
 void Canvas::SetWorldCamera(Camera* c) { _worldCamera = Ref<Camera>(c); }
 
+// The reference rectangle fits the screen whole, as the main camera's reference view does: on a
+// taller screen the canvas keeps its reference width and grows in height, on a wider one the reverse,
+// so anchored elements reach the screen's edges.
 float Canvas::ScaleFactor() const {
     if (_referenceResolution.y <= 0) return 1;
-    return Screen().y / _referenceResolution.y;
+    Vec2 screen = Screen();
+    float byHeight = screen.y / _referenceResolution.y;
+    if (_referenceResolution.x <= 0) return byHeight;
+    return std::min(byHeight, screen.x / _referenceResolution.x);
 }
 
 Vec2 Canvas::CanvasSize() const { return Screen() / ScaleFactor(); }

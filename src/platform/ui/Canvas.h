@@ -37,7 +37,7 @@ public:
     void SetWorldCamera(Camera* c);
     Vec2 ReferenceResolution() const { return _referenceResolution; }
     void SetReferenceResolution(Vec2 r) { _referenceResolution = r; }
-    // Screen pixels per canvas pixel (matches the screen height to the reference height).
+    // Screen pixels per canvas pixel: the reference resolution just fits the screen.
     float ScaleFactor() const;
     // The canvas rectangle in canvas pixels (the screen divided by the scale factor).
     Vec2 CanvasSize() const;

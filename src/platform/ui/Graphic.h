@@ -26,6 +26,8 @@ public:
     RectTransform* Rect() const;
     // The colour drawn: the colour, dimmed while a button that targets this graphic is not interactable.
     Color DrawColor() const;
+    // What dimming multiplies the colour by, channel by channel.
+    static constexpr Color kDimmed{0.78f, 0.78f, 0.78f, 0.5f};
     // Screen pixels per canvas pixel at this object: the canvas factor and every scale below it.
     float ScreenScale() const;
     void Internal_SetDimmed(bool on) { _dimmed = on; }
@@ -40,7 +42,6 @@ protected:
     size_t _targetIndex = static_cast<size_t>(-1);
     void Register();
     void Unregister();
-    static constexpr Color kDimmed{0.78f, 0.78f, 0.78f, 0.5f};
 };
 
 }  // namespace platform

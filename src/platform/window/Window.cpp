@@ -14,8 +14,6 @@
 namespace platform {
 
 namespace {
-constexpr float kAspect = 9.0f / 16.0f;
-
 Key KeyOf(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>('A' + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>('0' + (k - SDLK_0));
@@ -41,13 +39,15 @@ struct Window::Impl {
     SDL_Texture* frame = nullptr;
     bool videoInit = false;
     bool minimised = false, background = false, unfocused = false, pauseWhenUnfocused = true;
-    int width = 540, height = 960;  // letterboxed picture in pixels
+    int width = 540, height = 960;  // the picture in pixels: the renderer's whole output
     int outputW = 0, outputH = 0;   // the renderer's output the picture was fitted to
+    float pointerScaleX = 1, pointerScaleY = 1;  // output pixels per window unit (high density)
     std::function<void(const InputEvent&)> listener;
     std::function<void()> onBackground;
     size_t drawCalls = 0;
 
-    // The largest 9:16 picture that fits the renderer's output, in output pixels.
+    // The picture is the renderer's whole output: the scene fits its reference view into whatever
+    // shape the window has (the camera and the canvases decide), so nothing is letterboxed.
     void FitPicture(InputState* input) {
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer, &ow, &oh);
@@ -56,16 +56,16 @@ struct Window::Impl {
             if (input) input->SetScreenSize(width, height);
             return;
         }
-        outputW = ow;
-        outputH = oh;
-        if (static_cast<float>(ow) / static_cast<float>(oh) > kAspect) {
-            height = oh;
-            width = std::max(1, static_cast<int>(std::lround(static_cast<float>(oh) * kAspect)));
-        } else {
-            width = ow;
-            height = std::max(1, static_cast<int>(std::lround(static_cast<float>(ow) / kAspect)));
-        }
-        SDL_RenderSetLogicalSize(renderer, width, height);
+        outputW = width = ow;
+        outputH = height = oh;
+        // No logical size: the picture is drawn in output pixels over the whole output, and
+        // pointer positions (window units) are scaled to them here (PumpEvents).
+        SDL_RenderSetLogicalSize(renderer, 0, 0);
+        SDL_RenderSetViewport(renderer, nullptr);
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        pointerScaleX = ww > 0 ? static_cast<float>(ow) / static_cast<float>(ww) : 1;
+        pointerScaleY = wh > 0 ? static_cast<float>(oh) / static_cast<float>(wh) : 1;
         if (painter) painter->SetSize(width, height);
         if (software && (!soft || soft->Width() != width || soft->Height() != height)) {
             soft = std::make_unique<SoftwarePainter>(width, height);
@@ -84,6 +84,8 @@ struct Window::Impl {
     Painter& Active() { return soft ? static_cast<Painter&>(*soft) : *painter; }
 
     void Draw() {
+        // A resize can leave the renderer's viewport at the old size until it sees the event.
+        SDL_RenderSetViewport(renderer, nullptr);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         if (soft) {
@@ -154,7 +156,9 @@ bool Window::PumpEvents(InputState& input) {
     m.FitPicture(&input);
     bool running = true;
     SDL_Event e;
-    auto point = [&](float x, float y) { return Vec2{x, static_cast<float>(m.height) - y}; };
+    auto point = [&](float x, float y) {
+        return Vec2{x * m.pointerScaleX, static_cast<float>(m.height) - y * m.pointerScaleY};
+    };
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:

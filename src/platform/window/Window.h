@@ -11,9 +11,9 @@ namespace platform {
 
 class Painter;
 
-// The game's resizable portrait window. The picture keeps the 9:16 aspect and is letterboxed
-// inside the window at the display's full pixel density; the input's screen size is that picture
-// in pixels, and pointer positions are pixels in it from its bottom-left corner. F11 toggles
+// The game's resizable portrait window. The picture fills the window at the display's full pixel
+// density, whatever its shape (the scene fits its reference view in it); the input's screen size is
+// that picture in pixels, and pointer positions are pixels in it from its bottom-left corner. F11 toggles
 // fullscreen. While minimised, in the background or (by setting) unfocused the window reports Paused.
 class Window {
 public:

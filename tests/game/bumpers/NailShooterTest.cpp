@@ -52,9 +52,10 @@ TEST_F(NailShooterTest, LockedNailsOfferTheNextUnlockPrice) {
     EXPECT_EQ(log.Count(LogLevel::Info, "Unlock: Nail0"), 1);
 }
 
-// An unaffordable unlock: the button neither reacts nor catches touches, and the price shows
-// the "cannot unlock" colour. Money enough turns it back.
-TEST_F(NailShooterTest, UnaffordableNailUnlockIsDeadToTouches) {
+// An unaffordable unlock: the button does not unlock, though it still catches touches (a press
+// there aims, a tap is refused), and the price shows the "cannot unlock" colour. Money enough
+// turns it back.
+TEST_F(NailShooterTest, UnaffordableNailUnlockDoesNotUnlockButStillCatchesTouches) {
     Layout layout;
     layout.nails = {{0, 2, 0}};
     layout.nailUnlocked = {false};
@@ -63,7 +64,7 @@ TEST_F(NailShooterTest, UnaffordableNailUnlockIsDeadToTouches) {
     Build(layout);
     Button& button = UnlockButton(*nails[0]);
     EXPECT_FALSE(button.Interactable());
-    EXPECT_FALSE(button.TargetGraphic()->RaycastTarget());
+    EXPECT_TRUE(button.TargetGraphic()->RaycastTarget());
     EXPECT_EQ(PriceColor(*nails[0]), kCannotUnlock);
     button.Click();
     EXPECT_FALSE(nails[0]->isUnlock());

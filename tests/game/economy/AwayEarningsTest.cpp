@@ -210,4 +210,39 @@ TEST_F(AwayEarningsTest, OnlyRealAbsenceIsPaid) {
     EXPECT_TRUE(fs::exists(dir / "Earnings.json.damaged"));
 }
 
+// A pause of play is an absence too (a tab hidden, a window minimised, the host pausing as it
+// does): the first frame back offers what that absence earned on the same rules, and only once,
+// however the game goes on or restarts after.
+TEST_F(AwayEarningsTest, APauseOfMoreThanAMinuteIsOfferedOnceWhenPlayComesBack) {
+    WriteRecord("Manager", ManagerRecord(100, 1, 1, 1, 0, 0, 0, 0));
+    WriteEarnings(20, Now());
+    StartWithAway(Tuning({{"_goalMoney", {3000, 3000}}}));
+    ASSERT_EQ(away->offered(), 0);
+    auto pause = [&](std::int64_t seconds) {
+        s->runtime->Inputs().SetFocused(false);
+        s->runtime->Frame(0);
+        clockOffset += seconds;
+        s->runtime->Inputs().SetFocused(true);
+        Run(kFrame);
+    };
+    pause(45);
+    EXPECT_EQ(away->offered(), 0) << "under a minute is a glance away, not an absence";
+    pause(75);
+    EXPECT_EQ(away->offered(), 20 * 75);
+    EXPECT_TRUE(panel->ActiveSelf());
+    // Still open, the game is closed and started again at once: the same absence, not twice.
+    Run(AwayEarnings::kSaveEverySeconds + 1);
+    s.reset();
+    StartWithAway(Tuning({{"_goalMoney", {3000, 3000}}}));
+    EXPECT_EQ(away->offered(), 20 * 75);
+    away->Collect();
+    EXPECT_EQ(s->manager->currentMoney(), 100 + 20 * 75);
+    Run(kFrame);
+    EXPECT_EQ(away->offered(), 0);
+    Run(AwayEarnings::kSaveEverySeconds + 1);
+    s.reset();
+    StartWithAway(Tuning({{"_goalMoney", {3000, 3000}}}));
+    EXPECT_EQ(away->offered(), 0) << "collected once, counted once";
+}
+
 }  // namespace
