@@ -92,7 +92,7 @@ struct SdlPainter::Impl {
     size_t atlasStarts = 0;  // times the atlas started over since creation
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
-    // Measures (shared with the software painter's rules) and the font glyphs come from.
+    // Text measures (the same as the software painter's) and the font the glyphs come from.
     TextLineCache lines;
     SDL_Texture* atlas = nullptr;
     bool atlasFailed = false;
