@@ -32,7 +32,7 @@ for root in ("assets", "src"):
         if p.suffix in (".json", ".cpp", ".h"):
             seen.update(c for c in p.read_text(errors="ignore") if ord(c) > 126)
 print(",".join("U+%04X" % ord(c) for c in sorted(seen)))')
-  find "$assets.new" -name '*.ttf' -print0 | while IFS= read -r -d '' font; do
+  find "$assets.new" \( -name '*.ttf' -o -name '*.otf' \) -print0 | while IFS= read -r -d '' font; do
     /usr/bin/python3 -m fontTools.subset "$font" --output-file="$font.sub" --layout-features='*' --drop-tables+=FFTM \
       --unicodes="U+0020-007E,U+00A0-00FF,U+2010-2027,U+2030-203A,U+20AC,U+2190-2193,$text" ||
       { echo "web-build: subsetting $font failed (package python3-fonttools)" >&2; exit 1; }
@@ -42,6 +42,14 @@ print(",".join("U+%04X" % ord(c) for c in sorted(seen)))')
     sox "$clip" -C 4 "${clip%.*}.ogg" || { echo "web-build: encoding $clip as Ogg Vorbis failed (package sox)" >&2; exit 1; }
     rm "$clip"
   done
+  # The loading screen's title and bar in the game's display font, inlined into the page: only the
+  # characters that screen shows.
+  rm -f "$build/loading-font.otf"
+  if [ -f assets/fonts/LeagueSpartan-ExtraBold.otf ]; then
+    /usr/bin/python3 -m fontTools.subset assets/fonts/LeagueSpartan-ExtraBold.otf --output-file="$build/loading-font.otf" \
+      --text="CASHFL\$0123456789./ MBSetingupRdyLoad…" --layout-features='kern' --drop-tables+=FFTM ||
+      { echo "web-build: subsetting the loading screen's font failed (package python3-fonttools)" >&2; exit 1; }
+  fi
   rm -rf "$assets"
   mv "$assets.new" "$assets"
   echo "$key" >"$assets.stamp"
@@ -50,7 +58,10 @@ fi
 # under CI=true; CASHFALL_WEB_WERROR=ON|OFF overrides both. The 32-bit target shows narrowings the
 # 64-bit desktop build cannot, so CI must build this one too.
 werror=${CASHFALL_WEB_WERROR:-${CASHFALL_WERROR:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}}
-emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCASHFALL_WEB_PREFIX="$prefix" \
+# CASHFALL_WEB_OPT picks the optimisation level (web/Web.cmake says which is the default, and why).
+opt=()
+[ -n "${CASHFALL_WEB_OPT:-}" ] && opt=(-DCASHFALL_WEB_OPT="$CASHFALL_WEB_OPT")
+emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCASHFALL_WEB_PREFIX="$prefix" "${opt[@]}" \
   -DCASHFALL_ASSET_DIR=/assets -DCASHFALL_WEB_ASSETS="$assets" -DCASHFALL_WERROR="$werror" >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log" >&2; echo "web-build: configuring failed" >&2; exit 1; }
 cmake --build "$build" -j"$jobs" --target cashfall >&2
@@ -61,7 +72,7 @@ if [ ! -f "$build/icons/icon-512.png" ] || [ scripts/web-icons.py -nt "$build/ic
 fi
 site=$build/site
 rm -rf "$site.new"
-node scripts/web-site.mjs "$build" web/shell "$build/icons" "$site.new" >&2
+node scripts/web-site.mjs "$build" web/shell "$build/icons" "$site.new" "$build/loading-font.otf" assets/fonts/LICENSE-LeagueSpartan.txt >&2
 rm -rf "$site"
 mv "$site.new" "$site"
 echo "$site"

@@ -1,16 +1,18 @@
 // Lays out the browser build's static site from the program files and the page (web/shell):
-//   node scripts/web-site.mjs PROGRAM_DIR SHELL_DIR ICON_DIR OUT_DIR
+//   node scripts/web-site.mjs PROGRAM_DIR SHELL_DIR ICON_DIR OUT_DIR [LOADING_FONT FONT_LICENSE]
 // Every file but the page itself (index.html), its manifest and the service worker gets its
 // content hash in its name, so a server may let browsers keep it for a year: a new build is new
 // names. The page's references are rewritten to those names, and the loader learns each file's
 // size for its progress bar. Beside every file that compresses, a brotli (.br) and a gzip (.gz)
-// copy are written for servers that send them as the browser asks. Prints the sizes it wrote.
+// copy are written for servers that send them as the browser asks. LOADING_FONT, where given and
+// present, is inlined into the page for its loading screen, with its licence beside the page.
+// Prints the sizes it wrote.
 import { createHash } from 'node:crypto';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-const [programDir, shellDir, iconDir, out] = process.argv.slice(2);
+const [programDir, shellDir, iconDir, out, loadingFont, fontLicense] = process.argv.slice(2);
 if (!out) {
   console.error('usage: web-site.mjs PROGRAM_DIR SHELL_DIR ICON_DIR OUT_DIR');
   process.exit(2);
@@ -60,7 +62,19 @@ names.set('loader.js', hashedName('loader.js', loader));
 put(names.get('loader.js'), loader);
 
 put('manifest.webmanifest', rename(read(shellDir, 'manifest.webmanifest').toString(), names));
-put('index.html', rename(read(shellDir, 'index.html').toString(), names));
+// The loading screen's font: a few kilobytes, inlined so the screen draws in it at once.
+let page = rename(read(shellDir, 'index.html').toString(), names);
+const fontSlot = '/*@CASHFALL_LOADING_FONT@*/';
+if (!page.includes(fontSlot)) throw new Error(`index.html: no ${fontSlot} to fill`);
+let fontFace = '';
+if (loadingFont && existsSync(loadingFont)) {
+  const licence = fontLicense ? path.basename(fontLicense) : '';
+  if (licence) put(licence, readFileSync(fontLicense));
+  fontFace = `/* The game's display font${licence ? ` (licence: ${licence})` : ''}, only the characters this screen shows. */\n` +
+    `  @font-face { font-family: "Cashfall Display"; font-weight: 100 900; ` +
+    `src: url(data:font/otf;base64,${readFileSync(loadingFont).toString('base64')}) format("opentype"); }`;
+}
+put('index.html', page.replace(fontSlot, fontFace));
 
 // The offline copy's version: a new build is a new service worker, which replaces the old copy.
 const offline = ['./', 'index.html', 'manifest.webmanifest', ...[...names.values()]];

@@ -141,10 +141,11 @@ int Host::Prepare() {
 }
 
 int Host::Run() {
-    if (int code = Prepare()) return code;
 #ifdef __EMSCRIPTEN__
+    // The browser sets the game up inside its frames (RunBrowser).
     if (!_options.headless) return RunBrowser();
 #endif
+    if (int code = Prepare()) return code;
     int code = _options.headless ? RunHeadless() : RunWindow();
     if (code) return code;
     std::string error;
@@ -238,29 +239,46 @@ int Host::RunWindow() {
 // The browser: the page's canvas is the window. The page calls the frames at its display refresh
 // and none while the tab is hidden; being hidden pauses game time and sound, and writes the saves,
 // which the page then keeps in IndexedDB. This never returns: the page runs the frames.
+// The set-up takes the first frames, one step each (the game's scene, then the canvas's drawing
+// context), so the page gets its thread back between them: the loading screen shows each step
+// and no single task holds the page for the whole start.
 int Host::RunBrowser() {
-    platform::Runtime& rt = *_state->runtime;
     platform::Window window;
-    platform::Window::Settings settings;
-    settings.software = _options.software;
-    // The address bar or the browser's own panels take the focus from a page still in view.
-    settings.pauseWhenUnfocused = false;
-    std::string error;
-    if (!window.Open(settings, error)) {
-        std::cerr << "cashfall: " << error << "\n";
-        platform::BrowserPage::ShowError("Cashfall cannot draw in this browser: " + error);
-        return 1;
-    }
-    // Game code asks the device whether it is handheld and vibrates it without knowing the host.
-    platform::Device::Use(std::make_shared<platform::BrowserDevice>());
     bool hidden = false;
-    platform::BrowserPage::SetVisibilityListener([&](bool nowHidden) {
-        if (nowHidden != hidden) {
-            hidden = nowHidden;
-            SetPaused(rt, hidden);
+    int setUp = 0;
+    constexpr int kSetUpSteps = 2;
+    auto startStep = [&]() -> bool {
+        if (setUp == 0) {
+            if (int code = Prepare()) {
+                platform::BrowserPage::ShowError("Cashfall could not start (error " + std::to_string(code) +
+                                                 "; the browser's console says why). Reload the page to try again.");
+                return false;
+            }
+        } else {
+            platform::Window::Settings settings;
+            settings.software = _options.software;
+            // The address bar or the browser's own panels take the focus from a page still in view.
+            settings.pauseWhenUnfocused = false;
+            std::string error;
+            if (!window.Open(settings, error)) {
+                std::cerr << "cashfall: " << error << "\n";
+                platform::BrowserPage::ShowError("Cashfall cannot draw in this browser: " + error);
+                return false;
+            }
+            // Game code asks the device whether it is handheld and vibrates it without knowing the host.
+            platform::Device::Use(std::make_shared<platform::BrowserDevice>());
+            platform::BrowserPage::SetVisibilityListener([&](bool nowHidden) {
+                platform::Runtime& rt = *_state->runtime;
+                if (nowHidden != hidden) {
+                    hidden = nowHidden;
+                    SetPaused(rt, hidden);
+                }
+                if (nowHidden && rt.Store()) rt.Store()->WaitIdle();
+            });
         }
-        if (nowHidden && rt.Store()) rt.Store()->WaitIdle();
-    });
+        platform::BrowserPage::ShowSetUp(++setUp, kSetUpSteps);
+        return true;
+    };
     // The recent frames' times, for the figures the page publishes beside the whole run's.
     constexpr size_t kRecent = 240;
     std::vector<double> recent;
@@ -268,12 +286,22 @@ int Host::RunBrowser() {
     int peakBalls = 0;
     auto started = std::chrono::steady_clock::now();
     auto last = started;
-    HostFrame step = Step();
-    step.draw = [&window] { window.Render(); };
+    HostFrame step;
+    platform::BrowserPage::ShowSetUp(0, kSetUpSteps);
     platform::BrowserPage::RunFrames([&] {
-        // The loads the scene asked for (its sounds) run a few milliseconds a frame: no long
-        // stall of the page's one thread while the game starts.
-        platform::Resources::RunQueuedLoads(std::chrono::milliseconds(6));
+        if (setUp < kSetUpSteps) {
+            if (!startStep()) platform::BrowserPage::StopFrames();
+            if (setUp == kSetUpSteps) {
+                step = Step();
+                step.draw = [&window] { window.Render(); };
+                started = last = std::chrono::steady_clock::now();
+            }
+            return;
+        }
+        platform::Runtime& rt = *_state->runtime;
+        // The loads the scene asked for (its sounds) run a few milliseconds a frame once the
+        // first frame is up, not all at once before it.
+        if (frames > 0) platform::Resources::RunQueuedLoads(std::chrono::milliseconds(6));
         window.PumpEvents(rt.Inputs());
         auto now = std::chrono::steady_clock::now();
         float real = std::min(kMaxRealFrame, std::chrono::duration<float>(now - last).count());

@@ -213,7 +213,7 @@ export function region(shot, page, y0, y1, test = () => true) {
 export function recordResponses(page) {
   const list = [], pending = [];
   const listener = (response) => {
-    if (response.request().method() !== 'GET' || response.status() !== 200) return;
+    if (response.request().method() !== 'GET' || response.status() !== 200 || !/^https?:/.test(response.url())) return;
     const h = response.headers();
     pending.push(response.buffer().then((body) => list.push({
       url: response.url(), status: response.status(), encoding: h['content-encoding'] || null,

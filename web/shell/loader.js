@@ -129,6 +129,12 @@
       getPreloadedPackage: function (name) {
         return name.indexOf(files.data.url) >= 0 ? dataBuffer : null;
       },
+      // The game's own set-up, a step a frame, fills the bar's last stretch.
+      cashfallSetUp: function (done, steps) {
+        var compiledShare = downloadShare + (1 - downloadShare) / 2;
+        show(compiledShare + (1 - compiledShare) * (steps > 0 ? done / steps : 1),
+             done < steps ? 'Setting up ' + (done + 1) + ' / ' + steps : 'Ready');
+      },
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },
       cashfallFirstFrame: function () {

@@ -32,6 +32,10 @@ EM_JS(void, PersistSaveFolder, (), {
 EM_JS(void, StartStats, (), { window['cashfallStats'] = {}; });
 EM_JS(void, SetStat, (const char* name, double value), { window['cashfallStats'][UTF8ToString(name)] = value; });
 
+EM_JS(void, ShowSetUpStep, (int done, int steps), {
+    if (Module['cashfallSetUp']) Module['cashfallSetUp'](done, steps);
+});
+
 EM_JS(void, ShowFirstFrame, (), {
     if (Module['cashfallFirstFrame']) Module['cashfallFirstFrame']();
 });
@@ -67,6 +71,10 @@ void BrowserPage::Publish(const std::vector<std::pair<const char*, double>>& fig
     StartStats();
     for (const auto& [name, value] : figures) SetStat(name, value);
 }
+
+void BrowserPage::StopFrames() { emscripten_cancel_main_loop(); }
+
+void BrowserPage::ShowSetUp(int done, int steps) { ShowSetUpStep(done, steps); }
 
 void BrowserPage::FirstFrameShown() { ShowFirstFrame(); }
 
