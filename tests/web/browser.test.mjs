@@ -90,7 +90,7 @@ describe('the browser build on a phone', () => {
     assert.ok(Math.abs(page_.width - 412 * 2.625) <= 2 && Math.abs(page_.height - 915 * 2.625) <= 2,
       `canvas backing ${page_.width}x${page_.height} is the screen at its pixel ratio`);
     assert.equal(page_.scrollable, false);
-    assert.equal(stats.money, 500, 'the record laid in IndexedDB before the visit is read');
+    assert.ok(stats.money >= 500 && stats.money < 600, `the record laid in IndexedDB before the visit is read (500, and what the first balls paid: ${stats.money})`);
     const shot = await web.screenshot(page, path.join(shots, 'loaded.png'));
     const hud = web.region(shot, page, 0.0, 0.12, (r, g, b) => r > 140 && g > 140 && b > 140);
     assert.ok(hud.colours > 50 && hud.count > 300, `the HUD shows text (${hud.count} bright pixels, ${hud.colours} colours)`);
