@@ -10,6 +10,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,11 +54,17 @@ protected:
 
     // The game on level `index` (0 is level 1) with the longest shot interval a save may hold, so
     // that no ball flies unless the test makes one (a longer one is refused for the default).
-    void Start(int index) {
+    // `bumpers`: that many nails unlocked, each holding a bumper of 64 and up.
+    void Start(int index, int bumpers = 0) {
         fs::remove_all(saves);
         fs::create_directories(saves);
+        for (int i = 0; i < bumpers; ++i) {
+            std::ofstream(saves / ("Nail_" + std::to_string(i) + ".json")) << "{\"Nail_" << i << "\":true}";
+            std::ofstream(saves / ("Bumper_" + std::to_string(i) + ".json"))
+                << R"({"Position":{"x":0.0,"y":0.0,"z":0.0},"CurrentNumber":)" << (64 << (i % 8)) << "}";
+        }
         std::ofstream(saves / "Manager.json")
-            << R"({"CurrentMoney":0,"BumperCountLevel":1,"BallNumberLevel":1,"ShotSpeedLevel":1,"UnlockBumperBoxCount":0,)"
+            << R"({"CurrentMoney":0,"BumperCountLevel":1,"BallNumberLevel":1,"ShotSpeedLevel":1,"UnlockBumperBoxCount":)" << bumpers << ","
             << R"("UnlockShooterCount":0,"LevelIndex":)" << index << R"(,"TotalMoney":0})";
         std::ofstream(saves / "Level.json")
             << R"({"ShotInterval":)" << PlayerData::kMaxShotInterval << R"(,"MoneyObjectCount":0})";
@@ -205,32 +213,121 @@ TEST_F(BusyScreen, ABumpersLabelStaysInsideItsCircleAtEveryNumber) {
     }
 }
 
+using Box = platform::RectTransform::ScreenRect;
+
+float Overlap(const Box& a, const Box& b) {
+    float w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x), h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+// Where a world label is drawn: its measured line, centred on its object.
+Box LabelBox(platform::OffscreenFrame& frame, const platform::Camera& camera, const platform::TextLabel& label) {
+    float h = label.DrawnPixelHeight(frame.GetPainter(), camera);
+    float w = frame.GetPainter().MeasureText(label.Text(), h, true).x;
+    platform::Vec3 c = camera.WorldToScreenPoint(label.Object().Position());
+    return {c.x - w / 2, c.y - h / 2, w, h};
+}
+
+// 300 balls reach the goal of level 5 in 10 s, all across it, while balls strike the bumpers
+// three times a frame. At every frame the popups' own rectangles hold their drawn text; money
+// popups cover less than a third of one another, and no popup covers the LEVEL title, the HUD
+// or a bumper's number. Every amount is shown.
+TEST_F(BusyScreen, ABusyGoalKeepsItsPopupsApartAndOffTheTitleHudAndBumperNumbers) {
+    Start(4, 12);
+    platform::OffscreenFrame frame(540, 960);
+    platform::Camera* camera = platform::Camera::Main();
+    platform::SceneObject& goal = Goal();
+    const float halfGoal = goal.GetBehaviour<platform::BoxCollider>()->Size().x * std::fabs(goal.WorldScale().x) / 2;
+    std::vector<Bump*> bumpers;
+    for (auto& b : level->bumpers())
+        if (b && b->Object().ActiveInHierarchy()) bumpers.push_back(b.Get());
+    ASSERT_FALSE(bumpers.empty());
+    platform::SceneObject* hud = manager->moneyTextRoot()->Parent();
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> across(-halfGoal, halfGoal), turn(0, 6.2832f);
+    std::uniform_int_distribution<int> amount(1000, 40000), which(0, static_cast<int>(bumpers.size()) - 1);
+    std::vector<int> arrivals(600, 0);
+    for (int i = 0; i < 300; ++i) ++arrivals[std::uniform_int_distribution<size_t>(0, 599)(rng)];
+
+    Ball& ball = BallAt(goal.Position(), 1);
+    long long credited = 0, shown = 0;
+    std::map<const PopupPool::Popup*, std::pair<float, int64_t>> last;
+    size_t mostAtOnce = 0, popupsShown = 0;
+    auto watch = [&] {
+        for (const auto& p : level->moneyPopups().Popups()) {
+            auto it = last.find(&p);
+            if (it != last.end() && (!p.live || p.seconds < it->second.first)) {
+                shown += it->second.second;
+                ++popupsShown;
+                last.erase(it);
+            }
+            if (p.live) last[&p] = {p.seconds, p.amount};
+        }
+    };
+    for (int f = 0; f < 600 + 300; ++f) {
+        for (int k = 0; f < 600 && k < arrivals[static_cast<size_t>(f)]; ++k) {
+            ball.Object().SetPosition({goal.Position().x + across(rng), goal.Position().y, 0});
+            int n = amount(rng);
+            ball.Init(level, n);
+            credited += n;
+            level->CreateCash(ball);
+        }
+        for (int k = 0; f < 600 && k < 3; ++k) {
+            Bump& bumper = *bumpers[static_cast<size_t>(which(rng))];
+            float a = turn(rng);
+            ball.Object().SetPosition(bumper.Object().Position() + platform::Vec3{0.64f * std::cos(a), 0.64f * std::sin(a), 0});
+            level->CreateAddNumberText(ball, bumper.currentNumber());
+        }
+        rt->Frame(1.0f / 60);
+        watch();
+        frame.Render();
+
+        std::vector<Box> keepOut{LabelBox(frame, *camera, *level->title())};
+        for (const char* part : {"Top", "Bottom"}) keepOut.push_back(hud->FindChild(part)->GetBehaviour<platform::RectTransform>()->ScreenRectangle());
+        for (Bump* b : bumpers) keepOut.push_back(LabelBox(frame, *camera, *b->Object().GetBehaviourInChildren<platform::TextLabel>()));
+        std::vector<Box> money;
+        for (platform::SceneObject* popups : {manager->moneyTextRoot(), manager->addNumberTextRoot()})
+            for (auto& child : popups->Children()) {
+                auto* text = child->GetBehaviour<platform::Text>();
+                if (!child->ActiveInHierarchy() || text->GetColor().a <= 0) continue;
+                Box r = text->Rect()->ScreenRectangle();
+                float drawn = frame.GetPainter().MeasureText(text->GetText(), static_cast<float>(text->FontSize()), true).x;
+                ASSERT_LE(drawn, r.w) << text->GetText() << " is drawn wider than its rectangle at frame " << f;
+                ASSERT_LE(static_cast<float>(text->FontSize()), r.h);
+                for (const Box& k : keepOut)
+                    ASSERT_EQ(Overlap(r, k), 0) << text->GetText() << " at " << r.x << "," << r.y << " covers " << k.x << "," << k.y << " " << k.w << "x" << k.h << " at frame " << f;
+                if (popups == manager->moneyTextRoot()) money.push_back(r);
+            }
+        mostAtOnce = std::max(mostAtOnce, money.size());
+        for (size_t i = 0; i < money.size(); ++i)
+            for (size_t j = i + 1; j < money.size(); ++j)
+                ASSERT_LT(Overlap(money[i], money[j]), std::min(money[i].w * money[i].h, money[j].w * money[j].h) / 3)
+                    << "at frame " << f;
+    }
+    watch();
+    EXPECT_GE(mostAtOnce, 2u) << "the goal was busy";
+    EXPECT_GE(popupsShown, 10u);
+    EXPECT_EQ(level->moneyPopups().LiveCount() + level->moneyPopups().WaitingCount(), 0u);
+    EXPECT_EQ(shown, credited) << "every amount was shown once";
+}
+
 TEST_F(BusyScreen, PopupsStayInsideTheWallsUncoveredAndLeaveWithTheirLevel) {
     Start(0);
     platform::OffscreenFrame frame(540, 960);
     platform::Camera* camera = platform::Camera::Main();
     platform::SceneObject& goal = Goal();
-    // Many balls reach the goal at once, right against the left wall.
+    // Many balls reach the goal at once, right against the left wall: one popup counts them.
     Ball& ball = BallAt({-4.3f, goal.Position().y, 0}, 1500);
     for (int i = 0; i < 4; ++i) level->CreateCash(ball);
-    rt->Frame(1.0f / 60);
+    rt->RunSeconds(0.3f);
     frame.Render();
     platform::SceneObject* popups = manager->moneyTextRoot();
-    ASSERT_GE(popups->ChildCount(), 4u);
+    ASSERT_EQ(popups->ChildCount(), 1u);
+    auto* text = popups->Child(0)->GetBehaviour<platform::Text>();
+    EXPECT_EQ(text->GetText(), "$6K");
     const float wallInner = camera->WorldToScreenPoint({-4.25f, 0, 0}).x;
-    std::vector<platform::RectTransform::ScreenRect> boxes;
-    for (size_t i = popups->ChildCount() - 4; i < popups->ChildCount(); ++i) {
-        platform::SceneObject* p = popups->Child(i);
-        auto* text = p->GetBehaviour<platform::Text>();
-        float half = frame.GetPainter().MeasureText(text->GetText(), static_cast<float>(text->FontSize()), true).x / 2;
-        float x = p->Position().x;
-        EXPECT_GE(x - half, wallInner) << "drawn over the wall";
-        float h = static_cast<float>(text->FontSize());
-        for (auto& b : boxes)
-            EXPECT_FALSE(std::fabs(b.x - x) < half * 2 && std::fabs(b.y - p->Position().y) < h * 0.9f)
-                << "covered: " << b.x << "," << b.y << " and " << x << "," << p->Position().y;
-        boxes.push_back({x, p->Position().y, 0, 0});
-    }
+    float half = frame.GetPainter().MeasureText(text->GetText(), static_cast<float>(text->FontSize()), true).x / 2;
+    EXPECT_GE(popups->Child(0)->Position().x - half, wallInner) << "drawn over the wall";
 
     // The level completes; balls still reach the goal as it slides out. Their popups go with it,
     // and none is left over the next level.

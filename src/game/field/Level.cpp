@@ -1,7 +1,6 @@
 #include "game/field/Level.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "game/GameEvents.h"
@@ -58,15 +57,11 @@ constexpr float kPileClearance = 0.1f;
 constexpr float kPilePacking = 0.5f;
 // A cash body counts as settled in the pile below this speed.
 constexpr float kSettledSpeed = 0.5f;
-// Popup placement: how long a popup keeps later ones off its spot (its rise), how many rows up
-// and widths aside a newcomer may move, and a popup's line height and letter width as parts of
-// its font size.
-constexpr double kPopupGuardSeconds = 0.6;
-constexpr int kPopupRows = 3;
-constexpr int kPopupColumns = 4;
-constexpr float kPopupLine = 1.1f;
-constexpr float kPopupLetter = 0.72f;
-constexpr size_t kRecentPopups = 64;
+// Popups at most on screen at once, of money and of added numbers.
+constexpr size_t kMoneyPopups = 24;
+constexpr size_t kNumberPopups = 48;
+// A text label's letters at most this wide, in parts of its line height.
+constexpr float kLabelLetter = 0.85f;
 
 platform::SceneObject* FindTagged(platform::SceneObject& o, const std::string& tag) {
     if (o.Tag() == tag) return &o;
@@ -75,10 +70,14 @@ platform::SceneObject* FindTagged(platform::SceneObject& o, const std::string& t
     return nullptr;
 }
 
-// The font size of a popup, in canvas pixels.
-float PopupFontSize(const platform::SceneObject& popup) {
-    const auto* text = popup.GetBehaviour<platform::Text>();
-    return text ? static_cast<float>(text->FontSize()) : 24.0f;
+// The screen rectangle between two world points, in `rect`'s local space.
+bool LocalBox(const platform::Camera& camera, const platform::RectTransform& rect, platform::Vec3 a, platform::Vec3 b,
+              PopupBox& box) {
+    platform::Vec3 sa = camera.WorldToScreenPoint(a), sb = camera.WorldToScreenPoint(b);
+    platform::Vec2 la, lb;
+    if (!rect.ScreenPointToLocal({sa.x, sa.y}, la) || !rect.ScreenPointToLocal({sb.x, sb.y}, lb)) return false;
+    box = {std::min(la.x, lb.x), std::min(la.y, lb.y), std::max(la.x, lb.x), std::max(la.y, lb.y)};
+    return true;
 }
 }  // namespace
 
@@ -203,7 +202,11 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
     }
 
     _goal = platform::Ref<platform::SceneObject>(FindTagged(Object(), "Goal"));
-    _recentPopups.clear();
+    platform::SceneObject* moneyRoot = manager ? manager->moneyTextRoot() : nullptr;
+    platform::SceneObject* numberRoot = manager ? manager->addNumberTextRoot() : nullptr;
+    _moneyPopups.pool.Reset(_moneyTextPrefab.Get(), moneyRoot, MoneyText::Kind::GoalMoney, kMoneyPopups);
+    _numberPopups.pool.Reset(_addNumberTextPrefab.Get(), numberRoot, MoneyText::Kind::AddNumber, kNumberPopups);
+    _moneyPopups.frame = _numberPopups.frame = -1;
     _pileCapacity = -1;
     Shooter* first = _shooters.empty() ? nullptr : _shooters.front().Get();
     if (!first) platform::Log::Error("Level " + Object().Name() + ": _shooters is empty");
@@ -247,6 +250,10 @@ void Level::ApplyPressingRatioRule() {
 }
 
 void Level::OnFrame() {
+    if (::Manager* m = _manager.Get()) {
+        _moneyPopups.pool.Update(platform::Time::Delta(), RoomOf(_moneyPopups, m->moneyTextRoot()));
+        _numberPopups.pool.Update(platform::Time::Delta(), RoomOf(_numberPopups, m->addNumberTextRoot()));
+    }
     Shooter* first = _shooters.empty() ? nullptr : _shooters.front().Get();
     if (first && first->initPos && platform::Input::KeyDown(platform::Key::B))
         CreateBall(first->initPos->Position(), _shotDirection);
@@ -323,10 +330,9 @@ void Level::Failed() {
 void Level::SaveData() {
     platform::SaveStore* store = GameStore::Get();
     if (!store) return;
-    platform::SceneObject* popups = _manager ? _manager->moneyTextRoot() : nullptr;
     store->OpenWrite(SaveNames::kLevel)
         .Write(SaveNames::kShotInterval, _shotInterval)
-        .Write(SaveNames::kMoneyObjectCount, popups ? static_cast<int>(popups->ChildCount()) : 0)
+        .Write(SaveNames::kMoneyObjectCount, static_cast<int>(_moneyPopups.pool.UnfinishedCount()))
         .Commit();
 }
 
@@ -393,12 +399,7 @@ void Level::CreateCash(Ball& ball) {
         _cashList.push_back(ref);
     }
 
-    MoneyText* popupPrefab = _moneyTextPrefab.Get();
-    platform::SceneObject* root = _manager ? _manager->moneyTextRoot() : nullptr;
-    if (!popupPrefab || !root) return;
-    MoneyText& popup = platform::Instantiate(*popupPrefab, root);
-    PlaceAtBall(popup.Object(), root, ball, 1 + ::Manager::GetPriceText(ball.currentNumber()).size());
-    popup.ShowGoalMoney(ball.currentNumber());
+    if (_manager) ShowPopup(_moneyPopups, _manager->moneyTextRoot(), ball, ball.currentNumber());
 }
 
 bool Level::TakePileRoom() {
@@ -471,92 +472,62 @@ void Level::FreezeIfSettled(const platform::Ref<platform::Rigidbody2D>& body) {
     if (b && b->Position().y < kPileLine) b->SetBodyType(platform::BodyType2D::Static);
 }
 
-void Level::PlaceAtBall(platform::SceneObject& popup, platform::SceneObject* root, const Ball& ball, size_t letters) {
+void Level::ShowPopup(PopupLayer& layer, platform::SceneObject* root, const Ball& ball, int amount) {
     platform::Camera* camera = platform::Camera::Main();
     platform::RectTransform* rect = root ? root->GetBehaviour<platform::RectTransform>() : nullptr;
     if (!camera || !rect) return;
-    platform::Vec3 at = ball.Object().Position();
-    platform::Vec3 screen = camera->WorldToScreenPoint(at);
+    platform::Vec3 screen = camera->WorldToScreenPoint(ball.Object().Position());
     platform::Vec2 local;
     if (!rect->ScreenPointToLocal({screen.x, screen.y}, local)) return;
+    layer.pool.Show(amount, local, RoomOf(layer, root));
+}
 
-    // Inside the walls: the popup's estimated text width stays between their inner edges.
-    const float size = PopupFontSize(popup);
-    const float half = kPopupLetter * size * static_cast<float>(letters) / 2;
-    float from = -kFar, to = kFar, left = 0, right = 0;
-    if (FieldEdges(left, right)) {
-        platform::Vec2 lo, hi;
-        platform::Vec3 l = camera->WorldToScreenPoint({left, at.y, at.z}), r = camera->WorldToScreenPoint({right, at.y, at.z});
-        if (rect->ScreenPointToLocal({l.x, l.y}, lo) && rect->ScreenPointToLocal({r.x, r.y}, hi)) {
-            from = lo.x + half, to = hi.x - half;
-            if (from > to) from = to = (lo.x + hi.x) / 2;
-            local.x = std::clamp(local.x, from, to);
-        }
-    }
-
-    // A free spot near the ball: its own, a row or a few up, then a popup's width aside, left
-    // and right by turns, between the walls. Taken spots are those of popups of the same root
-    // still rising. With every spot taken it goes exactly over the oldest of them, which it hides
-    // whole instead of crossing two.
-    const double now = platform::Time::Now();
-    std::erase_if(_recentPopups, [&](const RecentPopup& p) { return !p.popup || p.until < now; });
-    const float line = kPopupLine * size;
-    // The places of this root's recent popups near the spots searched, read once for the whole
-    // search; each column is then checked against those whose width reaches into it.
-    struct Taken {
-        float x, y, reach;
+const PopupRoom& Level::RoomOf(PopupLayer& layer, platform::SceneObject* root) {
+    const long frame = platform::Runtime::Current().FrameCount();
+    if (layer.frame == frame) return layer.room;
+    layer.frame = frame;
+    PopupRoom& room = layer.room;
+    room = {};
+    platform::Camera* camera = platform::Camera::Main();
+    platform::RectTransform* rect = root ? root->GetBehaviour<platform::RectTransform>() : nullptr;
+    if (!camera || !rect) return room;
+    PopupBox box{};
+    float left = 0, right = 0;
+    if (FieldEdges(left, right) && LocalBox(*camera, *rect, {left, 0, 0}, {right, 0, 0}, box))
+        room.left = box.x0, room.right = box.x1;
+    // The title and the bumpers' numbers, each by its line height and a wide estimate of its
+    // letters (a label made smaller to fit only takes less).
+    auto label = [&](const platform::TextLabel* text) {
+        if (!text || !text->Object().ActiveInHierarchy()) return;
+        platform::Vec3 p = text->Object().Position(), s = text->Object().WorldScale();
+        float h = text->FontSize() * std::fabs(s.y);
+        float w = kLabelLetter * text->FontSize() * std::fabs(s.x) * static_cast<float>(text->Text().size());
+        if (LocalBox(*camera, *rect, p - platform::Vec3{w / 2, h / 2, 0}, p + platform::Vec3{w / 2, h / 2, 0}, box))
+            room.keepOut.push_back(box);
     };
-    std::array<Taken, kRecentPopups> taken;
-    size_t count = 0;
-    const float across = 2 * half * static_cast<float>(kPopupColumns), gap = line * 0.95f;
-    for (const RecentPopup& p : _recentPopups) {
-        const platform::SceneObject* other = p.popup.Get();
-        if (other->Parent() != root || count == taken.size()) continue;
-        platform::Vec3 o = other->LocalPosition();
-        float reach = (p.halfWidth + half) * 0.95f;
-        // A pixel of slack: rounding never drops one that the exact test below would count.
-        if (!(std::fabs(o.x - local.x) < across + reach + 1) || !(o.y - local.y > -gap - 1) ||
-            !(o.y - local.y < line * static_cast<float>(kPopupRows) + gap + 1))
-            continue;
-        taken[count++] = {o.x, o.y, reach};
-    }
-    std::array<float, kRecentPopups> inColumn;
-    platform::Vec2 spot = local;
-    bool found = false;
-    for (int step = 0; step < 2 * kPopupColumns + 1 && !found; ++step) {
-        float dx = (step == 0 ? 0.0f : (step % 2 ? 1.0f : -1.0f) * static_cast<float>((step + 1) / 2)) * 2 * half;
-        float x = local.x + dx;
-        if (x < from - 0.5f || x > to + 0.5f) continue;
-        size_t n = 0;
-        for (size_t i = 0; i < count; ++i)
-            if (std::fabs(taken[i].x - x) < taken[i].reach) inColumn[n++] = taken[i].y;
-        for (int row = 0; row <= kPopupRows && !found; ++row) {
-            float y = local.y + line * static_cast<float>(row);
-            bool free = true;
-            for (size_t i = 0; i < n && free; ++i) free = !(std::fabs(inColumn[i] - y) < gap);
-            if (free) spot = {x, y}, found = true;
+    label(_title.Get());
+    for (const auto& bumper : _bumpers)
+        if (bumper) label(bumper->Object().GetBehaviourInChildren<platform::TextLabel>());
+    // The HUD beside the popups: the other parts of their canvas that do not cover all of it.
+    const ::Manager* manager = _manager.Get();
+    if (platform::SceneObject* hud = root->Parent(); hud && manager)
+        for (const auto& child : hud->Children()) {
+            const auto* part = child->GetBehaviour<platform::RectTransform>();
+            if (!part || !child->ActiveInHierarchy() || child.get() == manager->moneyTextRoot() ||
+                child.get() == manager->addNumberTextRoot())
+                continue;
+            if (part->AnchorMin() == platform::Vec2{0, 0} && part->AnchorMax() == platform::Vec2{1, 1}) continue;
+            auto r = part->ScreenRectangle();
+            platform::Vec2 lo, hi;
+            if (r.w > 0 && r.h > 0 && rect->ScreenPointToLocal({r.x, r.y}, lo) &&
+                rect->ScreenPointToLocal({r.x + r.w, r.y + r.h}, hi))
+                room.keepOut.push_back({std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::max(lo.x, hi.x), std::max(lo.y, hi.y)});
         }
-    }
-    if (!found) {
-        for (const RecentPopup& p : _recentPopups)
-            if (p.popup->Parent() == root) {
-                platform::Vec3 o = p.popup->LocalPosition();
-                spot = {o.x, o.y};
-                break;
-            }
-    }
-    popup.SetLocalPosition({spot.x, spot.y, 0});
-    _recentPopups.push_back({platform::Ref<platform::SceneObject>(&popup), now + kPopupGuardSeconds, half});
-    if (_recentPopups.size() > kRecentPopups) _recentPopups.erase(_recentPopups.begin());
+    return room;
 }
 
 void Level::CreateAddNumberText(Ball& ball, int number) {
-    MoneyText* prefab = _addNumberTextPrefab.Get();
-    platform::SceneObject* root = _manager ? _manager->addNumberTextRoot() : nullptr;
-    if (!prefab || !root) return;
-    MoneyText& popup = platform::Instantiate(*prefab, root);
-    PlaceAtBall(popup.Object(), root, ball, 1 + ::Manager::GetPriceText(number).size());
-    popup.ShowAddNumber(number);
+    if (_manager) ShowPopup(_numberPopups, _manager->addNumberTextRoot(), ball, number);
 }
 
 void Level::UseMoney(int money, int totalMoney) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/Level.h"
+#include "game/field/PopupPool.h"
 #include "game/field/PreviewShape.h"
 #include "platform/core/Ref.h"
 #include "platform/math/Vec3.h"
@@ -57,7 +58,7 @@ public:
     void Complete();
     void Failed();
 
-    // The "Level" record: shot interval and the number of money popups on screen.
+    // The "Level" record: shot interval and the number of money popups whose sequence has not ended.
     void SaveData();
     // False on the first play of this level (no record yet; one is written at once).
     bool LoadData();
@@ -104,6 +105,8 @@ public:
     // The parent of the live balls.
     platform::SceneObject* ballRoot() const { return _ballRoot.Get(); }
     platform::TextLabel* title() const { return _title.Get(); }
+    const PopupPool& moneyPopups() const { return _moneyPopups.pool; }
+    const PopupPool& numberPopups() const { return _numberPopups.pool; }
 
     // A new ball from the ball template at `position`, pushed along `direction` with the shot force.
     void CreateBall(platform::Vec3 position, platform::Vec3 direction);
@@ -118,9 +121,17 @@ private:
     Bump* TakeBumper(const std::vector<Bump*>& sceneBumpers, size_t& next);
     // Makes a cash body static once it has settled below the pile line.
     static void FreezeIfSettled(const platform::Ref<platform::Rigidbody2D>& body);
-    // Puts a popup at the ball's screen point in its root, inside the field's side walls, moved
-    // up or aside from the rising popups it would cross, so popups that land together stay readable.
-    void PlaceAtBall(platform::SceneObject& popup, platform::SceneObject* root, const Ball& ball, size_t letters);
+    // The popups of one root, and where they may go in it this frame.
+    struct PopupLayer {
+        PopupPool pool;
+        PopupRoom room;
+        long frame = -1;
+    };
+    // Shows `amount` in the layer's popups at the ball's screen point in the layer's root.
+    void ShowPopup(PopupLayer& layer, platform::SceneObject* root, const Ball& ball, int amount);
+    // The layer's room, worked out once a frame: the side walls, the level's title, the HUD
+    // beside the root and the bumpers, in the root's local space.
+    const PopupRoom& RoomOf(PopupLayer& layer, platform::SceneObject* root);
     // The inner edges of the side walls in world x (the widest vertical colliders under _wall).
     bool FieldEdges(float& left, float& right) const;
     // Takes a place on the pile for one more cash body, if one is free below the goal line:
@@ -175,11 +186,5 @@ private:
     float _pileTop = -kFar;
     long _pileCount = 0;
     long _pileCapacity = -1;
-    // Popups placed in the last moments, newest last, per root.
-    struct RecentPopup {
-        platform::Ref<platform::SceneObject> popup;
-        double until;
-        float halfWidth;
-    };
-    std::vector<RecentPopup> _recentPopups;
+    PopupLayer _moneyPopups, _numberPopups;
 };

@@ -1,90 +1,72 @@
 #include "game/field/MoneyText.h"
 
-#include <functional>
+#include <algorithm>
 
 #include "game/economy/PriceText.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/FieldVisitor.h"
-#include "platform/core/Lifecycle.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/core/SceneObject.h"
+#include "platform/tween/Ease.h"
 #include "platform/ui/Text.h"
 
 namespace {
 const bool kRegistered = platform::BehaviourRegistry::Add<MoneyText>("MoneyText");
 
-// Alpha of the text from `start` to `end`; the start value is written at once.
-platform::Tween Fade(platform::Text& text, float start, float end, float duration) {
-    platform::Ref<platform::Text> ref(&text);
-    return platform::Tween::FromTo(
-               [ref](float a) {
-                   if (platform::Text* t = ref.Get()) {
-                       platform::Color c = t->GetColor();
-                       c.a = a;
-                       t->SetColor(c);
-                   }
-               },
-               start, end, duration)
-        .SetTarget(text);
-}
-
-// The text's anchored y, up by `by` from where it is when the tween starts.
-platform::Tween Rise(platform::Text& text, float by, float duration) {
-    platform::Ref<platform::Text> ref(&text);
-    auto rect = [ref]() -> platform::RectTransform* { return ref ? ref->Rect() : nullptr; };
-    return platform::Tween::To(
-               [rect]() { return rect() ? rect()->AnchoredPosition().y : 0.0f; },
-               [rect](float y) {
-                   if (platform::RectTransform* r = rect()) r->SetAnchoredPosition({r->AnchoredPosition().x, y});
-               },
-               by, duration)
-        .SetRelative()
-        .SetTarget(text);
-}
-
-// Faded out, a popup waits for its end switched off: nothing lays it out, draws or hit-tests it.
-std::function<void()> SwitchOff(const platform::Ref<platform::SceneObject>& self) {
-    return [self] {
-        if (self) self->SetActive(false);
-    };
+// Progress of a stretch of `duration` seconds that starts at `from`, eased; 0 before, 1 after.
+float Part(float seconds, float from, float duration, platform::Ease ease) {
+    float t = std::clamp((seconds - from) / duration, 0.0f, 1.0f);
+    return platform::EaseValue(ease, t);
 }
 }  // namespace
 
 void MoneyText::Fields(platform::FieldVisitor& f) { f("_text", _text); }
 
-void MoneyText::ShowGoalMoney(int number) {
-    platform::Text* text = _text.Get();
-    platform::Ref<platform::SceneObject> self(&Object());
-    if (!text) {
-        platform::Destroy(Object(), 3.9);
-        return;
+MoneyText::Look MoneyText::LookAt(Kind kind, float s) {
+    using platform::Ease;
+    Look l;
+    if (kind == Kind::GoalMoney) {
+        // A relative rise starts from where the one before it left the text.
+        l.rise = 10 * Part(s, 0, 0.3f, Ease::Default) + 40 * Part(s, 0.6f, 0.3f, Ease::InBack);
+        l.alpha = s < 0.6f ? 0.3f + 0.7f * Part(s, 0, 0.6f, Ease::Default) : 1 - Part(s, 0.6f, 0.3f, Ease::InExpo);
+    } else {
+        l.rise = 40 * Part(s, 0, 0.6f, Ease::OutQuad);
+        l.alpha = 1 - Part(s, 0, 0.6f, Ease::InCubic);
     }
-    text->SetText(std::string("$").append(PriceText(number)));
-    _sequence = platform::Sequence::Create();
-    _sequence.Append(Fade(*text, 0.3f, 1, 0.6f))
-        .Join(Rise(*text, 10, 0.3f))
-        .Append(Rise(*text, 40, 0.3f).SetEase(platform::Ease::InBack))
-        .Join(Fade(*text, 1, 0, 0.3f).SetEase(platform::Ease::InExpo))
-        .AppendCallback(SwitchOff(self))
-        .AppendInterval(3)
-        .AppendCallback([self] {
-            if (self) platform::Destroy(*self.Get());
-        });
+    return l;
 }
 
-void MoneyText::ShowAddNumber(int number) {
+float MoneyText::FadedAt(Kind kind) { return kind == Kind::GoalMoney ? 0.9f : 0.6f; }
+
+float MoneyText::EndsAt(Kind kind) { return kind == Kind::GoalMoney ? 3.9f : 1.6f; }
+
+std::string MoneyText::TextFor(Kind kind, int amount) {
+    return std::string(kind == Kind::GoalMoney ? "$" : "+").append(PriceText(amount));
+}
+
+void MoneyText::ShowGoalMoney(int number) { Show(Kind::GoalMoney, number); }
+
+void MoneyText::ShowAddNumber(int number) { Show(Kind::AddNumber, number); }
+
+void MoneyText::Show(Kind kind, int number) {
     platform::Text* text = _text.Get();
-    platform::Ref<platform::SceneObject> self(&Object());
-    if (!text) {
-        platform::Destroy(Object(), 1.6);
-        return;
-    }
-    text->SetText(std::string("+").append(PriceText(number)));
-    _sequence = platform::Sequence::Create();
-    _sequence.Append(Rise(*text, 40, 0.6f).SetEase(platform::Ease::OutQuad))
-        .Join(Fade(*text, 1, 0, 0.6f).SetEase(platform::Ease::InCubic))
-        .AppendCallback(SwitchOff(self))
-        .AppendInterval(1)
-        .AppendCallback([self] {
-            if (self) platform::Destroy(*self.Get());
-        });
+    if (!text) return;
+    SetAmount(kind, number);
+    platform::Color c = text->GetColor();
+    c.a = 1;
+    text->SetColor(c);
+}
+
+void MoneyText::SetAmount(Kind kind, int amount) {
+    if (platform::Text* text = _text.Get()) text->SetText(TextFor(kind, amount));
+}
+
+void MoneyText::Apply(Kind kind, float seconds, platform::Vec2 start) {
+    platform::Text* text = _text.Get();
+    if (!text) return;
+    Look l = LookAt(kind, seconds);
+    platform::Color c = text->GetColor();
+    c.a = l.alpha;
+    text->SetColor(c);
+    platform::SceneObject& o = text->Object();
+    o.SetLocalPosition({start.x, start.y + l.rise, o.LocalPosition().z});
 }

@@ -27,6 +27,8 @@ public:
     void SetText(std::string t) { _text = std::move(t); }
     Color GetColor() { return GetMaterial().MainColor(); }
     void SetColor(Color c) { GetMaterial().SetMainColor(c); }
+    // Line height in world units, before the object's scale.
+    float FontSize() const { return _fontSize; }
     float MaxWidth() const { return _maxWidth; }
     void SetMaxWidth(float w) { _maxWidth = w; }
 

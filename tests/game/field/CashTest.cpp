@@ -52,7 +52,11 @@ TEST_F(CashTest, AboveTwoHundredBodiesOnlyAboutHalfTheHitsAddOne) {
     EXPECT_GT(pile, 201u + 10u);
     EXPECT_LT(pile, 250u - 10u);
     EXPECT_EQ(scene.manager().currentMoney(), 250) << "money is credited on every hit";
-    EXPECT_EQ(scene.moneyTextRoot().ChildCount(), 250u) << "and every hit shows its popup";
+    // Hits at one spot in one moment join one popup, which counts up to all of them.
+    EXPECT_EQ(scene.level().moneyPopups().LiveCount(), 1u);
+    scene.Frames(30);
+    ASSERT_EQ(scene.moneyTextRoot().ChildCount(), 1u);
+    EXPECT_EQ(TextOf(*scene.moneyTextRoot().Child(0)).GetText(), "$250") << "and every hit is counted in its popup";
 }
 
 TEST_F(CashTest, SpendingRemovesTheOldestShareAndWakesTheRest) {
@@ -136,13 +140,26 @@ TEST_F(CashTest, PopupsShowTheirAmountRiseFadeAndGo) {
     EXPECT_NEAR(n.GetColor().a, 0, 1e-3);
     EXPECT_NEAR(m.Rect()->AnchoredPosition().y, moneyY + 50, 1e-3);
     EXPECT_NEAR(m.GetColor().a, 0, 1e-3);
-    EXPECT_FALSE(money.ActiveSelf()) << "faded out, it waits switched off";
+    EXPECT_FALSE(money.ActiveSelf()) << "faded out, it is switched off";
     EXPECT_FALSE(number.ActiveSelf());
+    // The level's record counts a "$" popup until its sequence would have ended, at 3.9 s.
     scene.Seconds(0.7f);  // 1.7 s
-    EXPECT_FALSE(numberRef);
-    EXPECT_TRUE(moneyRef);
+    EXPECT_EQ(scene.level().moneyPopups().UnfinishedCount(), 1u);
     scene.Seconds(2.3f);  // 4.0 s
-    EXPECT_FALSE(moneyRef);
+    EXPECT_EQ(scene.level().moneyPopups().UnfinishedCount(), 0u);
+
+    // The next popups are the same objects, shown again with their new amounts.
+    scene.level().CreateCash(ball);
+    scene.level().CreateAddNumberText(ball, 5);
+    ASSERT_TRUE(moneyRef && numberRef);
+    EXPECT_TRUE(money.ActiveSelf());
+    EXPECT_TRUE(number.ActiveSelf());
+    EXPECT_EQ(m.GetText(), "$1.5K");
+    EXPECT_EQ(n.GetText(), "+5");
+    EXPECT_FLOAT_EQ(n.GetColor().a, 1);
+    EXPECT_NEAR(n.Rect()->AnchoredPosition().y, numberY, 1e-3) << "it starts again from the ball";
+    EXPECT_EQ(scene.moneyTextRoot().ChildCount(), 1u);
+    EXPECT_EQ(scene.addNumberTextRoot().ChildCount(), 1u);
 }
 
 }  // namespace
