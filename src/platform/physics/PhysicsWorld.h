@@ -60,6 +60,13 @@ public:
 
 private:
     friend class WorldRoster<PhysicsWorld>;
+    // The parts of a step, in order after SyncFromScene: drag and the backend's simulation; the
+    // moved bodies' placements written back to their objects; the pairs that began to touch,
+    // gathered and ordered; and the calls to the behaviours of both sides of each.
+    void Integrate(float dt);
+    void SyncToScene();
+    void CollectContacts();
+    void DispatchContacts();
     // Passes bodies and colliders whose objects now belong to another scene to that scene's world.
     void HandOverMoved();
     // Takes the body out of the backend world until the next sync rebuilds it, so that several

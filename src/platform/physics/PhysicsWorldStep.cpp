@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 // One step of the 3D world: simulation, placements written back, new contacts and trigger entries.
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -43,12 +44,23 @@ void ForTargets(Collider& c, F call) {
 
 }  // namespace
 
+// A step reads as the step of any rigid-body engine: take over what code changed, integrate,
+// write the results back, collect what began to touch, then tell the behaviours.
 void PhysicsWorld::Step(float dt) {
     State& s = *_s;
     if (s.stepping || dt <= 0) return;
     s.stepping = true;
     SyncFromScene();
+    Integrate(dt);
+    SyncToScene();
+    CollectContacts();
+    // The behaviours are called once the step is over: they may add, move or remove bodies.
+    s.stepping = false;
+    DispatchContacts();
+}
 
+void PhysicsWorld::Integrate(float dt) {
+    State& s = *_s;
     for (Rigidbody* rb : s.bodies) {
         btRigidBody& body = *rb->Internal_Impl()->body;
         if (body.isStaticOrKinematicObject() || !body.isActive()) continue;
@@ -56,10 +68,12 @@ void PhysicsWorld::Step(float dt) {
         if (rb->AngularDrag() > 0)
             body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + rb->AngularDrag() * dt)));
     }
-
     s.world.stepSimulation(dt, 0, dt);
+}
 
-    // Bodies place their objects; the triggers that ride on bodies follow.
+// Bodies place their objects; the triggers that ride on bodies follow.
+void PhysicsWorld::SyncToScene() {
+    State& s = *_s;
     for (Rigidbody* rb : s.bodies) {
         auto* impl = rb->Internal_Impl();
         btRigidBody& body = *impl->body;
@@ -86,9 +100,13 @@ void PhysicsWorld::Step(float dt) {
             s.world.updateSingleAabb(ci->object.get());
         }
     }
+}
 
-    // New touching pairs: a pair begins at its first point at or below zero distance and lasts
-    // while its manifold keeps any point, so resting contacts do not flicker.
+// New touching pairs: a pair begins at its first point at or below zero distance and lasts
+// while its manifold keeps any point, so resting contacts do not flicker. The events are
+// ordered by the pair's registration serials.
+void PhysicsWorld::CollectContacts() {
+    State& s = *_s;
     ++s.stepStamp;
     s.events.clear();
     auto touch = [&](Collider* c0, Collider* c1, const btManifoldPoint& pt) {
@@ -131,13 +149,15 @@ void PhysicsWorld::Step(float dt) {
     }
     for (auto it = s.pairs.begin(); it != s.pairs.end();)
         it = it->second.seen == s.stepStamp ? std::next(it) : s.pairs.erase(it);
-
     std::sort(s.events.begin(), s.events.end(), [](const PendingEvent& x, const PendingEvent& y) { return x.key < y.key; });
-    // Callbacks may deactivate or destroy objects: each event checks that both parties are
-    // still in this world under the registrations it saw.
+}
+
+// Callbacks may deactivate or destroy objects: each event checks that both parties are still in
+// this world under the registrations it saw.
+void PhysicsWorld::DispatchContacts() {
+    State& s = *_s;
     std::vector<PendingEvent> events = std::move(s.events);
     s.events.clear();
-    s.stepping = false;
     for (auto& e : events) {
         auto live = [&] {
             Collider* a = e.a.Get();
@@ -158,6 +178,11 @@ void PhysicsWorld::Step(float dt) {
             Collision toB{&a, a.Internal_Impl()->owner, a.ObjectPtr(), e.pointOnA, -e.normalOnB};
             ForTargets(b, [&](Behaviour& t) { t.OnContactBegin(toB); });
         }
+    }
+    // The buffer is kept for the next step, unless a callback's own step filled it meanwhile.
+    if (s.events.empty()) {
+        events.clear();
+        s.events = std::move(events);
     }
 }
 
