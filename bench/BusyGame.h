@@ -25,6 +25,7 @@
 #include "platform/resources/TemplateReader.h"
 #include "platform/save/SaveStore.h"
 #include "platform/ui/EventSystem.h"
+#include "support/FieldSetter.h"
 
 namespace bench {
 
@@ -45,8 +46,9 @@ struct BusyGame {
     std::unique_ptr<app::StressBalls> stress;
     bool loaded = false;
 
-    // `balls` live balls once the stress mode has run a frame.
-    explicit BusyGame(size_t balls) {
+    // `balls` live balls once the stress mode has run a frame. Without popups the manager has no
+    // roots to put them in, and the level shows none: the difference is what the popups cost.
+    explicit BusyGame(size_t balls, bool popups = true) {
         namespace fs = std::filesystem;
         platform::Resources::SetRoot(CASHFALL_ASSET_DIR);
         saves = fs::temp_directory_path() / ("cashfall-bench-frame-" + std::to_string(::getpid()));
@@ -67,7 +69,7 @@ struct BusyGame {
         runtime->Inputs().SetScreenSize(540, 960);
         runtime->AddSystem(std::make_unique<platform::EventSystem>());
         runtime->SetSaveStore(std::make_unique<platform::SaveStore>(saves));
-        loaded = Load();
+        loaded = Load(popups);
         if (!loaded) return;
         // A press anywhere starts play; the level is never completed (its goal is out of reach).
         runtime->Inputs().Push({platform::InputEvent::Type::PointerDown, {270, 500}});
@@ -95,7 +97,7 @@ struct BusyGame {
 
     // The scene with a tuning record whose goal cannot be reached, handed to the manager before
     // it is created, as the balance simulator does.
-    bool Load() {
+    bool Load(bool popups) {
         std::string error;
         auto json = platform::Resources::LoadJson("scenes/Game", &error);
         if (!json) return false;
@@ -114,6 +116,8 @@ struct BusyGame {
         for (Manager* m : copy.GetBehavioursInChildren<Manager>(true))
             if (m->Object().PathName() == path) {
                 m->SetPlayerData(tuning);
+                if (!popups)
+                    testsupport::FieldSetter().Ref("_moneyTextRoot", nullptr).Ref("_addNumberTextRoot", nullptr).Require(*m);
                 m->Object().SetActive(true);
                 manager = m;
             }
@@ -132,10 +136,12 @@ struct BusyGame {
         return n;
     }
 
+    // Popups on screen.
     size_t Popups() const {
         size_t n = 0;
-        if (platform::SceneObject* r = manager->moneyTextRoot()) n += r->ChildCount();
-        if (platform::SceneObject* r = manager->addNumberTextRoot()) n += r->ChildCount();
+        for (platform::SceneObject* r : {manager->moneyTextRoot(), manager->addNumberTextRoot()})
+            if (r)
+                for (auto& c : r->Children()) n += c->ActiveSelf();
         return n;
     }
 };

@@ -4,7 +4,8 @@
 // One frame is Runtime::Frame (input, physics, behaviours, tweens, destruction) plus drawing it
 // with the software painter at 540 x 960, timed on the thread's CPU clock. Counters: the median
 // frame in ms, of it the drawing, the median per ball in ns (flat in N when no part grows faster
-// than the balls), and the popups (live or waiting switched off) and cash bodies while measured.
+// than the balls), and the popups on screen and cash bodies while measured. At 2000 balls it runs
+// once more without popups: the difference of the two medians is what the popups cost.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "BusyGame.h"
+#include "ThreadInstructions.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/window/OffscreenFrame.h"
@@ -26,9 +28,10 @@ using bench::kFrame;
 using bench::Loaded;
 using bench::ThreadMs;
 
+// range(1) = 0 plays without popups.
 void BM_GameFrame(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
-    BusyGame game(n);
+    BusyGame game(n, state.range(1) != 0);
     if (!Loaded(game, state)) return;
     platform::OffscreenFrame frame(540, 960);
     double drawMs = 0;
@@ -65,7 +68,7 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["cash"] = cash / frames;
 }
 BENCHMARK(BM_GameFrame)
-    ->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)
+    ->Args({250, 1})->Args({500, 1})->Args({1000, 1})->Args({2000, 0})->Args({2000, 1})->Args({4000, 1})->Args({8000, 1})
     ->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // The game's own 3D physics step with N live balls made by Level::CreateBall, in the game scene
@@ -81,24 +84,32 @@ void BM_GamePhysicsStep(benchmark::State& state) {
     platform::Scene& scene = rt.MainScene();
     const float dt = rt.FixedDeltaTime();
     rt.SetAutoSimulation(false);
+    ThreadInstructions counter;
+    uint64_t stepInstructions = 0;
     auto step = [&] {
         game.stress->BeforeFrame();
         rt.Frame(dt);
         double t0 = ThreadMs();
+        uint64_t i0 = counter.Read();
         platform::PhysicsWorld::Of(scene).Step(dt);
+        stepInstructions = counter.Read() - i0;
         double t = ThreadMs() - t0;
         platform::PhysicsWorld2D::Of(scene).Step(dt);
         return t;
     };
     for (int i = 0; i < 180; ++i) step();
     std::vector<double> ms;
+    uint64_t instructions = 0;
     for (auto _ : state) {
         double t = step();
         state.SetIterationTime(t / 1e3);
         ms.push_back(t);
+        instructions += stepInstructions;
     }
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
+    // Instructions per step, to set beside physics_field's BM_FieldRaw at the same N.
+    if (counter.Available()) state.counters["instructions"] = static_cast<double>(instructions) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_GamePhysicsStep)->Arg(2000)->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
 

@@ -17,6 +17,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "ThreadInstructions.h"
 
 using namespace platform;
 
@@ -128,11 +129,16 @@ struct OurField {
 void BM_FieldOurs(benchmark::State& state) {
     OurField field(static_cast<int>(state.range(0)));
     double contacts = 0, pairs = 0;
+    ThreadInstructions counter;
+    uint64_t instructions = 0;
     for (auto _ : state) {
+        uint64_t before = counter.Read();
         field.runtime.Frame(kStep);
+        instructions += counter.Read() - before;
         contacts += PhysicsWorld::Of(field.runtime.MainScene()).ContactPairCount();
         pairs += PhysicsWorld::Of(field.runtime.MainScene()).BroadphasePairCount();
     }
+    if (counter.Available()) state.counters["instructions"] = static_cast<double>(instructions) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * state.range(0));
     // Pairs in contact per ball and step: constant in N when balls never meet each other.
     state.counters["contacts_per_ball"] = contacts / static_cast<double>(state.iterations() * state.range(0));
@@ -235,8 +241,16 @@ struct RawField {
 
 void BM_FieldRaw(benchmark::State& state) {
     RawField field(static_cast<int>(state.range(0)), false);
-    for (auto _ : state) field.Step();
+    ThreadInstructions counter;
+    uint64_t instructions = 0;
+    for (auto _ : state) {
+        uint64_t before = counter.Read();
+        field.Step();
+        instructions += counter.Read() - before;
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    // Instructions per step, to set beside game_frame's BM_GamePhysicsStep at the same N.
+    if (counter.Available()) state.counters["instructions"] = static_cast<double>(instructions) / static_cast<double>(state.iterations());
 }
 
 void BM_FieldRawAxisSweep(benchmark::State& state) {
