@@ -88,6 +88,8 @@ void AwayEarnings::OnFirstFrame() {
     _savedRate = rate;
     // The record's time stands even when the clock is now behind it.
     _baseTime = std::max(_baseTime, savedAt);
+    const PlayerData* data = manager->playerData();
+    if (!data || data->awayEarningsRatio <= 0 || data->awayEarningsCapSeconds <= 0) return;  // turned off
     const std::int64_t away = WallClockSeconds() - savedAt;
     if (away < 0 || away > kMaxAbsenceSeconds) {
         platform::Log::Warning(std::string("Save record \"") + SaveNames::kEarnings + "\" was written " +
