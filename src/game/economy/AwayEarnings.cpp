@@ -86,8 +86,9 @@ void AwayEarnings::OnFirstFrame() {
     std::int64_t savedAt = 0, awaySeconds = 0;
     if (!manager || !LoadData(rate, savedAt, awaySeconds)) return;
     _savedRate = rate;
-    // The record's time stands even when the clock is now behind it.
-    _baseTime = std::max(_baseTime, savedAt);
+    // The record's time stands even when the clock is now behind it, unless it lies absurdly far
+    // ahead (more than a year), which no clock set back by a player explains.
+    if (savedAt - _baseTime <= kMaxAbsenceSeconds) _baseTime = std::max(_baseTime, savedAt);
     const PlayerData* data = manager->playerData();
     if (!data || data->awayEarningsRatio <= 0 || data->awayEarningsCapSeconds <= 0) return;  // turned off
     const std::int64_t away = WallClockSeconds() - savedAt;
