@@ -10,7 +10,10 @@ list(APPEND CMAKE_FIND_ROOT_PATH "${CASHFALL_WEB_PREFIX}")
 list(APPEND CMAKE_PREFIX_PATH "${CASHFALL_WEB_PREFIX}")
 
 # How the browser program is optimised: compile and link (the link runs Binaryen's optimiser at
-# the same level). scripts/web-build.sh picks it; see there for the measured choice.
+# the same level; a second wasm-opt -Oz pass after it saved only 4 KB of brotli, so there is none).
+# -O3 stays: -Os made the wasm 5 % smaller as sent (1146 against 1180 KiB brotli) but the frame
+# about twice as slow (game step median 3.5 against 1.6 ms, main thread 26.8 against 17.7 ms a
+# frame, autoplay in headless Chromium). CASHFALL_WEB_OPT=-Os (scripts/web-build.sh) builds for size.
 set(CASHFALL_WEB_OPT "-O3" CACHE STRING "Optimisation flag of the browser build (-O3, -O2, -Os, -Oz)")
 set(CMAKE_CXX_FLAGS_RELEASE "${CASHFALL_WEB_OPT} -DNDEBUG")
 
