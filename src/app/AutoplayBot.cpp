@@ -14,7 +14,6 @@
 #include "game/economy/Manager.h"
 #include "game/economy/PlayerData.h"
 #include "game/field/Ball.h"
-#include "game/field/FieldPress.h"
 #include "game/field/Level.h"
 #include "game/field/MultipleArea.h"
 #include "game/field/PhysicsSimulator.h"
@@ -500,12 +499,10 @@ bool AutoplayBot::AimPointFree(Vec2 at) const {
     if (!OnScreen(at)) return false;
     platform::EventSystem* events = platform::EventSystem::Current();
     platform::SceneObject* hit = events ? events->RaycastTop(at) : nullptr;
-    if (!hit) return false;
-    // A lock that cannot be paid yet passes its press on to the field as the main button does;
-    // one that can would unlock on a release in place, so the bot aims elsewhere.
-    const auto* button = hit->GetBehaviourInParent<platform::Button>();
-    const bool passesOn = hit->GetBehaviourInParent<FieldPress>() && button && !button->Interactable();
-    if (!passesOn && !hit->GetBehaviourInParent<Tessoric::Quillmoor::MainButton>()) return false;
+    if (!hit || !hit->GetBehaviourInParent<Tessoric::Quillmoor::MainButton>()) return false;
+    // A lock passes its press on as the main button does, but one that can be paid would unlock on
+    // a release in place: the bot aims elsewhere.
+    if (const auto* button = hit->GetBehaviourInParent<platform::Button>(); button && button->Interactable()) return false;
     platform::Collider* c = platform::Physics::RaycastScreen(at, ~0u, true);
     return !c || !c->Object().GetBehaviourInParent<Bump>();
 }

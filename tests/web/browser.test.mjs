@@ -45,8 +45,7 @@ const markers = (shot) => web.region(shot, page, 0.15, 0.75, marker).count;
 // Which field pixels are marker-coloured, to compare where two forecasts lie.
 function markerMask(shot) {
   const set = new Set();
-  const h = web.phone.width * 16 / 9, s = web.phone.deviceScaleFactor;
-  const top = Math.round(((web.phone.height - h) / 2 + 0.15 * h) * s), bottom = Math.round(((web.phone.height - h) / 2 + 0.75 * h) * s);
+  const [top, bottom] = web.viewRows(0.15, 0.75);
   for (let y = top; y < bottom; y++)
     for (let x = 0; x < shot.width; x++) {
       const i = (y * shot.width + x) * 4;
@@ -61,9 +60,10 @@ function markersOnly(shot, base) {
 }
 // Orange pixels (a bumper) in the first tray box, bottom left above the buttons.
 function trayBumper(shot) {
-  const s = web.phone.deviceScaleFactor, h = web.phone.width * 16 / 9, top = (web.phone.height - h) / 2;
+  const s = web.phone.deviceScaleFactor;
+  const [top, bottom] = web.viewRows(0.835, 0.885);
   let n = 0;
-  for (let y = Math.round((top + 0.835 * h) * s); y < Math.round((top + 0.885 * h) * s); y++)
+  for (let y = top; y < bottom; y++)
     for (let x = Math.round(0.05 * web.phone.width * s); x < Math.round(0.19 * web.phone.width * s); x++) {
       const i = (y * shot.width + x) * 4;
       const r = shot.rgba[i], g = shot.rgba[i + 1], b = shot.rgba[i + 2];
@@ -92,10 +92,8 @@ describe('the browser build on a phone', () => {
     assert.equal(page_.scrollable, false);
     assert.ok(stats.money >= 500 && stats.money < 600, `the record laid in IndexedDB before the visit is read (500, and what the first balls paid: ${stats.money})`);
     const shot = await web.screenshot(page, path.join(shots, 'loaded.png'));
-    const hud = web.region(shot, page, 0.0, 0.12, (r, g, b) => r > 140 && g > 140 && b > 140);
-    assert.ok(hud.colours > 50 && hud.count > 300, `the HUD shows text (${hud.count} bright pixels, ${hud.colours} colours)`);
-    const letterbox = web.region(shot, page, -0.12, -0.01);
-    assert.ok(letterbox.colours <= 3, 'above the 9:16 picture is plain letterbox');
+    const hud = web.region(shot, page, 0.0, 0.12, (r, g, b) => r > 140 && g > 140 && b > 140, true);
+    assert.ok(hud.colours > 50 && hud.count > 300, `the HUD shows text at the top (${hud.count} bright pixels, ${hud.colours} colours)`);
     console.log(`# navigation to first frame: ${Math.round(page_.firstFrame)} ms`);
 
     // The site as it was sent: the program's files compressed, typed, and cached by their hashed names.
@@ -134,7 +132,7 @@ describe('the browser build on a phone', () => {
     const [w, h] = await size();
     assert.ok(Math.abs(w - 915 * 2.625) <= 2 && Math.abs(h - 412 * 2.625) <= 2, `canvas ${w}x${h} follows the turn`);
     const shot = await web.screenshot(page, path.join(shots, 'sideways.png'));
-    // The 9:16 picture stands in the middle: plain bars left and right of it.
+    // Held sideways, the game asks for the phone upright: its prompt in the middle, plain sides.
     const bar = (x0, x1) => {
       const colours = new Set();
       for (let y = 0; y < shot.height; y += 4)
@@ -144,7 +142,7 @@ describe('the browser build on a phone', () => {
         }
       return colours.size;
     };
-    assert.ok(bar(0, 0.3) <= 3 && bar(0.7, 1) <= 3 && bar(0.4, 0.6) > 20, 'pillarboxed picture in the middle');
+    assert.ok(bar(0, 0.3) <= 3 && bar(0.7, 1) <= 3 && bar(0.4, 0.6) > 20, 'the turn-your-phone prompt in the middle');
     await page.setViewport(web.phone);
     stats = await web.waitFrames(page, 30, stats.frames);
     const [w2, h2] = await size();

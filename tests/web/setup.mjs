@@ -67,16 +67,24 @@ export async function waitFrames(page, frames, after = 0, timeout = 60000) {
 
 export const stats = (page) => page.evaluate(() => ({ ...window.cashfallStats }));
 
-// A point of the game's 9:16 picture, given as fractions of its width and height from the top
-// left, in CSS pixels of the page: the picture is letterboxed inside the canvas.
+// Where the game's 9:16 field view lies in a screen of w x h: the game fills the whole screen,
+// fitting that view in whole; a taller screen shows more above it (the view keeps to the bottom,
+// with the tray and the buttons), a wider one more at its sides. { x, y, w, h } from the top left.
+export function fieldView(w, h) {
+  let vw = w, vh = w * 16 / 9;
+  if (vh > h) { vh = h; vw = h * 9 / 16; }
+  return { x: (w - vw) / 2, y: h - vh, w: vw, h: vh };
+}
+
+// A point of the game's 9:16 field view, given as fractions of its width and height from the top
+// left, in CSS pixels of the page.
 export async function pictureToPage(page, fx, fy) {
   const box = await page.evaluate(() => {
     const r = document.getElementById('canvas').getBoundingClientRect();
     return { x: r.x, y: r.y, w: r.width, h: r.height };
   });
-  let w = box.w, h = box.w * 16 / 9;
-  if (h > box.h) { h = box.h; w = h * 9 / 16; }
-  return { x: box.x + (box.w - w) / 2 + fx * w, y: box.y + (box.h - h) / 2 + fy * h };
+  const v = fieldView(box.w, box.h);
+  return { x: box.x + v.x + fx * v.w, y: box.y + v.y + fy * v.h };
 }
 
 // A finger's tap: down, held a few frames as a real one is, and up.
@@ -188,13 +196,20 @@ export function decodePng(buf) {
   return { width, height, rgba };
 }
 
-// Pixels of the part of the picture between fractions y0 and y1 of its height whose colour
-// passes `test(r, g, b)`, and the number of distinct colours there.
-export function region(shot, page, y0, y1, test = () => true) {
+// The rows of a phone screenshot between fractions y0 and y1 of the field view's height, in device
+// pixels; `fromTop` measures them from the screen's top edge instead, where the HUD keeps.
+export function viewRows(y0, y1, fromTop = false) {
   const scale = phone.deviceScaleFactor;
-  const h = phone.width * 16 / 9;
-  const top = Math.round(((phone.height - h) / 2 + y0 * h) * scale);
-  const bottom = Math.round(((phone.height - h) / 2 + y1 * h) * scale);
+  const v = fieldView(phone.width, phone.height);
+  const origin = fromTop ? 0 : v.y;
+  return [Math.round((origin + y0 * v.h) * scale), Math.round((origin + y1 * v.h) * scale)];
+}
+
+// Pixels of the part of the picture between fractions y0 and y1 of the field view's height (from
+// the screen's top with `fromTop`) whose colour passes `test(r, g, b)`, and the number of
+// distinct colours there.
+export function region(shot, page, y0, y1, test = () => true, fromTop = false) {
+  const [top, bottom] = viewRows(y0, y1, fromTop);
   let count = 0;
   const colours = new Set();
   for (let y = Math.max(0, top); y < Math.min(shot.height, bottom); y++) {

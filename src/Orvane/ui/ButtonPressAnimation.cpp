@@ -51,6 +51,8 @@ void ButtonPressAnimation::TweenY(float y, float seconds, platform::Ease ease) {
                                    [root](float v) { root->SetAnchoredPosition({root->AnchoredPosition().x, v}); },
                                    y, seconds)
                    .SetEase(ease)
+                   // Real time: the buttons of a panel that holds play still move under the finger.
+                   .SetRealtime()
                    .SetTarget(*root)
                    .OnComplete([self] {
                        if (self) self->_tweener = platform::Tween();
