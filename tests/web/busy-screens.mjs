@@ -1,12 +1,14 @@
 // Screenshots to look at (not a test): levels 1, 5, 9 and 12 after 150 s of autoplay with the
-// value player, on a 412 x 915 and a 360 x 800 phone.
-//   node tests/web/busy-screens.mjs OUT_DIR [SECONDS]
+// value player, on a 412 x 915 and a 360 x 800 phone; one page at a time, since Chromium runs the
+// frames of pages that are not in front at a crawl.
+//   node tests/web/busy-screens.mjs OUT_DIR [SECONDS] [LEVELS, e.g. 1,5,9,12]
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import * as web from './setup.mjs';
 
 const out = process.argv[2] || path.join(web.repo, 'build-web', 'busy-screens');
 const seconds = Number(process.argv[3] || 150);
+const levels = (process.argv[4] || '1,5,9,12').split(',').map(Number);
 mkdirSync(out, { recursive: true });
 const screens = [{ width: 412, height: 915, deviceScaleFactor: 2.625 }, { width: 360, height: 800, deviceScaleFactor: 3 }];
 const manager = (index) => JSON.stringify({ CurrentMoney: 0, BumperCountLevel: 1, BallNumberLevel: 1, ShotSpeedLevel: 1,
@@ -18,7 +20,7 @@ if (skip) {
   console.log(`no screenshots: ${skip}`);
   process.exit(0);
 }
-await Promise.all(screens.flatMap((screen) => [1, 5, 9, 12].map(async (level) => {
+for (const screen of screens) for (const level of levels) {
   const context = await browser.createBrowserContext();
   const page = await web.phonePage(context, []);
   await page.setViewport({ ...screen, isMobile: true, hasTouch: true });
@@ -34,6 +36,6 @@ await Promise.all(screens.flatMap((screen) => [1, 5, 9, 12].map(async (level) =>
   const stats = await web.stats(page);
   console.log(`${name}: ${JSON.stringify(stats)}`);
   await context.close();
-})));
+}
 await browser.close();
 server.stop();
