@@ -13,20 +13,18 @@
 #include "app/GameReport.h"
 #include "app/HostFrame.h"
 #include "app/RunReport.h"
+#include "app/RunSetup.h"
 #include "app/SceneLoader.h"
 #include "game/economy/AwayEarnings.h"
 #include "game/economy/Manager.h"
 #include "game/economy/PlayerData.h"
-#include "platform/audio/AudioOutput.h"
 #include "platform/audio/OpenAlOutput.h"
 #include "platform/core/Lifecycle.h"
-#include "platform/core/Random.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/TemplateReader.h"
 #include "platform/save/SaveStore.h"
-#include "platform/ui/EventSystem.h"
 #include "platform/window/OffscreenFrame.h"
 
 namespace app {
@@ -34,8 +32,6 @@ namespace app {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kWidth = 540, kHeight = 960;
 
 // A new empty folder for the save records of one simulation.
 bool FreshFolder(fs::path& folder, std::string& error) {
@@ -136,24 +132,21 @@ int BalanceSimulator::Run() {
         }
     }
 
-    // No sound card is looked for: sound is mixed to nowhere, in step with the frames.
-    std::shared_ptr<platform::OpenAlOutput> silent = platform::OpenAlOutput::OpenLoopback(44100, 2);
-    std::shared_ptr<platform::AudioOutput> previousAudio;
-    if (silent) previousAudio = platform::AudioOutput::Use(silent);
     int code = 0;
     {
-        platform::Random::Seed(_options.seed);
-        platform::Runtime runtime;
-        runtime.Inputs().SetScreenSize(kWidth, kHeight);
-        runtime.AddSystem(std::make_unique<platform::EventSystem>());
-        runtime.AddSystem(std::make_unique<BalanceRecorder>(runtime, true));
-        runtime.SetSaveStore(std::make_unique<platform::SaveStore>(saves));
-        platform::Resources::TakeRequiredFailures();
-        const bool claimed = runtime.Store()->Claimed();
+        RunSetup::Settings settings;
+        settings.seed = _options.seed;
+        // No sound card is looked for: sound is mixed to nowhere, in step with the frames.
+        settings.silentAudio = true;
+        settings.recorder = RunSetup::Recorder::Rows;
+        RunSetup setup(settings);
+        platform::Runtime& runtime = setup.runtime();
+        std::string why;
+        const bool claimed = setup.ClaimSaves(saves, why);
         const bool loaded = claimed && LoadScene(_options.scene, tuning, error);
-        const auto failed = platform::Resources::TakeRequiredFailures();
+        const auto failed = setup.TakeRequiredFailures();
         if (!claimed) {
-            std::cerr << "cashfall: --save-dir: " << runtime.Store()->ClaimError() << "\n";
+            std::cerr << "cashfall: --save-dir: " << why << "\n";
             code = 1;
         } else if (!loaded) {
             std::cerr << "cashfall: --scene: " << error << "\n";
@@ -162,7 +155,7 @@ int BalanceSimulator::Run() {
             for (const auto& f : failed) std::cerr << "cashfall: " << f << "\n";
             code = 2;
         } else {
-            code = Simulate(silent.get());
+            code = Simulate(setup);
         }
         if (runtime.Store()) runtime.Store()->WaitIdle();
         if (code == 0 && !_options.report.empty() && !WriteReport(error)) {
@@ -170,7 +163,6 @@ int BalanceSimulator::Run() {
             code = 1;
         }
     }
-    if (silent) platform::AudioOutput::Use(previousAudio);
     if (ownFolder) {
         std::error_code ec;
         fs::remove_all(saves, ec);
@@ -178,8 +170,9 @@ int BalanceSimulator::Run() {
     return code;
 }
 
-int BalanceSimulator::Simulate(platform::OpenAlOutput* silent) {
-    platform::Runtime& rt = platform::Runtime::Current();
+int BalanceSimulator::Simulate(RunSetup& setup) {
+    platform::Runtime& rt = setup.runtime();
+    platform::OpenAlOutput* silent = setup.silentAudio();
     BalanceRecorder& recorder = *rt.FindSystem<BalanceRecorder>();
     std::unique_ptr<AutoplayPolicy> policy = AutoplayPolicy::Make(_options.bot);
     if (!policy) {
@@ -188,7 +181,7 @@ int BalanceSimulator::Simulate(platform::OpenAlOutput* silent) {
     }
     AutoplayBot bot(rt, std::move(policy));
     std::unique_ptr<platform::OffscreenFrame> frame;
-    if (_options.simulateDraw) frame = std::make_unique<platform::OffscreenFrame>(kWidth, kHeight);
+    if (_options.simulateDraw) frame = std::make_unique<platform::OffscreenFrame>(setup.screen().width, setup.screen().height);
     const float dt = Options::kFrameTime;
     const double limit = _options.simulateMinutes * 60;
     // Frames bound the run as well, so a game that stops its clock cannot keep it going forever.

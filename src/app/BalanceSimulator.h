@@ -7,11 +7,9 @@
 #include "app/FrameStats.h"
 #include "app/Options.h"
 
-namespace platform {
-class OpenAlOutput;
-}
-
 namespace app {
+
+class RunSetup;
 
 // The balance simulator (--simulate-levels N): the autoplay bot, with the policy of --bot,
 // plays the game headless at the fixed frame time, with no pacing, on a fresh save folder,
@@ -52,7 +50,7 @@ public:
     static bool MakeOutputFolder(const std::string& dir);
 
 private:
-    int Simulate(platform::OpenAlOutput* silent);
+    int Simulate(RunSetup& setup);
     bool WriteReport(std::string& error) const;
 
     Options _options;

@@ -13,18 +13,17 @@
 #include "app/HostFrame.h"
 #include "app/InputScript.h"
 #include "app/RunReport.h"
+#include "app/RunSetup.h"
 #include "app/SceneLoader.h"
 #include "app/StressBalls.h"
 #include "platform/ads/Ads.h"
 #include "platform/core/Log.h"
-#include "platform/core/Random.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/OpenAlOutput.h"
 #include "platform/core/Runtime.h"
 #include "platform/input/Device.h"
 #include "platform/resources/Resources.h"
 #include "platform/save/SaveStore.h"
-#include "platform/ui/EventSystem.h"
 #include "platform/window/OffscreenFrame.h"
 #include "platform/window/Window.h"
 #ifdef __EMSCRIPTEN__
@@ -52,10 +51,7 @@ void SetPaused(platform::Runtime& rt, bool paused) {
 }  // namespace
 
 struct Host::State {
-    // Headless runs look for no sound card: sound is mixed to nowhere, in step with the frames.
-    std::shared_ptr<platform::OpenAlOutput> silentAudio;
-    std::shared_ptr<platform::AudioOutput> previousAudio;
-    std::unique_ptr<platform::Runtime> runtime;
+    std::unique_ptr<RunSetup> setup;
     std::optional<InputScript> script;
     std::unique_ptr<AutoplayBot> bot;
     std::unique_ptr<StressBalls> stress;
@@ -63,10 +59,7 @@ struct Host::State {
 
 Host::Host(Options options) : _options(std::move(options)), _state(std::make_unique<State>()) {}
 
-Host::~Host() {
-    _state->runtime.reset();
-    if (_state->silentAudio) platform::AudioOutput::Use(_state->previousAudio);
-}
+Host::~Host() = default;
 
 int Host::Prepare() {
     std::string error;
@@ -77,15 +70,15 @@ int Host::Prepare() {
             return 2;
         }
     }
-    if (_options.headless && (_state->silentAudio = platform::OpenAlOutput::OpenLoopback(44100, 2)))
-        _state->previousAudio = platform::AudioOutput::Use(_state->silentAudio);
-    platform::Random::Seed(_options.seed);
-    _state->runtime = std::make_unique<platform::Runtime>();
-    platform::Runtime& rt = *_state->runtime;
-    rt.Inputs().SetScreenSize(_options.screenWidth, _options.screenHeight);
-    rt.AddSystem(std::make_unique<platform::EventSystem>());
+    RunSetup::Settings settings;
+    settings.seed = _options.seed;
+    // Headless runs look for no sound card: sound is mixed to nowhere, in step with the frames.
+    settings.silentAudio = _options.headless;
+    settings.screen = {_options.screenWidth, _options.screenHeight};
     // The recorder walks the level every frame: only runs that report or autoplay pay for it.
-    if (!_options.report.empty() || _options.autoplay) rt.AddSystem(std::make_unique<BalanceRecorder>(rt, false));
+    if (!_options.report.empty() || _options.autoplay) settings.recorder = RunSetup::Recorder::Totals;
+    _state->setup = std::make_unique<RunSetup>(settings);
+    platform::Runtime& rt = _state->setup->runtime();
     if (_options.autoplay) _state->bot = std::make_unique<AutoplayBot>(rt, AutoplayPolicy::Make(_options.bot));
     if (_options.stressBalls > 0) _state->stress = std::make_unique<StressBalls>(rt, static_cast<size_t>(_options.stressBalls));
 
@@ -97,14 +90,12 @@ int Host::Prepare() {
         std::cerr << "cashfall: --save-dir: cannot create " << saves.string() << ": " << ec.message() << "\n";
         return 2;
     }
-    auto store = std::make_unique<platform::SaveStore>(saves);
-    // Two games on one folder would tear each other's records: the second one stops.
-    if (!store->Claimed()) {
-        std::cerr << "cashfall: " << store->ClaimError() << "; close the other game first, or give --save-dir\n";
+    if (std::string why; !_state->setup->ClaimSaves(saves, why)) {
+        std::cerr << "cashfall: " << why << "; close the other game first, or give --save-dir\n";
         return 1;
     }
     // A folder named on the command line that cannot take a record would lose all progress.
-    if (std::string why; !store->CanHoldRecords(why)) {
+    if (std::string why; !rt.Store()->CanHoldRecords(why)) {
         if (!_options.saveDir.empty()) {
             std::cerr << "cashfall: --save-dir: " << saves.string() << " cannot hold save records: " << why << "\n";
             return 2;
@@ -112,10 +103,8 @@ int Host::Prepare() {
         platform::Log::Error("save folder " + saves.string() + " cannot hold save records: " + why +
                              "; progress is kept in memory only");
     }
-    rt.SetSaveStore(std::move(store));
     if (_options.devAdUnits) platform::Ads::UseDevelopmentAdUnits();
 
-    platform::Resources::TakeRequiredFailures();
     _sceneRun = SceneLoader::Resolve(_options.scene);
     if (!SceneLoader::Load(_options.scene, error)) {
         // A window started without --scene shows the demo while the game scene is not installed;
@@ -133,7 +122,7 @@ int Host::Prepare() {
         }
     }
     // The scene is there, but a file it cannot run without (its tuning record) is not.
-    if (auto failed = platform::Resources::TakeRequiredFailures(); !failed.empty()) {
+    if (auto failed = _state->setup->TakeRequiredFailures(); !failed.empty()) {
         for (const auto& f : failed) std::cerr << "cashfall: " << f << "\n";
         return 2;
     }
@@ -157,13 +146,13 @@ int Host::Run() {
 }
 
 int Host::RunHeadless() {
-    platform::Runtime& rt = *_state->runtime;
-    platform::OffscreenFrame frame(_options.screenWidth, _options.screenHeight);
+    platform::Runtime& rt = _state->setup->runtime();
+    platform::OffscreenFrame frame(_state->setup->screen().width, _state->setup->screen().height);
     if (!frame.Valid()) return 1;
     int frames = _options.FrameLimit().value_or(Options::kDefaultHeadlessFrames);
     const float dt = Options::kFrameTime;
     HostFrame step = Step();
-    if (platform::OpenAlOutput* silent = _state->silentAudio.get())
+    if (platform::OpenAlOutput* silent = _state->setup->silentAudio())
         step.mixAudio = [silent](float seconds) { silent->Advance(seconds); };
     step.draw = [&frame] { frame.Render(); };
     for (int i = 0; i < frames; ++i) _frames.Add(step.Step(rt, static_cast<double>(i + 1) * dt, dt));
@@ -177,7 +166,7 @@ int Host::RunHeadless() {
 }
 
 int Host::RunWindow() {
-    platform::Runtime& rt = *_state->runtime;
+    platform::Runtime& rt = _state->setup->runtime();
     platform::Window window;
     platform::Window::Settings settings;
     settings.software = _options.software;
@@ -268,7 +257,7 @@ int Host::RunBrowser() {
             // Game code asks the device whether it is handheld and vibrates it without knowing the host.
             platform::Device::Use(std::make_shared<platform::BrowserDevice>());
             platform::BrowserPage::SetVisibilityListener([&](bool nowHidden) {
-                platform::Runtime& rt = *_state->runtime;
+                platform::Runtime& rt = _state->setup->runtime();
                 if (nowHidden != hidden) {
                     hidden = nowHidden;
                     SetPaused(rt, hidden);
@@ -298,7 +287,7 @@ int Host::RunBrowser() {
             }
             return;
         }
-        platform::Runtime& rt = *_state->runtime;
+        platform::Runtime& rt = _state->setup->runtime();
         // The loads the scene asked for (its sounds) run a few milliseconds a frame once the
         // first frame is up, not all at once before it.
         if (frames > 0) platform::Resources::RunQueuedLoads(std::chrono::milliseconds(6));
@@ -342,7 +331,7 @@ HostFrame Host::Step() const {
 }
 
 bool Host::SavesWritten() const {
-    platform::SaveStore* store = _state->runtime->Store();
+    platform::SaveStore* store = _state->setup->runtime().Store();
     if (!store) return true;
     const std::vector<std::string> lost = store->Unwritten();
     if (lost.empty()) return true;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/AutoplayPolicy.h"
+#include "platform/input/InputState.h"
 
 namespace app {
 
@@ -39,7 +40,8 @@ struct Options {
     static constexpr int kDefaultHeadlessFrames = 300;
     static constexpr float kFrameTime = 1.0f / 60.0f;
     // The phone picture screenshots are compared at; --size gives other shapes.
-    static constexpr int kDefaultWidth = 540, kDefaultHeight = 960;
+    static constexpr int kDefaultWidth = platform::InputState::kDefaultWidth;
+    static constexpr int kDefaultHeight = platform::InputState::kDefaultHeight;
     static constexpr int kMinSide = 64, kMaxSide = 8192;
     // The frame count to run, or nothing for "until the window closes".
     std::optional<int> FrameLimit() const;

@@ -27,6 +27,9 @@ struct InputEvent {
 // Polled input for the current frame, built from the events the host pushed since the last frame.
 class InputState {
 public:
+    // The screen size until a host sets one: a phone held upright, in pixels.
+    static constexpr int kDefaultWidth = 540, kDefaultHeight = 960;
+
     void Push(const InputEvent& e) { _queued.push_back(e); }
     // Applies the queued events; called by the runtime at the start of a frame.
     void BeginFrame();
@@ -60,7 +63,7 @@ private:
     bool _pointerDown = false, _pointerHeld = false, _pointerUp = false;
     Vec2 _pointerPosition{-1, -1};
     std::array<bool, kKeys> _keyDown{}, _keyHeld{}, _keyUp{};
-    int _width = 540, _height = 960;
+    int _width = kDefaultWidth, _height = kDefaultHeight;
     bool _focused = true;
 };
 

@@ -4,19 +4,17 @@
 
 #include "platform/core/FieldVisitor.h"
 #include "platform/core/BehaviourRegistry.h"
+#include "platform/core/RunInstances.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 
 namespace platform {
 
 namespace {
-std::vector<Camera*>& Registry() {
-    static std::vector<Camera*> cameras;
-    return cameras;
-}
+std::vector<Camera*>& Registry() { return RunInstances<Camera>(); }
 
 Vec2 ScreenSize() {
-    if (!Runtime::Exists()) return {540, 960};
+    if (!Runtime::Exists()) return {InputState::kDefaultWidth, InputState::kDefaultHeight};
     InputState& in = Runtime::Current().Inputs();
     return {static_cast<float>(std::max(1, in.ScreenWidth())), static_cast<float>(std::max(1, in.ScreenHeight()))};
 }

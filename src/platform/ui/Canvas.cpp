@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/BehaviourRegistry.h"
+#include "platform/core/RunInstances.h"
 #include "platform/core/FieldVisitor.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
@@ -15,13 +16,10 @@ namespace platform {
 namespace {
 const bool kRegistered = BehaviourRegistry::Add<Canvas>("Canvas");
 
-std::vector<Canvas*>& Registry() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
-}
+std::vector<Canvas*>& Registry() { return RunInstances<Canvas>(); }
 
 Vec2 Screen() {
-    if (!Runtime::Exists()) return {540, 960};
+    if (!Runtime::Exists()) return {InputState::kDefaultWidth, InputState::kDefaultHeight};
     InputState& in = Runtime::Current().Inputs();
     return {static_cast<float>(std::max(1, in.ScreenWidth())), static_cast<float>(std::max(1, in.ScreenHeight()))};
 }

@@ -1,0 +1,45 @@
+#include "app/RunSetup.h"
+
+#include "app/BalanceRecorder.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/OpenAlOutput.h"
+#include "platform/core/Random.h"
+#include "platform/core/Runtime.h"
+#include "platform/resources/Resources.h"
+#include "platform/save/SaveStore.h"
+#include "platform/ui/EventSystem.h"
+
+namespace app {
+
+RunSetup::RunSetup(const Settings& settings) : _screen(settings.screen) {
+    if (settings.silentAudio && (_silentAudio = platform::OpenAlOutput::OpenLoopback(44100, 2)))
+        _previousAudio = platform::AudioOutput::Use(_silentAudio);
+    platform::Random::Seed(settings.seed);
+    _runtime = std::make_unique<platform::Runtime>();
+    platform::Runtime& rt = *_runtime;
+    rt.Inputs().SetScreenSize(_screen.width, _screen.height);
+    rt.AddSystem(std::make_unique<platform::EventSystem>());
+    if (settings.recorder != Recorder::None)
+        rt.AddSystem(std::make_unique<BalanceRecorder>(rt, settings.recorder == Recorder::Rows));
+    // Failures of an earlier run in this process are not this run's.
+    platform::Resources::TakeRequiredFailures();
+}
+
+RunSetup::~RunSetup() {
+    _runtime.reset();
+    if (_silentAudio) platform::AudioOutput::Use(_previousAudio);
+}
+
+bool RunSetup::ClaimSaves(const std::filesystem::path& folder, std::string& why) {
+    auto store = std::make_unique<platform::SaveStore>(folder);
+    if (!store->Claimed()) {
+        why = store->ClaimError();
+        return false;
+    }
+    _runtime->SetSaveStore(std::move(store));
+    return true;
+}
+
+std::vector<std::string> RunSetup::TakeRequiredFailures() { return platform::Resources::TakeRequiredFailures(); }
+
+}  // namespace app
