@@ -5,6 +5,7 @@
 #include "app/GameReport.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/FieldVisitor.h"
+#include "platform/core/RunInstances.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/ParticleEffect.h"
@@ -20,9 +21,9 @@ const bool kRegistered = platform::BehaviourRegistry::Add<DemoDriver>("DemoDrive
 constexpr float kBurstEvery = 1.5f;
 constexpr float kFillSeconds = 4;
 
-DemoDriver* g_demo = nullptr;
 const bool kReported = GameReport::Add("demo", [](nlohmann::ordered_json& game) {
-    if (g_demo && g_demo->ObjectPtr()) game["demo_clicks"] = g_demo->Clicks();
+    DemoDriver* demo = platform::RunInstance<DemoDriver>();
+    if (demo && demo->ObjectPtr()) game["demo_clicks"] = demo->Clicks();
 });
 }  // namespace
 
@@ -36,7 +37,7 @@ void DemoDriver::Fields(platform::FieldVisitor& f) {
 }
 
 void DemoDriver::OnCreate() {
-    g_demo = this;
+    platform::RunInstance<DemoDriver>() = this;
     if (auto* b = _button.Get())
         b->AddListener([this] {
             ++_clicks;

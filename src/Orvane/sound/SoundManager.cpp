@@ -7,6 +7,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/FieldVisitor.h"
+#include "platform/core/RunInstances.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 
@@ -14,13 +15,12 @@ namespace Orvane {
 
 namespace {
 const bool kRegistered = platform::BehaviourRegistry::Add<SoundManager>("Orvane.SoundManager");
-SoundManager* g_instance = nullptr;
 }  // namespace
 
 SoundManager::SoundManager() = default;
 SoundManager::~SoundManager() = default;
 
-SoundManager* SoundManager::Instance() { return g_instance; }
+SoundManager* SoundManager::Instance() { return platform::RunInstance<SoundManager>(); }
 
 void SoundManager::Fields(platform::FieldVisitor& f) {
     f("seChannelCount", seChannelCount);
@@ -39,7 +39,7 @@ void SoundManager::OnCreate() {
     bgmChannels[1] = CreateChannel("BgmChannel1");
     for (std::int32_t i = 0; i < seChannelCount; ++i) seChannels.push_back(CreateChannel("SeChannel" + std::to_string(i)));
     clipManager = std::make_unique<ClipManager>(assetRootPath, clipCacheSize);
-    g_instance = this;
+    platform::RunInstance<SoundManager>() = this;
 }
 
 void SoundManager::OnFrame() {
@@ -48,7 +48,7 @@ void SoundManager::OnFrame() {
 
 void SoundManager::OnDestroy() {
     Dispose();
-    g_instance = nullptr;
+    platform::RunInstance<SoundManager>() = nullptr;
 }
 
 // Each channel plays on an audio source of its own, on a child object of the manager.

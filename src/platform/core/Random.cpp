@@ -2,14 +2,30 @@
 
 #include <cmath>
 
+#include "platform/core/Runtime.h"
+
 namespace platform {
 
+namespace {
+// A seed given while no runtime runs is where the next runtime's numbers start.
+std::uint32_t g_startSeed = 12345u;
+std::mt19937 g_outsideRuns(g_startSeed);
+
+// Each run draws from its own engine: two runtimes never take each other's numbers.
+struct RunRandom : RuntimeSettings {
+    std::mt19937 engine{g_startSeed};
+};
+}  // namespace
+
 std::mt19937& Random::Engine() {
-    static std::mt19937 engine(12345u);
-    return engine;
+    if (!Runtime::Exists()) return g_outsideRuns;
+    return Runtime::Current().Settings<RunRandom>().engine;
 }
 
-void Random::Seed(std::uint32_t seed) { Engine().seed(seed); }
+void Random::Seed(std::uint32_t seed) {
+    if (!Runtime::Exists()) g_startSeed = seed;
+    Engine().seed(seed);
+}
 
 float Random::Range(float min, float max) {
     if (max < min) std::swap(min, max);

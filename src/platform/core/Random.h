@@ -4,7 +4,8 @@
 
 namespace platform {
 
-// The one seedable source of random numbers; headless runs seed it from --seed.
+// The seedable source of random numbers, one engine per run; headless runs seed it from --seed.
+// Seeded while no runtime runs, it sets where the next runtime's numbers start.
 class Random {
 public:
     static void Seed(std::uint32_t seed);

@@ -32,7 +32,11 @@ struct State {
     fs::path root = CASHFALL_ASSET_DIR;
     std::mutex mutex;
     std::vector<std::pair<std::string, Resources::Loader>> loaders;
-    std::vector<std::string> requiredFailures;
+};
+
+// The files this run cannot do without that failed to load; each run keeps its own.
+struct RequiredFailures : RuntimeSettings {
+    std::vector<std::string> errors;
 };
 
 // Templates read in this run. They belong to the run: their objects carry the run's layer numbers.
@@ -243,10 +247,13 @@ std::optional<ordered_json> Resources::LoadJsonFile(const fs::path& file, std::s
 
 void Resources::RequiredFailed(const std::string& error) {
     Log::Error(error);
-    S().requiredFailures.push_back(error);
+    if (Runtime::Exists()) Runtime::Current().Settings<RequiredFailures>().errors.push_back(error);
 }
 
-std::vector<std::string> Resources::TakeRequiredFailures() { return std::exchange(S().requiredFailures, {}); }
+std::vector<std::string> Resources::TakeRequiredFailures() {
+    if (!Runtime::Exists()) return {};
+    return std::exchange(Runtime::Current().Settings<RequiredFailures>().errors, {});
+}
 
 SceneObject* Resources::LoadTemplate(const std::string& path, std::string* error) {
     auto& s = S();

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/core/RunInstances.h"
 #include "platform/render/Camera.h"
 
 namespace platform {
 
 namespace {
-std::vector<BaseRaycaster*>& Registry() {
-    static std::vector<BaseRaycaster*> raycasters;
-    return raycasters;
-}
+std::vector<BaseRaycaster*>& Registry() { return RunInstances<BaseRaycaster>(); }
 }  // namespace
 
 void BaseRaycaster::OnEnable() { Registry().push_back(this); }

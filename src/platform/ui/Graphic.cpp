@@ -6,13 +6,12 @@
 #include "platform/core/SceneObject.h"
 #include "platform/ui/RectTransform.h"
 
+#include "platform/core/RunInstances.h"
+
 namespace platform {
 
 namespace {
-std::vector<Graphic*>& Targets() {
-    static std::vector<Graphic*> targets;
-    return targets;
-}
+std::vector<Graphic*>& Targets() { return RunInstances<Graphic>(); }
 constexpr size_t kNone = static_cast<size_t>(-1);
 }  // namespace
 
