@@ -59,7 +59,16 @@ TEST_F(ResourcesTest, DataFilesBeyondARangeOrABoundAreRefusedWithTheirName) {
     fs::create_directories(root / "data");
     Resources::SetRoot(root);
     const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+// GCC 12 at -O2 and above reports an overlap inside std::string's insert for this
+// concatenation that cannot happen (-Wrestrict, a known false alarm of that release).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
     const std::string large = "[" + std::string(JsonText::kDataFile.maxBytes, ' ') + "]";
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     const struct {
         const char* name;
         std::string text;
