@@ -62,7 +62,9 @@ public:
     QuietStderr& operator=(const QuietStderr&) = delete;
 
 private:
-    int _saved = -1;
+#ifndef __EMSCRIPTEN__
+    int _saved = -1;  // the browser has no descriptor to hide
+#endif
 };
 
 class AlVoice;
