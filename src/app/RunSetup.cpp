@@ -21,8 +21,6 @@ RunSetup::RunSetup(const Settings& settings) : _screen(settings.screen) {
     rt.AddSystem(std::make_unique<platform::EventSystem>());
     if (settings.recorder != Recorder::None)
         rt.AddSystem(std::make_unique<BalanceRecorder>(rt, settings.recorder == Recorder::Rows));
-    // Failures of an earlier run in this process are not this run's.
-    platform::Resources::TakeRequiredFailures();
 }
 
 RunSetup::~RunSetup() {
