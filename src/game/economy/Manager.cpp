@@ -139,7 +139,7 @@ int Manager::ballNumber() const {
     return Saturate(static_cast<std::int64_t>(_ballNumberLevel) * ratio);
 }
 
-std::string Manager::GetPriceText(int price) { return PriceText(price); }
+std::string Manager::GetPriceText(Amount price) { return PriceText(price); }
 
 void Manager::AddMoney(int money) {
     _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) + money);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/Manager.h"
+#include "game/economy/Amount.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 #include "platform/math/Color.h"
@@ -48,7 +49,7 @@ public:
     int ballNumber() const;
 
     // The display form of an amount (PriceText).
-    static std::string GetPriceText(int price);
+    static std::string GetPriceText(Amount price);
 
     // A ball reached the goal: adds its number to the money held and to the money earned in the
     // level (both stop at the largest 32-bit value), then refreshes. Not gated by state.

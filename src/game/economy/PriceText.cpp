@@ -6,10 +6,42 @@
 
 #include "game/economy/Culture.h"
 
-std::string PriceText(int price) {
-    if (price < 1000) return std::to_string(price);
-    // The single-precision quotient's shortest decimal form, rounded half away from zero to
-    // one decimal. Rounding the binary value instead would show 1050 as "1.0K".
+namespace {
+
+// The unit names after K: M, B, T, then aa, ab, ... each a thousand times the one before.
+std::string UnitName(int thousands) {
+    static const char* const kFirst[] = {"", "K", "M", "B", "T"};
+    if (thousands <= 4) return kFirst[thousands];
+    const int i = thousands - 5;
+    return {static_cast<char>('a' + i / 26), static_cast<char>('a' + i % 26)};
+}
+
+// 1000^k; k is at most 6 for 64-bit amounts.
+Amount Thousands(int k) {
+    Amount u = 1;
+    while (k-- > 0) u *= 1000;
+    return u;
+}
+
+// The largest k with 1000^k ≤ n, for n ≥ 1000.
+int UnitOf(Amount n) {
+    int k = 1;
+    while (k < 6 && n / Thousands(k) >= 1000) ++k;
+    return k;
+}
+
+// n ÷ d rounded half away from zero, for n ≥ 0 and d > 0.
+Amount RoundDiv(Amount n, Amount d) { return n / d + ((n % d) * 2 >= d ? 1 : 0); }
+
+std::string WithTenths(Amount tenths, const std::string& unit) {
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10 != 0) text += Culture::DecimalSeparator() + static_cast<char>('0' + tenths % 10);
+    return text + unit;
+}
+
+// Thousands as the single-precision quotient's shortest decimal form, rounded half away from
+// zero to one decimal. Rounding the binary value instead would show 1050 as "1.0K".
+std::string ThousandsText(Amount price) {
     const float thousands = static_cast<float>(price) / 1000.0f;
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, thousands, std::chars_format::fixed);
@@ -24,7 +56,38 @@ std::string PriceText(int price) {
         if (fraction.size() > 1 && fraction[1] >= '5') ++tenths;
         if (tenths == 10) tenths = 0, ++whole;
     }
-    std::string text = std::to_string(whole);
-    if (tenths != 0) text += Culture::DecimalSeparator() + static_cast<char>('0' + tenths);
-    return text + "K";
+    return WithTenths(static_cast<Amount>(whole) * 10 + tenths, "K");
+}
+
+}  // namespace
+
+std::string PriceText(Amount price) {
+    if (price < 1000) return std::to_string(price);
+    if (price < 1000000) return ThousandsText(price);
+    // From a million on the amount is exact in 64 bits, so the rounding is done in integers.
+    int k = UnitOf(price);
+    Amount tenths = RoundDiv(price, Thousands(k) / 10);
+    if (tenths >= 10000 && k < 6) tenths = RoundDiv(price, Thousands(++k) / 10);
+    return WithTenths(tenths, UnitName(k));
+}
+
+std::string CompactAmountText(Amount amount) {
+    if (amount < 1000) return std::to_string(amount);
+    int k = UnitOf(amount);
+    for (;; ++k) {
+        const Amount unit = Thousands(k);
+        const std::string name = UnitName(k);
+        if (name.size() == 1) {
+            const Amount tenths = RoundDiv(amount, unit / 10);
+            if (tenths < 100) return WithTenths(tenths, name);
+            const Amount whole = RoundDiv(amount, unit);
+            if (whole < 1000 || k == 6) return std::to_string(whole) + name;
+            continue;
+        }
+        const Amount whole = RoundDiv(amount, unit);
+        if (whole < 100 || k == 6) return std::to_string(whole) + name;
+        // Three digits and two letters do not fit in four characters: one digit and the power of ten.
+        const Amount mantissa = RoundDiv(amount, unit * 100);
+        if (mantissa < 10) return std::to_string(mantissa) + "e" + std::to_string(3 * k + 2);
+    }
 }

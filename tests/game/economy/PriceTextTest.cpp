@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <locale>
 
 #include "game/economy/Culture.h"
 #include "game/economy/Manager.h"
+#include "game/economy/PriceText.h"
 
 namespace {
 
@@ -24,12 +26,16 @@ struct CultureGuard {
 TEST(PriceTextTest, AmountsInThePointLocale) {
     CultureGuard guard;
     Culture::Use(std::locale::classic());
-    const std::pair<int, const char*> cases[] = {
+    const std::pair<Amount, const char*> cases[] = {
         {0, "0"},          {-5, "-5"},         {-2500, "-2500"},     {999, "999"},       {1000, "1K"},
         {1049, "1K"},      {1050, "1.1K"},     {1250, "1.3K"},       {1350, "1.4K"},     {12345, "12.3K"},
-        {99950, "100K"},   {999999, "1000K"},  {2560000, "2560K"},   {1000100, "1000.1K"},
-        // The quotient is single precision: INT_MAX / 1000 is held as 2147483.75.
-        {INT_MAX, "2147483.8K"},
+        {99950, "100K"},   {999900, "999.9K"}, {999999, "1000K"},    {-3000000, "-3000000"},
+        // From a million on: M, B, T, then two letters, rounded half away from zero.
+        {1000000, "1M"},   {1000100, "1M"},    {1049999, "1M"},      {1050000, "1.1M"},  {1500000, "1.5M"},
+        {2560000, "2.6M"}, {999949999, "999.9M"}, {999950000, "1B"}, {INT_MAX, "2.1B"},
+        {2147483648LL, "2.1B"}, {2100000000, "2.1B"}, {1234567890123LL, "1.2T"},
+        {999950000000000LL, "1aa"}, {1500000000000000LL, "1.5aa"}, {1000000000000000000LL, "1ab"},
+        {INT64_MAX, "9.2ab"}, {INT64_MIN, "-9223372036854775808"},
     };
     for (const auto& [amount, text] : cases) EXPECT_EQ(Manager::GetPriceText(amount), text) << amount;
 }
@@ -42,6 +48,8 @@ TEST(PriceTextTest, DecimalSeparatorFollowsTheLocale) {
     EXPECT_EQ(Manager::GetPriceText(12345), "12,3K");
     EXPECT_EQ(Manager::GetPriceText(2000), "2K");
     EXPECT_EQ(Manager::GetPriceText(999), "999");
+    EXPECT_EQ(Manager::GetPriceText(1500000), "1,5M");
+    EXPECT_EQ(CompactAmountText(1500000), "1,5M");
 }
 
 TEST(PriceTextTest, UserLocaleThatIsUnsetOrUnknownGivesAPoint) {
@@ -56,4 +64,35 @@ TEST(PriceTextTest, UserLocaleThatIsUnsetOrUnknownGivesAPoint) {
     if (before) setenv("LC_ALL", saved.c_str(), 1);
     else unsetenv("LC_ALL");
     Culture::UseUserLocale();
+}
+
+// Ball and bumper labels: at most four characters and three significant digits at every
+// amount, the unit moving up where rounding reaches a thousand of the one below.
+TEST(PriceTextTest, CompactLabelsFitFourCharacters) {
+    CultureGuard guard;
+    Culture::Use(std::locale::classic());
+    const std::pair<Amount, const char*> cases[] = {
+        {0, "0"},           {7, "7"},              {999, "999"},          {1000, "1K"},
+        {1049, "1K"},       {1050, "1.1K"},        {9949, "9.9K"},        {9950, "10K"},
+        {24000, "24K"},     {24499, "24K"},        {24500, "25K"},        {999499, "999K"},
+        {999500, "1M"},     {999999, "1M"},        {1000000, "1M"},       {1500000, "1.5M"},
+        {123456789, "123M"}, {2147483647, "2.1B"}, {999500000000LL, "1T"}, {999499999999999LL, "999T"},
+        {999500000000000LL, "1aa"}, {12300000000000000LL, "12aa"}, {99400000000000000LL, "99aa"},
+        {99500000000000000LL, "1e17"}, {949999999999999999LL, "9e17"}, {950000000000000000LL, "1ab"},
+        {INT64_MAX, "9ab"},
+    };
+    for (const auto& [amount, text] : cases) EXPECT_EQ(CompactAmountText(amount), text) << amount;
+
+    // Every decade boundary and its neighbours, up to the largest amount.
+    auto significant = [](const std::string& s) {
+        int digits = 0;
+        for (char c : s.substr(0, s.find('e'))) digits += c >= '0' && c <= '9';
+        return digits;
+    };
+    for (Amount p = 1; p <= INT64_MAX / 10; p *= 10)
+        for (Amount n : {p - 1, p, p + p / 2, 5 * p - 1, 5 * p, 10 * p - 1}) {
+            const std::string s = CompactAmountText(n);
+            EXPECT_LE(s.size(), 4u) << n << " -> " << s;
+            EXPECT_LE(significant(s), 3) << n << " -> " << s;
+        }
 }
