@@ -169,7 +169,7 @@ bool AutoplayBot::PlanPlace(Level& level) {
     // A nail hides itself while a bumper sits on it; one the bot could not drop on waits.
     for (size_t i = 0; i < view.spots.size(); ++i) {
         const Nail* n = level.nails()[i].Get();
-        if (!n || !n->Object().ActiveInHierarchy() || Blocked(n)) view.spots[i].bumper = std::max(view.spots[i].bumper, 1);
+        if (!n || !n->Object().ActiveInHierarchy() || Blocked(n)) view.spots[i].bumper = std::max<Amount>(view.spots[i].bumper, 1);
     }
     const std::optional<size_t> spot = _policy->ChooseNail(view, source->currentNumber());
     Vec2 from;
@@ -222,18 +222,18 @@ AutoplayView AutoplayBot::View(Level& level) const {
     }
 
     auto shown = [](platform::Button* b) { return b && b->Object().ActiveInHierarchy(); };
-    auto offer = [&](AutoplayView::Kind kind, platform::Button* button, int price, int spot = -1) {
+    auto offer = [&](AutoplayView::Kind kind, platform::Button* button, Amount price, int spot = -1) {
         if (!shown(button)) return;
         v.offers.push_back({kind, price, button->Interactable() && !Blocked(button), button, spot});
     };
-    auto unlockPrice = [&](const std::vector<std::int32_t>& list, int count) {
-        return list.empty() ? std::numeric_limits<int>::max() : data->UnlockPrice(list, count, manager->levelIndex());
+    auto unlockPrice = [&](const std::vector<Amount>& list, int count) {
+        return list.empty() ? kMaxAmount : data->UnlockPrice(list, count, manager->levelIndex());
     };
     const Manager::HudButtons hud = manager->hudButtons();
     offer(AutoplayView::Kind::Bumper, hud.addBumper, data->AddBumperPrice(manager->bumperCountLevel()));
     offer(AutoplayView::Kind::BallNumber, hud.addNumber, data->BallNumberPrice(manager->ballNumberLevel()));
     offer(AutoplayView::Kind::Speed, hud.addSpeed, data->ShootSpeedPrice(manager->speedLevel()));
-    const int nailPrice = unlockPrice(data->bumperBoxUnlockPriceList, manager->unlockBumperBoxCount());
+    const Amount nailPrice = unlockPrice(data->bumperBoxUnlockPriceList, manager->unlockBumperBoxCount());
     for (size_t i = 0; i < nails.size(); ++i) {
         Nail* n = nails[i].Get();
         if (n && !n->isUnlock())
@@ -408,7 +408,7 @@ double AutoplayBot::ForecastWorth(const Level& level) const {
     const PhysicsSimulator* preview = level.simulateLine();
     const Manager* manager = _manager.Get();
     if (!preview || !manager) return 0;
-    double number = manager->ballNumber(), copies = 1;
+    double number = static_cast<double>(manager->ballNumber()), copies = 1;
     std::vector<const void*> met;
     std::array<platform::Collider*, 8> hits{};
     for (const auto& ref : preview->forecastPoints()) {
@@ -421,7 +421,7 @@ double AutoplayBot::ForecastWorth(const Level& level) const {
             if (const Bump* b = o.GetBehaviourInParent<Bump>(); Alive(b) && b->parentNail()) {
                 if (std::find(met.begin(), met.end(), b) != met.end()) continue;
                 met.push_back(b);
-                number += b->currentNumber();
+                number += static_cast<double>(b->currentNumber());
             } else if (const MultipleArea* area = o.GetBehaviourInParent<MultipleArea>()) {
                 if (std::find(met.begin(), met.end(), area) != met.end()) continue;
                 met.push_back(area);

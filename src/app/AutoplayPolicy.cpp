@@ -6,7 +6,7 @@
 
 namespace app {
 
-std::optional<size_t> AutoplayPolicy::ChooseNail(const AutoplayView& view, int) const {
+std::optional<size_t> AutoplayPolicy::ChooseNail(const AutoplayView& view, Amount) const {
     std::optional<size_t> best;
     for (size_t i = 0; i < view.spots.size(); ++i) {
         const auto& s = view.spots[i];

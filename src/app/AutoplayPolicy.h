@@ -24,7 +24,7 @@ public:
     virtual std::optional<size_t> ChoosePurchase(const AutoplayView& view) = 0;
     // The free unlocked nail (an index into view.spots) for a tray bumper of `number`, or
     // nothing. By default the highest one, where most balls pass.
-    virtual std::optional<size_t> ChooseNail(const AutoplayView& view, int number) const;
+    virtual std::optional<size_t> ChooseNail(const AutoplayView& view, Amount number) const;
 
     // Names of the shipped policies: "saver", "greedy", "value".
     static const std::vector<std::string>& Names();

@@ -1,6 +1,8 @@
 #pragma once
 #include <vector>
 
+#include "game/economy/Amount.h"
+
 namespace platform {
 class Button;
 }
@@ -15,7 +17,7 @@ struct AutoplayView {
     // A purchase or unlock button on screen, with the price it shows.
     struct Offer {
         Kind kind;
-        int price;
+        Amount price;
         bool clickable;  // the button takes a press now (money enough, and room for a bumper)
         platform::Button* button;
         int spot = -1;  // for a nail unlock: its entry in `spots`
@@ -24,22 +26,22 @@ struct AutoplayView {
     struct Spot {
         float height;         // world y: higher nails meet the balls first
         bool unlocked;
-        int bumper;           // number of the bumper on it, 0 when it is free
+        Amount bumper;        // number of the bumper on it, 0 when it is free
         double passesPerSecond;  // balls seen passing within a bumper's reach of it
     };
 
-    int money = 0;
+    Amount money = 0;
     double income = 0;          // money earned per second over the last half minute
     double goalLeft = 0;        // money still to earn before the level's goal (the goal bar)
     double shotsPerSecond = 0;  // volleys times unlocked shooters, at the cadence the shots come
-    int ballNumber = 0;         // the HUD's ball number
-    int ballNumberStep = 0;     // what one ball-number purchase adds to it
-    int newBumperNumber = 0;    // the HUD's number of a bought bumper
+    Amount ballNumber = 0;      // the HUD's ball number
+    Amount ballNumberStep = 0;  // what one ball-number purchase adds to it
+    Amount newBumperNumber = 0; // the HUD's number of a bought bumper
     float speedFactor = 1;      // what one shot-speed purchase multiplies the interval by
     bool speedMaxed = false;    // the speed button shows "Max"
     int unlockedShooters = 1;
     bool trayFull = false;
-    std::vector<int> tray;      // numbers of the bumpers waiting in the tray
+    std::vector<Amount> tray;   // numbers of the bumpers waiting in the tray
     std::vector<Spot> spots;
     std::vector<Offer> offers;  // every purchase button shown, clickable or not
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/ChartFrame.h"
+#include "game/economy/PriceText.h"
 #include "platform/math/Color.h"
 
 namespace app {
@@ -54,14 +55,7 @@ void DashedVertical(Painter& p, float x, float y0, float y1, Color c) {
 
 }  // namespace
 
-std::string BalancePlot::AmountText(double amount) {
-    static const char* const kSuffix[] = {"", "K", "M", "G"};
-    int i = 0;
-    while (amount >= 1000 && i < 3) amount /= 1000, ++i;
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g%s", std::round(amount * 10) / 10, kSuffix[i]);
-    return buffer;
-}
+std::string BalancePlot::AmountText(double amount) { return PriceText(SaturatingTruncate(amount)); }
 
 bool BalancePlot::Write(const std::vector<BalanceRecorder::Row>& rows,
                         const std::vector<BalanceRecorder::Completion>& completions, const std::filesystem::path& file,
@@ -129,9 +123,10 @@ bool BalancePlot::Write(const std::vector<BalanceRecorder::Row>& rows,
             const auto& b = rows[i];
             if (a.level != b.level) continue;
             const Color c = LevelColor(b.level);
-            if (pass == 0) p.Line({X(a.time), Y(a.money)}, {X(b.time), Y(b.money)}, 1.5f, Lighter(c));
+            if (pass == 0) p.Line({X(a.time), Y(static_cast<double>(a.money))}, {X(b.time), Y(static_cast<double>(b.money))}, 1.5f, Lighter(c));
             else if (a.playing && b.playing)
-                p.Line({X(a.time), Y(a.totalMoney)}, {X(b.time), Y(b.totalMoney)}, 3.5f, c);
+                p.Line({X(a.time), Y(static_cast<double>(a.totalMoney))}, {X(b.time), Y(static_cast<double>(b.totalMoney))}, 3.5f,
+                       c);
         }
     }
 

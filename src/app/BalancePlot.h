@@ -21,7 +21,7 @@ public:
                       const std::vector<BalanceRecorder::Completion>& completions, const std::filesystem::path& file,
                       std::string& error);
 
-    // Axis text of a money amount: 1, 10, 100, 1K, 10K, 100K, 1M, ...
+    // Axis text of a money amount, in the game's own amount form: 1, 10, 100, 1K, ... 1M, 1B, ...
     static std::string AmountText(double amount);
 };
 

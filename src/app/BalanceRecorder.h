@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "game/economy/Amount.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Runtime.h"
 
@@ -21,8 +22,8 @@ public:
     struct Snapshot {
         bool found = false;  // a game manager is in the main scene
         int levelIndex = 0;
-        int money = 0;
-        int totalMoney = 0;
+        Amount money = 0;
+        Amount totalMoney = 0;
         int ballsAlive = 0;
         int cashBodies = 0;
         int bumpers = 0;  // active bumpers of the current level
@@ -42,8 +43,8 @@ public:
         double time;  // game seconds since the run started
         int level;    // the level in play: completions so far + 1
         int levelIndex;
-        int money;
-        int totalMoney;
+        Amount money;
+        Amount totalMoney;
         int purchases;  // purchases and unlocks since the run started
         // In play (not sliding in, nor ending): balls of an ended level still pay in until the
         // level's progress is reset, and that money counts towards no level.

@@ -19,18 +19,21 @@ double Passes(const AutoplayView& v, const Spot& s) {
     return std::max(s.passesPerSecond, kUnseenShare * v.shotsPerSecond);
 }
 
+// Amounts in the policy's real arithmetic.
+double Real(Amount a) { return static_cast<double>(a); }
+
 // What the multiplier areas make of a ball's number on average: the observed income over the
 // money the balls and bumpers would bring without them.
 double Multiplier(const AutoplayView& v) {
-    double base = v.shotsPerSecond * v.ballNumber;
+    double base = v.shotsPerSecond * Real(v.ballNumber);
     for (const Spot& s : v.spots)
-        if (s.bumper > 0) base += s.passesPerSecond * s.bumper;
+        if (s.bumper > 0) base += s.passesPerSecond * Real(s.bumper);
     if (base <= 0 || v.income <= 0) return 1;
     return std::max(1.0, v.income / base);
 }
 
 // The income, or before any was measured what the balls alone should bring.
-double Income(const AutoplayView& v) { return std::max(v.income, v.shotsPerSecond * v.ballNumber); }
+double Income(const AutoplayView& v) { return std::max(v.income, v.shotsPerSecond * Real(v.ballNumber)); }
 
 }  // namespace
 
@@ -38,7 +41,7 @@ double ValuePolicy::Gain(const AutoplayView& v, size_t i) {
     const auto& o = v.offers[i];
     const double m = Multiplier(v);
     switch (o.kind) {
-        case Kind::BallNumber: return v.shotsPerSecond * v.ballNumberStep * m;
+        case Kind::BallNumber: return v.shotsPerSecond * Real(v.ballNumberStep) * m;
         case Kind::Speed: return v.speedMaxed || v.speedFactor <= 0 ? 0 : Income(v) * (1 / v.speedFactor - 1);
         case Kind::Shooter: return Income(v) / std::max(1, v.unlockedShooters);
         case Kind::Bumper: {
@@ -48,20 +51,20 @@ double ValuePolicy::Gain(const AutoplayView& v, size_t i) {
             for (const Spot& s : v.spots)
                 if (s.unlocked && s.bumper == 0) free.push_back(Passes(v, s));
             std::sort(free.begin(), free.end(), std::greater<>());
-            if (v.tray.size() < free.size()) return free[v.tray.size()] * v.newBumperNumber * m;
+            if (v.tray.size() < free.size()) return free[v.tray.size()] * Real(v.newBumperNumber) * m;
             // No nail left for it: dropped on an equal field bumper it doubles that one.
             double best = 0;
             for (const Spot& s : v.spots)
-                if (s.bumper == v.newBumperNumber) best = std::max(best, Passes(v, s) * s.bumper * m);
+                if (s.bumper == v.newBumperNumber) best = std::max(best, Passes(v, s) * Real(s.bumper) * m);
             return best;
         }
         case Kind::Nail: {
             if (o.spot < 0 || static_cast<size_t>(o.spot) >= v.spots.size()) return 0;
             // A tray bumper with nowhere to go takes it; otherwise a new bumper will.
-            int number = v.newBumperNumber;
+            Amount number = v.newBumperNumber;
             if (static_cast<int>(v.tray.size()) > v.FreeNails())
                 number = *std::max_element(v.tray.begin(), v.tray.end());
-            return Passes(v, v.spots[static_cast<size_t>(o.spot)]) * number * m;
+            return Passes(v, v.spots[static_cast<size_t>(o.spot)]) * Real(number) * m;
         }
     }
     return 0;
@@ -71,12 +74,12 @@ double ValuePolicy::PaybackSeconds(const AutoplayView& v, size_t i) {
     const auto& o = v.offers[i];
     const double gain = Gain(v, i);
     if (gain <= 0) return std::numeric_limits<double>::infinity();
-    double cost = o.price;
+    double cost = Real(o.price);
     // A nail pays only with a bumper on it: one to buy unless the tray holds one without a nail.
     if (o.kind == Kind::Nail && static_cast<int>(v.tray.size()) <= v.FreeNails())
         for (const auto& b : v.offers)
-            if (b.kind == Kind::Bumper) cost += b.price;
-    const double wait = std::max(0.0, o.price - static_cast<double>(v.money)) / Income(v);
+            if (b.kind == Kind::Bumper) cost += Real(b.price);
+    const double wait = std::max(0.0, Real(o.price) - Real(v.money)) / Income(v);
     return wait + cost / gain;
 }
 
@@ -92,7 +95,7 @@ std::optional<size_t> ValuePolicy::ChoosePurchase(const AutoplayView& v) {
         // Paid for but refused (the tray is full, or something covers the button): not an option.
         if (!o.clickable && o.price <= v.money) continue;
         const double gain = Gain(v, i);
-        if (gain <= 0 || o.price / gain > secondsLeft) continue;
+        if (gain <= 0 || Real(o.price) / gain > secondsLeft) continue;
         const double seconds = PaybackSeconds(v, i);
         if (seconds < bestSeconds) bestSeconds = seconds, best = i;
     }
@@ -100,7 +103,7 @@ std::optional<size_t> ValuePolicy::ChoosePurchase(const AutoplayView& v) {
     return std::nullopt;  // the best buy is worth waiting for
 }
 
-std::optional<size_t> ValuePolicy::ChooseNail(const AutoplayView& v, int) const {
+std::optional<size_t> ValuePolicy::ChooseNail(const AutoplayView& v, Amount) const {
     std::optional<size_t> best;
     for (size_t i = 0; i < v.spots.size(); ++i) {
         const Spot& s = v.spots[i];

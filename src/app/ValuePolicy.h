@@ -17,7 +17,7 @@ class ValuePolicy final : public AutoplayPolicy {
 public:
     std::string_view Name() const override { return "value"; }
     std::optional<size_t> ChoosePurchase(const AutoplayView& view) override;
-    std::optional<size_t> ChooseNail(const AutoplayView& view, int number) const override;
+    std::optional<size_t> ChooseNail(const AutoplayView& view, Amount number) const override;
 
     // Money per second that offer `i` of `view` would add, by the estimate above.
     static double Gain(const AutoplayView& view, size_t i);

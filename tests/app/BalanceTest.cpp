@@ -232,6 +232,6 @@ TEST(BalancePlot, DrawsEachLevelInItsColourOverItsOwnTime) {
 
 TEST(BalancePlot, AmountTextOfTheMoneyAxis) {
     const std::pair<double, const char*> cases[] = {
-        {1, "1"}, {100, "100"}, {1000, "1K"}, {2500, "2.5K"}, {1e6, "1M"}, {2.5e6, "2.5M"}, {1e9, "1G"}};
+        {1, "1"}, {100, "100"}, {1000, "1K"}, {2500, "2.5K"}, {1e6, "1M"}, {2.5e6, "2.5M"}, {1e9, "1B"}, {1e15, "1aa"}, {1e18, "1ab"}};
     for (const auto& [amount, text] : cases) EXPECT_EQ(app::BalancePlot::AmountText(amount), text) << amount;
 }

@@ -151,7 +151,7 @@ TEST(HeadlessHost, ABrokenGameSceneOrTuningRecordStopsTheRunWithStatusTwo) {
         {"scenes/Game.json", R"({"name": "Game", "scale": 1e400})", "Game.json"},
         {"levels/Level2.json", R"({"name": "Level2", "position": [0, 1e39, 0]})", "position"},
         {"PlayerData.json", R"({"initMoney": 1e39})", "initMoney"},
-        {"PlayerData.json", R"({"_goalMoney": [1, 4294967296]})", "_goalMoney"},
+        {"PlayerData.json", R"({"_goalMoney": [1, 9223372036854775808]})", "_goalMoney"},
     };
     for (const auto& c : cases) {
         testsupport::TempFolder dir;

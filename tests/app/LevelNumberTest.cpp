@@ -24,7 +24,7 @@ nlohmann::json ShippedTuning() {
     return nlohmann::json::parse(in);
 }
 
-nlohmann::json ManagerRecord(int levelIndex, int totalMoney) {
+nlohmann::json ManagerRecord(int levelIndex, std::int64_t totalMoney) {
     return {{"CurrentMoney", 0},       {"BumperCountLevel", 1},     {"BallNumberLevel", 1},
             {"ShotSpeedLevel", 1},     {"UnlockBumperBoxCount", 0}, {"UnlockShooterCount", 0},
             {"LevelIndex", levelIndex}, {"TotalMoney", totalMoney}};
@@ -39,7 +39,7 @@ nlohmann::json ManagerRecord(int levelIndex, int totalMoney) {
 TEST(LevelNumber, TitleCountsLevelsInPlayOrderAcrossTheCycle) {
     const nlohmann::json tuning = ShippedTuning();
     const int files = static_cast<int>(tuning["_goalMoney"].size());
-    const int lastGoal = tuning["_goalMoney"].back().get<int>();
+    const std::int64_t lastGoal = tuning["_goalMoney"].back().get<std::int64_t>();
     struct Case {
         const char* what;
         nlohmann::json manager, progress;  // null: no record

@@ -60,6 +60,7 @@ public:
     }
 
     void Visit(const char* n, int& v) override { Take(_ints, n, v); }
+    void Visit(const char* n, std::int64_t& v) override { Take(_ints, n, v); }
     void Visit(const char* n, float& v) override { Take(_floats, n, v); }
     void Visit(const char* n, bool& v) override { Take(_bools, n, v); }
     void Visit(const char* n, std::string& v) override { Take(_strings, n, v); }
@@ -67,6 +68,7 @@ public:
     void Visit(const char* n, platform::Vec3& v) override { Take(_vec3s, n, v); }
     void Visit(const char* n, platform::Color&) override { _declared.insert(n); }
     void Visit(const char* n, std::vector<int>&) override { _declared.insert(n); }
+    void Visit(const char* n, std::vector<std::int64_t>&) override { _declared.insert(n); }
     void Visit(const char* n, std::vector<float>&) override { _declared.insert(n); }
     void Visit(const char* n, std::vector<std::string>& v) override { Take(_stringLists, n, v); }
     void Visit(const char* n, std::vector<platform::Color>&) override { _declared.insert(n); }

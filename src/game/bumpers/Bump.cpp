@@ -74,7 +74,7 @@ int Bump::index() const {
     return -1;
 }
 
-void Bump::Init(Level* level, Box* box, Nail* nail, int initNumber) {
+void Bump::Init(Level* level, Box* box, Nail* nail, Amount initNumber) {
     TakeCreationState();
     if (box) {
         _parentNail.Reset();
@@ -83,7 +83,7 @@ void Bump::Init(Level* level, Box* box, Nail* nail, int initNumber) {
     if (nail) _parentNail = nail;
     _level = level;
     if (_collider) _collider->SetTrigger(box != nullptr);
-    if (initNumber > 0) _currentNumber = initNumber * _initNumberRatio;
+    if (initNumber > 0) _currentNumber = SaturatingMul(initNumber, _initNumberRatio);
     ShowNumber();
     SetRangeLine(false);
     if (_parentNail) {
@@ -216,7 +216,7 @@ void Bump::TryOverlapSphere() {
 
 void Bump::Merge() {
     // Doubling stops at the largest number instead of overflowing.
-    _currentNumber = _currentNumber > INT_MAX / 2 ? INT_MAX : _currentNumber * 2;
+    _currentNumber = SaturatingMul(_currentNumber, 2);
     ShowNumber();
     platform::Tween::PunchScale(Object(), kSlotPunch, kSlotPunchDuration, 10, 1);
     if (_mergeEffect) _mergeEffect->Play();
@@ -296,9 +296,9 @@ void Bump::SaveData() {
         .Commit();
 }
 
-void Bump::LoadData(const platform::SaveReader& reader, int startNumber) {
+void Bump::LoadData(const platform::SaveReader& reader, Amount startNumber) {
     Object().SetPosition(reader.ReadVec3(SaveNames::kPosition));
-    RecordValue::Int(reader, SaveNames::kCurrentNumber, _currentNumber, 1, INT_MAX, startNumber, true);
+    RecordValue::Int(reader, SaveNames::kCurrentNumber, _currentNumber, 1, kMaxAmount, startNumber, true);
     ShowNumber();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 
+#include "game/economy/Amount.h"
 #include "game/field/PreviewShape.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
@@ -35,7 +36,7 @@ public:
 
     // Attaches the bumper to its level and to a box or a nail (either may be null) and sets its
     // number: initNumber > 0 becomes initNumber x _initNumberRatio, otherwise the number stays.
-    void Init(Level* level, Box* box, Nail* nail, int initNumber);
+    void Init(Level* level, Box* box, Nail* nail, Amount initNumber);
     // What the trajectory preview copies of this bumper: position, overall scale, trigger flag
     // and own active flag.
     PreviewShape previewShape() const;
@@ -48,10 +49,10 @@ public:
     void SaveData();
     // Position and number from a slot record; a number below 1 or beyond 32 bits is refused with
     // a warning and `startNumber` (the level's starting bumper number) is used.
-    void LoadData(const platform::SaveReader& reader, int startNumber);
+    void LoadData(const platform::SaveReader& reader, Amount startNumber);
     void ResetData();
 
-    int currentNumber() const { return _currentNumber; }
+    Amount currentNumber() const { return _currentNumber; }
     Box* containerBox() const { return _containerBox.Get(); }
     Nail* parentNail() const { return _parentNail.Get(); }
     platform::Collider* collider() const { return _collider.Get(); }
@@ -96,7 +97,7 @@ private:
     // Results of the drag and release searches, reused and never cleared: entries past a
     // search's hits keep what earlier searches wrote. Handles, so a destroyed collider reads empty.
     std::array<platform::Ref<platform::Collider>, 3> _overlapColliders;
-    int _currentNumber = 1;
+    Amount _currentNumber = 1;
     platform::Color _bumpColor{0.658f, 0.457f, 0.858f, 1.0f};
     float _duration = 0.15f;
     platform::Color _originColor{};

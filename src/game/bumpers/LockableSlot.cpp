@@ -28,7 +28,7 @@ void LockableSlot::ShowLook() {
     if (_lockRoot) _lockRoot->SetActive(!_isUnlock);
 }
 
-void LockableSlot::SetPrice(int price, bool canUnlock) {
+void LockableSlot::SetPrice(Amount price, bool canUnlock) {
     if (_isUnlock && _rules.priceOnlyWhileLocked) return;
     if (_unlockButton) _unlockButton->SetInteractable(canUnlock);
     if (_priceText) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "game/economy/Amount.h"
 #include "platform/core/Ref.h"
 #include "platform/math/Color.h"
 
@@ -35,7 +36,7 @@ public:
     bool isUnlock() const { return _isUnlock; }
     // The locked look's price (without "$") and button, white when it can be paid. An unaffordable
     // button does not unlock but still catches touches: a press there aims, a tap is refused.
-    void SetPrice(int price, bool canUnlock);
+    void SetPrice(Amount price, bool canUnlock);
     // Logs "Unlock: " and `objectName`, unlocks, shows the unlocked look and saves the flag in
     // `record`. False, and nothing changes, when the slot was unlocked already.
     bool Unlock(const std::string& objectName, const std::string& record);

@@ -24,7 +24,7 @@ void Nail::SetRangeLine(bool isShow) {
     if (_rangeLine) _rangeLine->SetActive(isShow && isUnlock());
 }
 
-void Nail::SetPrice(int price, bool canUnlock) { _slot.SetPrice(price, canUnlock); }
+void Nail::SetPrice(Amount price, bool canUnlock) { _slot.SetPrice(price, canUnlock); }
 
 void Nail::Unlock() { _slot.Unlock(Object().Name(), RecordName()); }
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "game/bumpers/LockableSlot.h"
+#include "game/economy/Amount.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
 
@@ -25,7 +26,7 @@ public:
     void SetRangeLine(bool isShow);
     // The locked look's price (without "$") and button; nothing on an unlocked nail.
     // An unaffordable button does not unlock, but still catches touches (to aim, and to refuse a tap).
-    void SetPrice(int price, bool canUnlock);
+    void SetPrice(Amount price, bool canUnlock);
     // Unlocks and saves the flag; nothing when already unlocked. The caller has paid.
     void Unlock();
     void ResetData();

@@ -34,7 +34,7 @@ void Shooter::PlayEffect() {
     if (_effect) _effect->Play();
 }
 
-void Shooter::SetPrice(int price, bool canUnlock) { _slot.SetPrice(price, canUnlock); }
+void Shooter::SetPrice(Amount price, bool canUnlock) { _slot.SetPrice(price, canUnlock); }
 
 void Shooter::Unlock() {
     if (_slot.Unlock(Object().Name(), RecordName())) PlayEffect();

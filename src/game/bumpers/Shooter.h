@@ -2,6 +2,7 @@
 #include <string>
 
 #include "game/bumpers/LockableSlot.h"
+#include "game/economy/Amount.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
 #include "platform/math/Vec3.h"
@@ -26,7 +27,7 @@ public:
     void PlayShotAnimation();
     void PlayEffect();
     // Price label and unlock button; applied whether locked or not.
-    void SetPrice(int price, bool canUnlock);
+    void SetPrice(Amount price, bool canUnlock);
     // Logs (also when already unlocked), unlocks, saves the flag and plays the effect. The
     // caller has paid.
     void Unlock();

@@ -48,12 +48,11 @@ void AwayEarnings::Fields(platform::FieldVisitor& f) {
     f("_timeText", _timeText);
 }
 
-int AwayEarnings::Payment(double ratePerSecond, double ratio, double capSeconds, std::int64_t absenceSeconds) {
+Amount AwayEarnings::Payment(double ratePerSecond, double ratio, double capSeconds, std::int64_t absenceSeconds) {
     if (absenceSeconds <= kMinAbsenceSeconds || absenceSeconds > kMaxAbsenceSeconds) return 0;
     if (!(ratePerSecond > 0) || !(ratio > 0) || !(capSeconds > 0)) return 0;
     const double paid = ratePerSecond * ratio * std::min(static_cast<double>(absenceSeconds), capSeconds);
-    if (!(paid < static_cast<double>(INT_MAX))) return INT_MAX;
-    return static_cast<int>(std::floor(paid));
+    return SaturatingTruncate(std::floor(paid));
 }
 
 std::int64_t AwayEarnings::WallClockSeconds() const {
@@ -108,7 +107,7 @@ void AwayEarnings::OfferAbsence(std::int64_t absenceSeconds) {
     if (!data || absenceSeconds <= 0) return;
     const std::int64_t away = std::min(_awaySeconds + absenceSeconds, kMaxAbsenceSeconds);
     const double rate = std::min<double>(incomePerSecond(), maxRatePerSecond());
-    const int offered = Payment(rate, data->awayEarningsRatio, data->awayEarningsCapSeconds, away);
+    const Amount offered = Payment(rate, data->awayEarningsRatio, data->awayEarningsCapSeconds, away);
     if (offered <= 0) return;
     _awaySeconds = away;
     _offered = offered;
@@ -137,10 +136,10 @@ void AwayEarnings::Measure(float seconds) {
     const Manager* manager = _manager.Get();
     if (!manager) return;
     // The earned total only grows within a level; at a completion it starts again from 0.
-    const int total = manager->totalMoneyCount();
-    const int earned = total >= _lastTotal ? total - _lastTotal : total;
+    const Amount total = manager->totalMoneyCount();
+    const Amount earned = total >= _lastTotal ? total - _lastTotal : total;
     _lastTotal = total;
-    _perSecond[static_cast<size_t>(_current)] += earned;
+    _perSecond[static_cast<size_t>(_current)] += static_cast<double>(earned);
     for (_secondTime += seconds; _secondTime >= 1; _secondTime -= 1) {
         _measured = std::min(_measured + 1, kWindowSeconds);
         _current = (_current + 1) % kWindowSeconds;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "game/economy/Amount.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
 
@@ -45,15 +46,15 @@ public:
     void SetWallClock(std::function<std::int64_t()> clock) { _wallClock = std::move(clock); }
 
     // The money the open panel offers; 0 when nothing is offered.
-    int offered() const { return _offered; }
+    Amount offered() const { return _offered; }
     // Money per second of play over the measured window, or the saved rate until 30 s are measured.
     float incomePerSecond() const;
     // The most the level in play can earn per second: its goal over kMinMeasuredSeconds.
     double maxRatePerSecond() const;
 
     // What an absence of `absenceSeconds` pays at `ratePerSecond`: nothing up to a minute or past
-    // a year (a clock that jumped), at most `capSeconds` of it, and at most the largest 32-bit amount.
-    static int Payment(double ratePerSecond, double ratio, double capSeconds, std::int64_t absenceSeconds);
+    // a year (a clock that jumped), at most `capSeconds` of it, and at most the largest amount.
+    static Amount Payment(double ratePerSecond, double ratio, double capSeconds, std::int64_t absenceSeconds);
 
     static constexpr std::int64_t kMinAbsenceSeconds = 60;
     static constexpr std::int64_t kMaxAbsenceSeconds = 366LL * 24 * 3600;
@@ -79,7 +80,7 @@ private:
     platform::Ref<platform::Text> _timeText;
 
     std::function<std::int64_t()> _wallClock;
-    int _offered = 0;
+    Amount _offered = 0;
     std::int64_t _awaySeconds = 0;  // the absence the open offer pays for
     // The loaded record's time (or the clock at start, if later) and the game's run time then.
     std::int64_t _baseTime = 0;
@@ -91,7 +92,7 @@ private:
     int _measured = 0;
     float _secondTime = 0;
     float _sinceSave = 0;
-    int _lastTotal = 0;
+    Amount _lastTotal = 0;
     bool _loaded = false;
     // The wall clock when play was paused (the tab hidden, the window minimised); -1 while playing.
     std::int64_t _pausedAt = -1;

@@ -63,13 +63,6 @@ const bool kBound = (Bind<&Manager::AddBumper>(ClickActions::kAddBumper), Bind<&
 
 constexpr float kLabelTweenSeconds = 0.35f;
 
-// Money and earned totals stop at the ends of the 32-bit range instead of wrapping.
-std::int32_t Saturate(std::int64_t v) {
-    if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-    if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
-
 void Show(const platform::Ref<platform::TextLabel>& label, std::string text) {
     if (label) label->SetText(std::move(text));
 }
@@ -84,7 +77,7 @@ void SetBuyable(const platform::Ref<platform::Button>& button, const platform::R
 constexpr const char* kMaxText = "Max";
 
 // A purchase price label: "$" and the amount, or "Max" once the price has saturated.
-std::string PriceLabel(int price) {
+std::string PriceLabel(Amount price) {
     return PlayerData::Saturated(price) ? std::string(kMaxText) : std::string("$").append(Manager::GetPriceText(price));
 }
 
@@ -134,39 +127,44 @@ platform::SceneObject* Manager::moneyTextRoot() const { return _moneyTextRoot.Ge
 
 platform::SceneObject* Manager::addNumberTextRoot() const { return _addNumberTextRoot.Get(); }
 
-int Manager::ballNumber() const {
-    const std::int64_t ratio = _playerDataRecord ? _playerDataRecord->LevelPriceRatio(_levelIndex) : 1;
-    return Saturate(static_cast<std::int64_t>(_ballNumberLevel) * ratio);
+Amount Manager::ballNumber() const {
+    const Amount ratio = _playerDataRecord ? _playerDataRecord->LevelPriceRatio(_levelIndex) : 1;
+    return SaturatingMul(_ballNumberLevel, ratio);
+}
+
+int Manager::cycle() const {
+    const std::int32_t count = levelCount();
+    return count > 0 ? (_levelNumber - 1) / count : 0;
 }
 
 std::string Manager::GetPriceText(Amount price) { return PriceText(price); }
 
-void Manager::AddMoney(int money) {
-    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) + money);
-    _totalMoneyCount = Saturate(static_cast<std::int64_t>(_totalMoneyCount) + money);
+void Manager::AddMoney(Amount money) {
+    _currentMoney = SaturatingAdd(_currentMoney, money);
+    if (!_earningsClosed) _totalMoneyCount = SaturatingAdd(_totalMoneyCount, money);
     platform::EventBus::Raise(GameEvents::kCash);
     UpdateUi();
 }
 
-void Manager::Pay(int price, std::int32_t& count, const char* event, const std::function<void(::Level&)>& bought) {
+void Manager::Pay(Amount price, std::int32_t& count, const char* event, const std::function<void(::Level&)>& bought) {
     if (PlayerData::Saturated(price)) return;  // past any money: never sold
     ::Level* level = _level();
     if (level) level->UseMoney(price, _currentMoney);
-    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) - price);
+    _currentMoney = SaturatingSub(_currentMoney, price);
     count += 1;
     if (level && bought) bought(*level);
     platform::EventBus::Raise(event);
     UpdateUi();
 }
 
-void Manager::AddMoneyWhileAway(int money) {
-    _currentMoney = Saturate(static_cast<std::int64_t>(_currentMoney) + money);
+void Manager::AddMoneyWhileAway(Amount money) {
+    _currentMoney = SaturatingAdd(_currentMoney, money);
     UpdateUi();
 }
 
 void Manager::AddBumper() {
     if (state() != State::Game || !_playerDataRecord) return;
-    const int price = _playerDataRecord->AddBumperPrice(_bumperCountLevel);
+    const Amount price = _playerDataRecord->AddBumperPrice(_bumperCountLevel);
     if (PlayerData::Saturated(price)) return;  // past any money: never sold
     // The bumper goes into its box before the money leaves the pile.
     if (::Level* level = _level()) level->CreateBumper();
@@ -217,9 +215,9 @@ void Manager::UpdateUi() {
 
 void Manager::RefreshHud() {
     const PlayerData& data = *_playerDataRecord;
-    const int bumperPrice = data.AddBumperPrice(_bumperCountLevel);
-    const int numberPrice = data.BallNumberPrice(_ballNumberLevel);
-    const int speedPrice = data.ShootSpeedPrice(_speedLevel);
+    const Amount bumperPrice = data.AddBumperPrice(_bumperCountLevel);
+    const Amount numberPrice = data.BallNumberPrice(_ballNumberLevel);
+    const Amount speedPrice = data.ShootSpeedPrice(_speedLevel);
     const bool speedMaxed = _speedLevel > kMaxSpeedLevel;
     ::Level* level = _level();
 
@@ -228,7 +226,7 @@ void Manager::RefreshHud() {
     if (_addNumberPriceText) _addNumberPriceText->SetText(PriceLabel(numberPrice));
     if (_addSpeedPriceText) _addSpeedPriceText->SetText(speedMaxed ? kMaxText : PriceLabel(speedPrice));
 
-    // A price at the 32-bit limit is past what any amount of money pays.
+    // A price at the amount's limit is past what any money pays.
     const bool freeBox = level && level->emptyBoxIndex() >= 0;
     SetBuyable(_addBumperButton, _addBumperPriceText, CanPay(bumperPrice) && freeBox);
     SetBuyable(_addNumberButton, _addNumberPriceText, CanPay(numberPrice));
@@ -237,7 +235,7 @@ void Manager::RefreshHud() {
     Show(_bumperNumberText, GetPriceText(data.initBumperNumber()));
     Show(_ballNumberText, GetPriceText(ballNumber()));
 
-    const int goal = data.LevelGoalMoney(_levelIndex);
+    const Amount goal = data.LevelGoalMoney(_levelIndex);
     if (_goalMoneyCountText) _goalMoneyCountText->SetText(GetPriceText(_totalMoneyCount) + " / " + GetPriceText(goal));
     if (_goalMoneyCountSlider)
         _goalMoneyCountSlider->SetValue(static_cast<float>(_totalMoneyCount) / static_cast<float>(goal));
@@ -285,9 +283,10 @@ void Manager::Prepare() {
     // The finished level has slid out with its popups; none of them floats over the next one.
     ClearPopups();
     Tessoric::Quillmoor::Manager::Prepare();
+    _earningsClosed = false;
     if (!_playerDataRecord) return;
-    _playerDataRecord->SetLevelIndex(_levelIndex);
     CountLevel();
+    _playerDataRecord->SetLevelIndex(_levelIndex, cycle());
     if (::Level* level = _level()) {
         level->Init(this, _playerDataRecord.get());
         level->ShowLevelNumber(_levelNumber);
@@ -338,16 +337,16 @@ platform::Routine Manager::CoFailed() {
     NextLevel(false);
 }
 
-int Manager::_unlockBumperBoxPrice() const {
+Amount Manager::_unlockBumperBoxPrice() const {
     return _playerDataRecord->UnlockPrice(_playerDataRecord->bumperBoxUnlockPriceList, _unlockBumperBoxCount,
                                           _levelIndex);
 }
 
-int Manager::_unlockShooterPrice() const {
+Amount Manager::_unlockShooterPrice() const {
     return _playerDataRecord->UnlockPrice(_playerDataRecord->shooterUnlockPriceList, _unlockShooterCount, _levelIndex);
 }
 
-bool Manager::CanPay(int price) const { return !PlayerData::Saturated(price) && _currentMoney >= price; }
+bool Manager::CanPay(Amount price) const { return !PlayerData::Saturated(price) && _currentMoney >= price; }
 
 ::Level* Manager::_level() const { return dynamic_cast<::Level*>(_currentLevel.Get()); }
 
@@ -382,9 +381,9 @@ void Manager::LoadData() {
         return;
     }
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-    RecordValue::Int(*reader, SaveNames::kCurrentMoney, _currentMoney, 0, kMax, _playerDataRecord->initMoney, false);
+    RecordValue::Int(*reader, SaveNames::kCurrentMoney, _currentMoney, 0, kMaxAmount, _playerDataRecord->initMoney, false);
     RecordValue::Int(*reader, SaveNames::kLevelIndex, _levelIndex, 0, kMax, 0, false);
-    RecordValue::Int(*reader, SaveNames::kTotalMoney, _totalMoneyCount, 0, kMax, 0, false);
+    RecordValue::Int(*reader, SaveNames::kTotalMoney, _totalMoneyCount, 0, kMaxAmount, 0, false);
     // The writer always writes the five counters together; one that is missing or out of range
     // falls back to the counter's starting value (a level of 0 would make the next purchase free).
     // The unlock counts are bounded by the level's nails and shooters once it is prepared.
@@ -395,9 +394,11 @@ void Manager::LoadData() {
     RecordValue::Int(*reader, SaveNames::kUnlockShooterCount, _unlockShooterCount, 0, kMax, 0, true);
 
     // Play reaches an upgrade level by paying the price of the level before it, so a level is
-    // sane while that price was still sold; its own price may have saturated ("Max").
+    // sane while that price was still sold; its own price may have saturated ("Max"). Prices
+    // grow with the cycle, which follows from the level number.
+    LoadProgress();
     PlayerData& data = *_playerDataRecord;
-    data.SetLevelIndex(_levelIndex);
+    data.SetLevelIndex(_levelIndex, cycle());
     const std::pair<const char*, std::int32_t*> levels[] = {
         {SaveNames::kBumperCountLevel, &_bumperCountLevel},
         {SaveNames::kBallNumberLevel, &_ballNumberLevel},
@@ -406,14 +407,13 @@ void Manager::LoadData() {
         // Level 1 is where every level starts; a tuning that prices even it past the limit is shown as such.
         if (*field == 1) continue;
         const std::int32_t paid = *field - 1;
-        const int price = field == &_bumperCountLevel ? data.AddBumperPrice(paid) : data.BallNumberPrice(paid);
+        const Amount price = field == &_bumperCountLevel ? data.AddBumperPrice(paid) : data.BallNumberPrice(paid);
         if (!PlayerData::Saturated(price)) continue;
         RecordValue::Refuse(*reader, key, "holds " + reader->Raw(key) + ", past the last level whose price could be paid",
                             "1");
         *field = 1;
     }
     _checkRestoredUnlocks = true;
-    LoadProgress();
     // The earned total reaches the goal only in the record of a level whose completion was
     // under way when the game stopped: that completion is finished now, as its routine would have.
     if (_totalMoneyCount >= data.LevelGoalMoney(_levelIndex)) FinishStoppedCompletion(*store);
@@ -517,6 +517,7 @@ void Manager::ResetCounters() {
 
 void Manager::ResetData() {
     ResetCounters();
+    _earningsClosed = true;
     // The record already names the level that comes next: a game that stops between here and
     // the next level's first refresh goes on with that level, not a replay of this one.
     SaveData(NextLevelIndex());
@@ -525,14 +526,14 @@ void Manager::ResetData() {
 
 void Manager::UpdateBumperBox() {
     if (::Level* level = _level()) {
-        const int price = _unlockBumperBoxPrice();
+        const Amount price = _unlockBumperBoxPrice();
         level->UpdateBumperBox(price, CanPay(price));
     }
 }
 
 void Manager::UpdateShooter() {
     if (::Level* level = _level()) {
-        const int price = _unlockShooterPrice();
+        const Amount price = _unlockShooterPrice();
         level->UpdateShooter(price, CanPay(price), _unlockShooterCount);
     }
 }

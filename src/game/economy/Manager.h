@@ -46,17 +46,19 @@ public:
     platform::SceneObject* moneyTextRoot() const;
     platform::SceneObject* addNumberTextRoot() const;
     // The number every new ball starts with: ball-number level × the level's price ratio.
-    int ballNumber() const;
+    Amount ballNumber() const;
 
     // The display form of an amount (PriceText).
     static std::string GetPriceText(Amount price);
 
     // A ball reached the goal: adds its number to the money held and to the money earned in the
-    // level (both stop at the largest 32-bit value), then refreshes. Not gated by state.
-    void AddMoney(int money);
+    // level (both stop at the largest amount), then refreshes. Not gated by state. Once a
+    // completed level's progress is reset, a late ball of it adds to the money held only: its
+    // money was earned in the completed level and counts toward no later goal.
+    void AddMoney(Amount money);
     // Money earned while the game was away: added to the money held (not to the level's earned
     // total, so being away never completes a level), then the HUD refresh.
-    void AddMoneyWhileAway(int money);
+    void AddMoneyWhileAway(Amount money);
     // The three purchases; each does nothing unless the state is Game. They trust the HUD's
     // button states and check neither money nor free tray boxes.
     void AddBumper();
@@ -97,8 +99,8 @@ public:
     HudButtons hudButtons() const { return {_addBumperButton.Get(), _addNumberButton.Get(), _addSpeedButton.Get()}; }
 
     // Read access for the level, the HUD and tests.
-    int currentMoney() const { return _currentMoney; }
-    int totalMoneyCount() const { return _totalMoneyCount; }
+    Amount currentMoney() const { return _currentMoney; }
+    Amount totalMoneyCount() const { return _totalMoneyCount; }
     int bumperCountLevel() const { return _bumperCountLevel; }
     int ballNumberLevel() const { return _ballNumberLevel; }
     int speedLevel() const { return _speedLevel; }
@@ -107,6 +109,8 @@ public:
     int levelIndex() const { return _levelIndex; }
     // The level's number in play order, from 1: it goes on counting where the index wraps.
     int levelNumber() const { return _levelNumber; }
+    // Completed passes through the level files before this level, from 0.
+    int cycle() const;
 
 protected:
     // Base Prepare, then hands the level its manager and tuning record and refreshes the HUD.
@@ -118,13 +122,13 @@ protected:
 
 private:
     // Every purchase: the level takes its share of the pile, the money goes down (held at the
-    // 32-bit end), `count` goes up, `bought` does what the purchase brings, listeners hear
+    // amount's end), `count` goes up, `bought` does what the purchase brings, listeners hear
     // `event` and the panel is refreshed.
-    void Pay(int price, std::int32_t& count, const char* event, const std::function<void(::Level&)>& bought = {});
-    int _unlockBumperBoxPrice() const;
-    int _unlockShooterPrice() const;
+    void Pay(Amount price, std::int32_t& count, const char* event, const std::function<void(::Level&)>& bought = {});
+    Amount _unlockBumperBoxPrice() const;
+    Amount _unlockShooterPrice() const;
     // The money held covers `price`, and the price has not saturated.
-    bool CanPay(int price) const;
+    bool CanPay(Amount price) const;
     ::Level* _level() const;
     // The record, with `levelIndex` as the level in play.
     void SaveData(std::int32_t levelIndex);
@@ -175,14 +179,16 @@ private:
 
     // Run-time state; the seven counters and the base's _levelIndex form the "Manager" record.
     std::shared_ptr<PlayerData> _playerDataRecord;
-    std::int32_t _currentMoney = 0;
+    Amount _currentMoney = 0;
     std::int32_t _bumperCountLevel = 1;
     std::int32_t _ballNumberLevel = 1;
     std::int32_t _speedLevel = 1;
-    std::int32_t _totalMoneyCount = 0;
+    Amount _totalMoneyCount = 0;
     std::int32_t _unlockBumperBoxCount = 0;
     std::int32_t _unlockShooterCount = 0;
     bool _checkRestoredUnlocks = false;
+    // Set when a completed level's progress is reset, until the next level is prepared.
+    bool _earningsClosed = false;
     std::int32_t _levelNumber = 1;
     std::int32_t _numberedIndex = 0;  // the level index `_levelNumber` belongs to
     bool _progressKept = false;       // the "Progress" record holds the two

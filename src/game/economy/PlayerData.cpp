@@ -17,18 +17,10 @@ float Curve(float a, float b, float c, int level) {
     return c + (b * l + (a * l) * l);
 }
 
-constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
-constexpr std::int64_t kIntMin = std::numeric_limits<std::int32_t>::min();
-
-std::int32_t Saturate(std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, kIntMin, kIntMax)); }
-
-// Truncation toward zero that stops at the 32-bit limits; a value that is not a number (a curve
-// of infinite terms) counts as past the top, so it is never sold.
-std::int32_t Truncate(float v) {
-    const double d = v;
-    if (!(d < static_cast<double>(kIntMax))) return static_cast<std::int32_t>(kIntMax);
-    if (d <= static_cast<double>(kIntMin)) return static_cast<std::int32_t>(kIntMin);
-    return static_cast<std::int32_t>(d);
+// Integer amounts grown by a real factor (the cycle's), truncated toward zero and held at the top.
+Amount Grown(Amount value, double factor) {
+    if (factor == 1) return value;
+    return SaturatingTruncate(static_cast<double>(value) * factor);
 }
 
 }  // namespace
@@ -53,6 +45,7 @@ void PlayerData::Fields(platform::FieldVisitor& f) {
     f("awayEarningsCapSeconds", awayEarningsCapSeconds);
     f("bumperBoxUnlockPriceList", bumperBoxUnlockPriceList);
     f("shooterUnlockPriceList", shooterUnlockPriceList);
+    f("cycleGrowth", cycleGrowth);
 }
 
 std::unique_ptr<PlayerData> PlayerData::FromJson(const nlohmann::ordered_json& data, const std::string& file,
@@ -60,7 +53,7 @@ std::unique_ptr<PlayerData> PlayerData::FromJson(const nlohmann::ordered_json& d
     auto record = std::make_unique<PlayerData>();
     if (!platform::ReadRecord(data, *record, file, error)) return nullptr;
 
-    const std::pair<const char*, const std::vector<std::int32_t>*> tables[] = {
+    const std::pair<const char*, const std::vector<Amount>*> tables[] = {
         {"_goalMoney", &record->_goalMoney},
         {"_priceRatio", &record->_priceRatio},
         {"bumperBoxUnlockPriceList", &record->bumperBoxUnlockPriceList},
@@ -82,6 +75,10 @@ std::unique_ptr<PlayerData> PlayerData::FromJson(const nlohmann::ordered_json& d
             error = file + ": field \"" + name + "\": must be 0 (off) or more";
             return nullptr;
         }
+    if (!(record->cycleGrowth >= 1 && std::isfinite(record->cycleGrowth))) {
+        error = file + ": field \"cycleGrowth\": must be 1 or more";
+        return nullptr;
+    }
     // The editor's range for the factor; outside it a purchase would stop or reverse the speed-up.
     if (!(record->shootSpeedDecreaseRatio >= 0.001f && record->shootSpeedDecreaseRatio <= 0.999f)) {
         error = file + ": field \"shootSpeedDecreaseRatio\": must lie between 0.001 and 0.999";
@@ -98,36 +95,38 @@ std::unique_ptr<PlayerData> PlayerData::Load(const std::string& resource, std::s
     return FromJson(*json, file, error);
 }
 
-int PlayerData::initBumperNumber() const {
-    return Saturate(static_cast<std::int64_t>(_initBumperNumber) * LevelPriceRatio(_levelIndex));
+Amount PlayerData::initBumperNumber() const {
+    return SaturatingMul(_initBumperNumber, LevelPriceRatio(_levelIndex));
 }
 
-int PlayerData::LevelGoalMoney(int levelIndex) const {
-    return _goalMoney[static_cast<size_t>(levelIndex) % _goalMoney.size()];
+double PlayerData::CycleFactor() const { return std::pow(static_cast<double>(cycleGrowth), _cycle); }
+
+Amount PlayerData::LevelGoalMoney(int levelIndex) const {
+    return Grown(_goalMoney[static_cast<size_t>(levelIndex) % _goalMoney.size()], CycleFactor());
 }
 
-int PlayerData::LevelPriceRatio(int levelIndex) const {
-    return _priceRatio[static_cast<size_t>(levelIndex) % _priceRatio.size()];
+Amount PlayerData::LevelPriceRatio(int levelIndex) const {
+    return Grown(_priceRatio[static_cast<size_t>(levelIndex) % _priceRatio.size()], CycleFactor());
 }
 
 // The bumper price multiplies before truncating; the other two truncate before multiplying.
-// Every step stops at the 32-bit limit instead of overflowing.
-int PlayerData::AddBumperPrice(int level) const {
+// Every step stops at the amount's limit instead of overflowing.
+Amount PlayerData::AddBumperPrice(int level) const {
     const float ratio = static_cast<float>(LevelPriceRatio(_levelIndex));
-    return Truncate(Curve(_addBumperPriceA, _addBumperPriceB, _addBumperPriceC, level) * ratio);
+    return SaturatingTruncate(Curve(_addBumperPriceA, _addBumperPriceB, _addBumperPriceC, level) * ratio);
 }
 
-int PlayerData::BallNumberPrice(int level) const {
-    return Saturate(static_cast<std::int64_t>(Truncate(Curve(_ballNumberPriceA, _ballNumberPriceB, _ballNumberPriceC, level))) *
-                    LevelPriceRatio(_levelIndex));
+Amount PlayerData::BallNumberPrice(int level) const {
+    return SaturatingMul(SaturatingTruncate(Curve(_ballNumberPriceA, _ballNumberPriceB, _ballNumberPriceC, level)),
+                         LevelPriceRatio(_levelIndex));
 }
 
-int PlayerData::ShootSpeedPrice(int level) const {
-    return Saturate(static_cast<std::int64_t>(Truncate(Curve(_shootSpeedPriceA, _shootSpeedPriceB, _shootSpeedPriceC, level))) *
-                    LevelPriceRatio(_levelIndex));
+Amount PlayerData::ShootSpeedPrice(int level) const {
+    return SaturatingMul(SaturatingTruncate(Curve(_shootSpeedPriceA, _shootSpeedPriceB, _shootSpeedPriceC, level)),
+                         LevelPriceRatio(_levelIndex));
 }
 
-int PlayerData::UnlockPrice(const std::vector<std::int32_t>& list, int count, int levelIndex) const {
+Amount PlayerData::UnlockPrice(const std::vector<Amount>& list, int count, int levelIndex) const {
     const size_t i = count <= 0 ? 0 : std::min(static_cast<size_t>(count), list.size() - 1);
-    return Saturate(static_cast<std::int64_t>(list[i]) * LevelPriceRatio(levelIndex));
+    return SaturatingMul(list[i], LevelPriceRatio(levelIndex));
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/economy/Amount.h"
 #include "platform/core/Ref.h"
 
 namespace platform {
@@ -13,13 +14,15 @@ class FieldVisitor;
 
 // The game's tuning record: starting values of a new game, the goal and price multiplier of each
 // level (both used cyclically), the three upgrade price curves and the unlock price lists. It
-// computes every price and goal; only the level index it is told changes at run time.
+// computes every price and goal; only the level index and cycle it is told change at run time.
+// Each completed pass through the level tables (a cycle) multiplies the goals and the price
+// ratio, and with it every price and the starting bumper and ball numbers, by `cycleGrowth`.
 // Loading checks the invariants the computations rely on (non-empty tables), so the lookups
 // themselves check nothing. Levels reach it through a handle: the manager owns it.
 class PlayerData : public platform::Tracked {
 public:
     // Master Data
-    std::int32_t initMoney = 0;
+    Amount initMoney = 0;
     float initShotInterval = 3.0f;
     // Sane shot intervals, seconds: a shorter one fires every frame, a longer one as good as never.
     static constexpr float kMinShotInterval = 0.01f;
@@ -32,8 +35,11 @@ public:
     float awayEarningsRatio = 1.0f;
     float awayEarningsCapSeconds = 7200.0f;
     // Base prices of the 1st, 2nd, 3rd ... nail and shooter unlock.
-    std::vector<std::int32_t> bumperBoxUnlockPriceList;
-    std::vector<std::int32_t> shooterUnlockPriceList;
+    std::vector<Amount> bumperBoxUnlockPriceList;
+    std::vector<Amount> shooterUnlockPriceList;
+    // What each completed cycle multiplies the goals and the price ratio by; 1 or more
+    // (1: every cycle plays like the first).
+    float cycleGrowth = 1;
 
     void Fields(platform::FieldVisitor& f);
 
@@ -45,34 +51,41 @@ public:
     // The record of a resource path under assets/ ("PlayerData"); null with `error` set on failure.
     static std::unique_ptr<PlayerData> Load(const std::string& resource, std::string& error);
 
-    // Selects the level multiplier for initBumperNumber and the three upgrade prices.
-    void SetLevelIndex(int index) { _levelIndex = index; }
+    // Selects the level multiplier for initBumperNumber and the three upgrade prices, and the
+    // cycle (completed passes through the levels, from 0) that the goals and ratios grow with.
+    void SetLevelIndex(int index, int cycle = 0) {
+        _levelIndex = index;
+        _cycle = cycle < 0 ? 0 : cycle;
+    }
     int levelIndex() const { return _levelIndex; }
+    int cycle() const { return _cycle; }
     // Starting number of a bought bumper or of a template bumper in a new game.
-    int initBumperNumber() const;
+    Amount initBumperNumber() const;
 
-    // levelIndex must be 0 or more.
-    int LevelGoalMoney(int levelIndex) const;
-    int LevelPriceRatio(int levelIndex) const;
+    // At the record's cycle; levelIndex must be 0 or more.
+    Amount LevelGoalMoney(int levelIndex) const;
+    Amount LevelPriceRatio(int levelIndex) const;
+    // cycleGrowth to the power of the record's cycle.
+    double CycleFactor() const;
 
     // Prices at an upgrade level (1 for the first purchase of a level), at the record's level index.
     // They stop at kSaturatedPrice instead of overflowing.
-    int AddBumperPrice(int level) const;
-    int BallNumberPrice(int level) const;
-    int ShootSpeedPrice(int level) const;
+    Amount AddBumperPrice(int level) const;
+    Amount BallNumberPrice(int level) const;
+    Amount ShootSpeedPrice(int level) const;
     // The price of the unlock after `count` unlocks from one of the unlock lists: the list's entry
     // (its last once used up) times the level's ratio, stopping at kSaturatedPrice.
-    int UnlockPrice(const std::vector<std::int32_t>& list, int count, int levelIndex) const;
+    Amount UnlockPrice(const std::vector<Amount>& list, int count, int levelIndex) const;
 
-    // A price that reached the 32-bit limit: it is shown as such and never sold.
-    static constexpr std::int32_t kSaturatedPrice = 2147483647;
-    static bool Saturated(int price) { return price >= kSaturatedPrice; }
+    // A price that reached the amount's limit: it is shown as such and never sold.
+    static constexpr Amount kSaturatedPrice = kMaxAmount;
+    static bool Saturated(Amount price) { return price >= kSaturatedPrice; }
 
 private:
-    std::int32_t _initBumperNumber = 2;
+    Amount _initBumperNumber = 2;
     // Level Data
-    std::vector<std::int32_t> _goalMoney{10000, 40000, 160000, 640000, 2560000};
-    std::vector<std::int32_t> _priceRatio{1, 4, 16, 64, 256};
+    std::vector<Amount> _goalMoney{10000, 40000, 160000, 640000, 2560000};
+    std::vector<Amount> _priceRatio{1, 4, 16, 64, 256};
     // Add Bumper Price
     float _addBumperPriceA = 0;
     float _addBumperPriceB = 50.0f;
@@ -87,4 +100,5 @@ private:
     float _shootSpeedPriceC = 0;
 
     int _levelIndex = 0;
+    int _cycle = 0;
 };

@@ -37,7 +37,7 @@ void Ball::Fields(platform::FieldVisitor& f) {
 
 void Ball::OnCreate() { _body = Object().GetBehaviour<platform::Rigidbody>(); }
 
-void Ball::Init(Level* level, int initNumber) {
+void Ball::Init(Level* level, Amount initNumber) {
     _currentNumber = initNumber;
     _level = level;
     ShowNumber();
@@ -48,8 +48,8 @@ void Ball::ShowNumber() {
     if (platform::TextLabel* t = _numberText.Get()) t->SetText(PriceText(_currentNumber));
 }
 
-void Ball::AddNumber(int number) {
-    _currentNumber += number;
+void Ball::AddNumber(Amount number) {
+    _currentNumber = SaturatingAdd(_currentNumber, number);
     ShowNumber();
     if (Level* level = _level.Get()) level->CreateAddNumberText(*this, number);
     if (_timer >= kAreaListLifetime) {
@@ -92,11 +92,25 @@ void Ball::OnContactBegin(const platform::Collision&) {
 void Ball::OnPhysicsStep() {
     if (platform::Rigidbody* b = _body.Get()) BallFlight::CapSpeed(*b, _maxVerticalSpeed.y);
     _timer += platform::Time::FixedDelta();
-    if (OutOfBounds()) {
-        // Lost through a gap in the field or by tunnelling: it can never reach the goal.
-        Object().SetActive(false);
-        platform::Destroy(Object());
+    // Lost through a gap in the field or by tunnelling, or held for good where it rests: it can
+    // never reach the goal.
+    if (OutOfBounds() || Resting()) Remove();
+}
+
+void Ball::Remove() {
+    Object().SetActive(false);
+    platform::Destroy(Object());
+}
+
+bool Ball::Resting() {
+    const platform::Vec3 p = Object().Position();
+    if ((p - _restPoint).Length() > kRestRadius) {
+        _restPoint = p;
+        _restTime = 0;
+        return false;
     }
+    _restTime += platform::Time::FixedDelta();
+    return _restTime >= kRestSeconds;
 }
 
 bool Ball::OutOfBounds() const {

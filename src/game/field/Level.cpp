@@ -143,7 +143,7 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
         nails.resize(kFirstBoxIndex);
     }
     platform::SaveStore* store = GameStore::Get();
-    const int startNumber = playerData ? playerData->initBumperNumber() : 1;
+    const Amount startNumber = playerData ? playerData->initBumperNumber() : 1;
 
     bool slotsSaved = false;
 
@@ -472,7 +472,7 @@ void Level::FreezeIfSettled(const platform::Ref<platform::Rigidbody2D>& body) {
     if (b && b->Position().y < kPileLine) b->SetBodyType(platform::BodyType2D::Static);
 }
 
-void Level::ShowPopup(PopupLayer& layer, platform::SceneObject* root, const Ball& ball, int amount) {
+void Level::ShowPopup(PopupLayer& layer, platform::SceneObject* root, const Ball& ball, Amount amount) {
     platform::Camera* camera = platform::Camera::Main();
     platform::RectTransform* rect = root ? root->GetBehaviour<platform::RectTransform>() : nullptr;
     if (!camera || !rect) return;
@@ -526,15 +526,15 @@ const PopupRoom& Level::RoomOf(PopupLayer& layer, platform::SceneObject* root) {
     return room;
 }
 
-void Level::CreateAddNumberText(Ball& ball, int number) {
+void Level::CreateAddNumberText(Ball& ball, Amount number) {
     if (_manager) ShowPopup(_numberPopups, _manager->addNumberTextRoot(), ball, number);
 }
 
-void Level::UseMoney(int money, int totalMoney) {
+void Level::UseMoney(Amount money, Amount totalMoney) {
     // With nothing held there is no share to take (0 / 0 is undefined): nothing is removed.
     size_t remove = 0;
     if (totalMoney != 0) {
-        double n = static_cast<double>(money) / totalMoney * static_cast<double>(_cashList.size());
+        double n = static_cast<double>(money) / static_cast<double>(totalMoney) * static_cast<double>(_cashList.size());
         for (int i = 0; n > i && remove < _cashList.size(); ++i) ++remove;
     }
     for (size_t i = 0; i < remove; ++i)
@@ -617,12 +617,12 @@ void Level::OnDropBumper() {
         if (bumper) bumper->SetRangeLine(false);
 }
 
-void Level::UpdateBumperBox(int price, bool canUnlock) {
+void Level::UpdateBumperBox(Amount price, bool canUnlock) {
     for (auto& nail : _nailList)
         if (nail) nail->SetPrice(price, canUnlock);
 }
 
-void Level::UpdateShooter(int price, bool canUnlock, int unlockShooterCount) {
+void Level::UpdateShooter(Amount price, bool canUnlock, int unlockShooterCount) {
     const size_t visible = std::min(_shooters.size(), static_cast<size_t>(std::max(0, unlockShooterCount) + 2));
     for (size_t i = 0; i < _shooters.size(); ++i) {
         Shooter* shooter = _shooters[i].Get();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/Level.h"
+#include "game/economy/Amount.h"
 #include "game/field/PopupPool.h"
 #include "game/field/PreviewShape.h"
 #include "platform/core/Ref.h"
@@ -71,9 +72,9 @@ public:
     // A ball reached the goal: credits its number, drops a cash body and shows the "$" popup.
     void CreateCash(Ball& ball);
     // A ball gained `number` from a bumper: shows the "+" popup at the ball.
-    void CreateAddNumberText(Ball& ball, int number);
+    void CreateAddNumberText(Ball& ball, Amount number);
     // A purchase of `money` out of `totalMoney` held: removes that share of the cash pile.
-    void UseMoney(int money, int totalMoney);
+    void UseMoney(Amount money, Amount totalMoney);
 
     // Bumpers, boxes, nails and shooters.
     // Position in _bumperBox of the first free box, -1 when none is free.
@@ -86,8 +87,8 @@ public:
     void MirrorBumper(const Bump* bumper);
     void OnDragBumper(Bump* targetBumper);
     void OnDropBumper();
-    void UpdateBumperBox(int price, bool canUnlock);
-    void UpdateShooter(int price, bool canUnlock, int unlockShooterCount);
+    void UpdateBumperBox(Amount price, bool canUnlock);
+    void UpdateShooter(Amount price, bool canUnlock, int unlockShooterCount);
     void PlayShooterEffect();
     void UpdateBox();
 
@@ -128,7 +129,7 @@ private:
         long frame = -1;
     };
     // Shows `amount` in the layer's popups at the ball's screen point in the layer's root.
-    void ShowPopup(PopupLayer& layer, platform::SceneObject* root, const Ball& ball, int amount);
+    void ShowPopup(PopupLayer& layer, platform::SceneObject* root, const Ball& ball, Amount amount);
     // The layer's room, worked out once a frame: the side walls, the level's title, the HUD
     // beside the root and the bumpers, in the root's local space.
     const PopupRoom& RoomOf(PopupLayer& layer, platform::SceneObject* root);

@@ -39,15 +39,15 @@ float MoneyText::FadedAt(Kind kind) { return kind == Kind::GoalMoney ? 0.9f : 0.
 
 float MoneyText::EndsAt(Kind kind) { return kind == Kind::GoalMoney ? 3.9f : 1.6f; }
 
-std::string MoneyText::TextFor(Kind kind, int amount) {
+std::string MoneyText::TextFor(Kind kind, Amount amount) {
     return std::string(kind == Kind::GoalMoney ? "$" : "+").append(PriceText(amount));
 }
 
-void MoneyText::ShowGoalMoney(int number) { Show(Kind::GoalMoney, number); }
+void MoneyText::ShowGoalMoney(Amount number) { Show(Kind::GoalMoney, number); }
 
-void MoneyText::ShowAddNumber(int number) { Show(Kind::AddNumber, number); }
+void MoneyText::ShowAddNumber(Amount number) { Show(Kind::AddNumber, number); }
 
-void MoneyText::Show(Kind kind, int number) {
+void MoneyText::Show(Kind kind, Amount number) {
     platform::Text* text = _text.Get();
     if (!text) return;
     SetAmount(kind, number);
@@ -56,7 +56,7 @@ void MoneyText::Show(Kind kind, int number) {
     text->SetColor(c);
 }
 
-void MoneyText::SetAmount(Kind kind, int amount) {
+void MoneyText::SetAmount(Kind kind, Amount amount) {
     if (platform::Text* text = _text.Get()) text->SetText(TextFor(kind, amount));
 }
 

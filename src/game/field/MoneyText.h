@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "game/economy/Amount.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
 #include "platform/math/Vec2.h"
@@ -33,21 +34,21 @@ public:
     // When the popup's sequence ends: "$" 3.9 s, "+" 1.6 s (the rest after the fade is a wait).
     static float EndsAt(Kind kind);
     // The popup's text for `amount`: "$" or "+" and the amount's price text.
-    static std::string TextFor(Kind kind, int amount);
+    static std::string TextFor(Kind kind, Amount amount);
 
     // Sets the text to "$" and the amount, fully opaque until the sequence starts.
-    void ShowGoalMoney(int number);
+    void ShowGoalMoney(Amount number);
     // Sets the text to "+" and the amount, fully opaque until the sequence starts.
-    void ShowAddNumber(int number);
+    void ShowAddNumber(Amount number);
     // Shows the amount in the popup's text (a popup that counts up changes it while shown).
-    void SetAmount(Kind kind, int amount);
+    void SetAmount(Kind kind, Amount amount);
     // The look of the sequence at `seconds`, risen from `start` (its local position when shown).
     void Apply(Kind kind, float seconds, platform::Vec2 start);
 
     platform::Text* text() const { return _text.Get(); }
 
 private:
-    void Show(Kind kind, int number);
+    void Show(Kind kind, Amount number);
 
     platform::Ref<platform::Text> _text;
 };

@@ -31,8 +31,6 @@ constexpr size_t kMaxWaiting = 32;
 
 float CollectFor(Kind kind) { return kind == Kind::GoalMoney ? kMoneyCollect : kNumberCollect; }
 
-int ShownInt(int64_t amount) { return static_cast<int>(std::min<int64_t>(amount, INT_MAX)); }
-
 // Spots tried around the wanted one, nearest first, in half widths across and half lines up
 // (a little dearer below than above, since popups rise): its own, then aside and up.
 struct Offset {
@@ -79,7 +77,7 @@ size_t PopupPool::UnfinishedCount() const {
 
 PopupBox PopupPool::Footprint(platform::Vec2 at, int64_t amount) const {
     float width = 2 * kOutline;
-    for (char c : MoneyText::TextFor(_kind, ShownInt(amount)))
+    for (char c : MoneyText::TextFor(_kind, amount))
         width += (c == '.' || c == ',' ? kNarrowLetter : kLetter) * _fontSize;
     const float half = width / 2, line = kLine * _fontSize;
     const bool money = _kind == Kind::GoalMoney;
@@ -145,7 +143,7 @@ bool PopupPool::Join(int64_t amount, platform::Vec2 at, const PopupBox& own, con
                 rect->SetSizeDelta({grown.x1 - grown.x0, line});
     }
     best->amount = sum;
-    if (MoneyText* m = best->text.Get()) m->SetAmount(_kind, ShownInt(sum));
+    if (MoneyText* m = best->text.Get()) m->SetAmount(_kind, sum);
     if (_kind == Kind::GoalMoney) best->hold = std::min(kMaxHold - best->held, best->hold + kHoldPerJoin);
     return true;
 }
@@ -170,8 +168,8 @@ bool PopupPool::Place(int64_t amount, platform::Vec2 at, const PopupRoom& room) 
         platform::SceneObject& obj = m->Object();
         obj.SetLocalPosition({spot.x, spot.y, 0});
         if (auto* rect = obj.GetBehaviour<platform::RectTransform>()) rect->SetSizeDelta({b.x1 - b.x0, line});
-        if (_kind == Kind::GoalMoney) m->ShowGoalMoney(ShownInt(amount));
-        else m->ShowAddNumber(ShownInt(amount));
+        if (_kind == Kind::GoalMoney) m->ShowGoalMoney(amount);
+        else m->ShowAddNumber(amount);
         obj.SetActive(true);
         *slot = Popup{slot->text, spot, b, 0, 0, 0, amount, true};
         return true;

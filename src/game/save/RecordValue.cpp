@@ -23,9 +23,12 @@ std::string Why(const platform::SaveReader& reader, const std::string& key, Stat
 
 }  // namespace
 
-bool RecordValue::Int(const platform::SaveReader& reader, const std::string& key, std::int32_t& field,
-                      std::int64_t min, std::int64_t max, std::int32_t fallback, bool warnWhenMissing) {
-    int value = 0;
+namespace {
+
+template <class Field>
+bool ReadInt(const platform::SaveReader& reader, const std::string& key, Field& field, std::int64_t min,
+             std::int64_t max, Field fallback, bool warnWhenMissing) {
+    Field value = 0;
     const Status status = reader.TryReadInRange(key, value, min, max);
     if (status == Status::Ok) {
         field = value;
@@ -34,8 +37,20 @@ bool RecordValue::Int(const platform::SaveReader& reader, const std::string& key
     field = fallback;
     const std::string why = Why(reader, key, status, "an integer", std::to_string(min) + " to " + std::to_string(max),
                                 warnWhenMissing);
-    if (!why.empty()) Refuse(reader, key, why, std::to_string(fallback));
+    if (!why.empty()) RecordValue::Refuse(reader, key, why, std::to_string(fallback));
     return false;
+}
+
+}  // namespace
+
+bool RecordValue::Int(const platform::SaveReader& reader, const std::string& key, std::int32_t& field,
+                      std::int64_t min, std::int64_t max, std::int32_t fallback, bool warnWhenMissing) {
+    return ReadInt(reader, key, field, min, max, fallback, warnWhenMissing);
+}
+
+bool RecordValue::Int(const platform::SaveReader& reader, const std::string& key, std::int64_t& field,
+                      std::int64_t min, std::int64_t max, std::int64_t fallback, bool warnWhenMissing) {
+    return ReadInt(reader, key, field, min, max, fallback, warnWhenMissing);
 }
 
 bool RecordValue::Float(const platform::SaveReader& reader, const std::string& key, float& field, double min,

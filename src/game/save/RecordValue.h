@@ -13,6 +13,9 @@ public:
     // (for keys the writer always writes); a mistyped or out-of-range one always warns.
     static bool Int(const platform::SaveReader& reader, const std::string& key, std::int32_t& field, std::int64_t min,
                     std::int64_t max, std::int32_t fallback, bool warnWhenMissing);
+    // The same for a 64-bit field (amounts: money, earned totals, numbers).
+    static bool Int(const platform::SaveReader& reader, const std::string& key, std::int64_t& field, std::int64_t min,
+                    std::int64_t max, std::int64_t fallback, bool warnWhenMissing);
     static bool Float(const platform::SaveReader& reader, const std::string& key, float& field, double min,
                       double max, float fallback, bool warnWhenMissing);
     // The warning for a value refused by a check of the caller's own.

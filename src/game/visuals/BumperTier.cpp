@@ -1,5 +1,7 @@
 #include "game/visuals/BumperTier.h"
 
+#include <cstdint>
+
 #include "game/bumpers/Bump.h"
 #include "platform/core/BehaviourRegistry.h"
 #include "platform/core/FieldVisitor.h"
@@ -16,10 +18,10 @@ void BumperTier::Fields(platform::FieldVisitor& f) {
     f("_tiers", _tiers);
 }
 
-int BumperTier::TierOf(int number, int tierCount) {
+int BumperTier::TierOf(Amount number, int tierCount) {
     if (tierCount <= 0) return 0;
     int log2 = 0;
-    for (unsigned n = number > 1 ? static_cast<unsigned>(number) : 1u; n > 1; n >>= 1) ++log2;
+    for (std::uint64_t n = number > 1 ? static_cast<std::uint64_t>(number) : 1u; n > 1; n >>= 1) ++log2;
     return log2 % tierCount;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "game/economy/Amount.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
 #include "platform/math/Color.h"
@@ -19,11 +20,11 @@ public:
     void OnFrame() override;
 
     // The palette entry for a number; numbers below 1 take the first entry.
-    static int TierOf(int number, int tierCount);
+    static int TierOf(Amount number, int tierCount);
 
 private:
     platform::Ref<Bump> _bump;
     platform::Ref<platform::Renderer> _renderer;
     std::vector<platform::Color> _tiers;
-    int _shownNumber = -1;
+    Amount _shownNumber = -1;
 };

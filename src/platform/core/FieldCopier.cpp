@@ -10,13 +10,14 @@ namespace platform {
 
 namespace {
 
-using Value = std::variant<int, float, bool, std::string, Vec2, Vec3, Color, std::vector<int>, std::vector<float>,
+using Value = std::variant<int, std::int64_t, float, bool, std::string, Vec2, Vec3, Color, std::vector<int>, std::vector<std::int64_t>, std::vector<float>,
                            std::vector<std::string>, std::vector<Color>, Tracked*, std::vector<Tracked*>>;
 
 class Collector final : public FieldVisitor {
 public:
     std::vector<Value> values;
     void Visit(const char*, int& v) override { values.emplace_back(v); }
+    void Visit(const char*, std::int64_t& v) override { values.emplace_back(v); }
     void Visit(const char*, float& v) override { values.emplace_back(v); }
     void Visit(const char*, bool& v) override { values.emplace_back(v); }
     void Visit(const char*, std::string& v) override { values.emplace_back(v); }
@@ -24,6 +25,7 @@ public:
     void Visit(const char*, Vec3& v) override { values.emplace_back(v); }
     void Visit(const char*, Color& v) override { values.emplace_back(v); }
     void Visit(const char*, std::vector<int>& v) override { values.emplace_back(v); }
+    void Visit(const char*, std::vector<std::int64_t>& v) override { values.emplace_back(v); }
     void Visit(const char*, std::vector<float>& v) override { values.emplace_back(v); }
     void Visit(const char*, std::vector<std::string>& v) override { values.emplace_back(v); }
     void Visit(const char*, std::vector<Color>& v) override { values.emplace_back(v); }
@@ -39,6 +41,7 @@ class Applier final : public FieldVisitor {
 public:
     Applier(std::vector<Value>& v, const RemapTable& m) : _values(v), _map(m) {}
     void Visit(const char*, int& v) override { Take(v); }
+    void Visit(const char*, std::int64_t& v) override { Take(v); }
     void Visit(const char*, float& v) override { Take(v); }
     void Visit(const char*, bool& v) override { Take(v); }
     void Visit(const char*, std::string& v) override { Take(v); }
@@ -46,6 +49,7 @@ public:
     void Visit(const char*, Vec3& v) override { Take(v); }
     void Visit(const char*, Color& v) override { Take(v); }
     void Visit(const char*, std::vector<int>& v) override { Take(v); }
+    void Visit(const char*, std::vector<std::int64_t>& v) override { Take(v); }
     void Visit(const char*, std::vector<float>& v) override { Take(v); }
     void Visit(const char*, std::vector<std::string>& v) override { Take(v); }
     void Visit(const char*, std::vector<Color>& v) override { Take(v); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -86,6 +87,7 @@ public:
     virtual ~FieldVisitor() = default;
 
     virtual void Visit(const char* name, int& v) = 0;
+    virtual void Visit(const char* name, std::int64_t& v) = 0;
     virtual void Visit(const char* name, float& v) = 0;
     virtual void Visit(const char* name, bool& v) = 0;
     virtual void Visit(const char* name, std::string& v) = 0;
@@ -93,6 +95,7 @@ public:
     virtual void Visit(const char* name, Vec3& v) = 0;
     virtual void Visit(const char* name, Color& v) = 0;
     virtual void Visit(const char* name, std::vector<int>& v) = 0;
+    virtual void Visit(const char* name, std::vector<std::int64_t>& v) = 0;
     virtual void Visit(const char* name, std::vector<float>& v) = 0;
     virtual void Visit(const char* name, std::vector<std::string>& v) = 0;
     virtual void Visit(const char* name, std::vector<Color>& v) = 0;

@@ -56,6 +56,16 @@ bool JsonFieldReader::ParseInt(const ordered_json& j, int& out) {
     return true;
 }
 
+bool JsonFieldReader::ParseInt64(const ordered_json& j, std::int64_t& out) {
+    if (j.is_number_unsigned()) {
+        if (j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
+    } else if (!j.is_number_integer()) {
+        return false;
+    }
+    out = j.get<std::int64_t>();
+    return true;
+}
+
 bool JsonFieldReader::ParseVec2(const ordered_json& j, Vec2& out) {
     Vec2 v;
     if (!j.is_array() || j.size() != 2 || !ParseFloat(j[0], v.x) || !ParseFloat(j[1], v.y)) return false;
@@ -109,6 +119,11 @@ void JsonFieldReader::Visit(const char* name, int& v) {
         if (!ParseInt(*j, v)) Fail(name, "expected a 32-bit integer");
     }
 }
+void JsonFieldReader::Visit(const char* name, std::int64_t& v) {
+    if (auto* j = Take(name)) {
+        if (!ParseInt64(*j, v)) Fail(name, "expected a 64-bit integer");
+    }
+}
 void JsonFieldReader::Visit(const char* name, float& v) {
     if (auto* j = Take(name)) {
         if (!ParseFloat(*j, v)) Fail(name, j->is_number() ? "number out of range" : "expected a number");
@@ -145,6 +160,18 @@ void JsonFieldReader::Visit(const char* name, std::vector<int>& v) {
         for (auto& e : *j) {
             int i = 0;
             if (!ParseInt(e, i)) return Fail(name, "expected an array of 32-bit integers");
+            out.push_back(i);
+        }
+        v = std::move(out);
+    }
+}
+void JsonFieldReader::Visit(const char* name, std::vector<std::int64_t>& v) {
+    if (auto* j = Take(name)) {
+        if (!j->is_array()) return Fail(name, "expected an array of integers");
+        std::vector<std::int64_t> out;
+        for (auto& e : *j) {
+            std::int64_t i = 0;
+            if (!ParseInt64(e, i)) return Fail(name, "expected an array of 64-bit integers");
             out.push_back(i);
         }
         v = std::move(out);

@@ -27,6 +27,7 @@ public:
     const std::string& Error() const { return _error; }
 
     void Visit(const char* name, int& v) override;
+    void Visit(const char* name, std::int64_t& v) override;
     void Visit(const char* name, float& v) override;
     void Visit(const char* name, bool& v) override;
     void Visit(const char* name, std::string& v) override;
@@ -34,6 +35,7 @@ public:
     void Visit(const char* name, Vec3& v) override;
     void Visit(const char* name, Color& v) override;
     void Visit(const char* name, std::vector<int>& v) override;
+    void Visit(const char* name, std::vector<std::int64_t>& v) override;
     void Visit(const char* name, std::vector<float>& v) override;
     void Visit(const char* name, std::vector<std::string>& v) override;
     void Visit(const char* name, std::vector<Color>& v) override;
@@ -44,6 +46,8 @@ public:
     // must fit their type: a float is finite and within a float's range, an int within 32 bits.
     static bool ParseFloat(const nlohmann::ordered_json& j, float& out);
     static bool ParseInt(const nlohmann::ordered_json& j, int& out);
+    // A 64-bit integer: any JSON integer from -2^63 to 2^63 - 1.
+    static bool ParseInt64(const nlohmann::ordered_json& j, std::int64_t& out);
     static bool ParseVec2(const nlohmann::ordered_json& j, Vec2& out);
     static bool ParseVec3(const nlohmann::ordered_json& j, Vec3& out);
     static bool ParseColor(const nlohmann::ordered_json& j, Color& out);

@@ -56,8 +56,8 @@ protected:
         std::vector<bool> nailUnlocked;  // missing entries are unlocked
         std::vector<Vec3> boxes;
         int shooters = 1;
-        std::vector<int> bumperBoxUnlockPrices{100, 300};
-        std::vector<int> shooterUnlockPrices{100, 200, 300};
+        std::vector<Amount> bumperBoxUnlockPrices{100, 300};
+        std::vector<Amount> shooterUnlockPrices{100, 200, 300};
         int initMoney = 1000;
         // The trajectory preview with its probe, for the copies of the bumpers.
         bool preview = false;
@@ -148,7 +148,7 @@ protected:
 
     // A saved bumper of `number` in slot `index` (nails from 0, boxes from 20), as a record left
     // by an earlier session.
-    void SaveBumper(int index, int number, Vec3 position = {}) {
+    void SaveBumper(int index, Amount number, Vec3 position = {}) {
         runtime.Store()->OpenWrite("Bumper_" + std::to_string(index))
             .Write("Position", position)
             .Write("CurrentNumber", number)
@@ -158,9 +158,12 @@ protected:
     void SaveLevelRecord() { runtime.Store()->OpenWrite("Level").Write("ShotInterval", 1000.0f).Commit(); }
 
     bool RecordExists(const std::string& root) { return runtime.Store()->Exists(root); }
-    int SavedNumber(int index) {
+    Amount SavedNumber(int index) {
         auto r = runtime.Store()->OpenRead("Bumper_" + std::to_string(index));
-        return r ? r->ReadInt("CurrentNumber") : -1;
+        Amount number = -1;
+        if (r && r->TryReadInRange("CurrentNumber", number, kMinAmount, kMaxAmount) != platform::SaveReader::Status::Ok)
+            number = 0;
+        return number;
     }
 
     // The live bumpers of the level (merged-away ones excluded).

@@ -15,7 +15,7 @@ class DragDropTest : public BumperField {
 protected:
     // Four nails in a row and two tray boxes; bumpers restored from records on a level that
     // has been played before, so the records alone decide which bumpers exist.
-    void BuildRow(const std::vector<std::pair<int, int>>& savedSlots, std::vector<bool> unlocked = {},
+    void BuildRow(const std::vector<std::pair<int, Amount>>& savedSlots, std::vector<bool> unlocked = {},
                   bool withPreview = false) {
         SaveLevelRecord();
         for (auto [slot, number] : savedSlots) SaveBumper(slot, number, slot >= 20 ? boxPos[slot - 20] : Vec3{});
@@ -239,13 +239,18 @@ TEST_F(DragDropTest, OnlyFreeUnlockedNailsOfferTheirGuide) {
 
 // Two bumpers of the largest even numbers merge at the largest number instead of wrapping.
 TEST_F(DragDropTest, MergeDoublingStopsAtTheLargestNumber) {
-    const int big = (1 << 30) + 5;
-    BuildRow({{0, big}, {1, big}});
+    // Past 32 bits the doubling is exact; past 63 it stops at the largest amount.
+    const Amount big = (Amount{1} << 62) + 5;
+    BuildRow({{0, big}, {1, big}, {2, 3000000000LL}, {3, 3000000000LL}});
     LogCapture log;
     DragAndDrop(nailPos[0], nailPos[1]);
     ASSERT_NE(BumperOn(nails[1]), nullptr);
-    EXPECT_EQ(BumperOn(nails[1])->currentNumber(), 2147483647);
-    EXPECT_EQ(SavedNumber(1), 2147483647);
+    EXPECT_EQ(BumperOn(nails[1])->currentNumber(), kMaxAmount);
+    EXPECT_EQ(SavedNumber(1), kMaxAmount);
+    DragAndDrop(nailPos[2], nailPos[3]);
+    ASSERT_NE(BumperOn(nails[3]), nullptr);
+    EXPECT_EQ(BumperOn(nails[3])->currentNumber(), 6000000000LL);
+    EXPECT_EQ(SavedNumber(3), 6000000000LL);
 }
 
 

@@ -21,7 +21,7 @@ TEST(AwayEarningsPayment, PaysTheRecentRateForTheAbsenceUpToTheCap) {
     struct Case {
         double rate, ratio, cap;
         std::int64_t away;
-        int paid;
+        Amount paid;
     };
     const Case cases[] = {
         {10, 1, 7200, 30, 0},                // under a minute: a restart, not an absence
@@ -35,7 +35,8 @@ TEST(AwayEarningsPayment, PaysTheRecentRateForTheAbsenceUpToTheCap) {
         {10, 1, 7200, -kHour, 0},            // the clock went back
         {10, 1, 7200, 400 * 24 * kHour, 0},  // the clock jumped
         {0, 1, 7200, kHour, 0},
-        {1e9, 1, 7200, kHour, INT_MAX},
+        {1e9, 1, 7200, kHour, 3600000000000LL},  // past 32 bits
+        {1e300, 1, 7200, kHour, kMaxAmount},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AwayEarnings::Payment(c.rate, c.ratio, c.cap, c.away), c.paid)

@@ -184,8 +184,8 @@ protected:
     void WriteRecord(const std::string& root, const std::string& text) {
         std::ofstream(dir / (root + ".json"), std::ios::binary) << text;
     }
-    static std::string ManagerRecord(int money, int bumper, int number, int speed, int boxes, int shooters, int level,
-                                     int total) {
+    static std::string ManagerRecord(Amount money, int bumper, int number, int speed, int boxes, int shooters,
+                                     int level, Amount total) {
         return "{\"CurrentMoney\":" + std::to_string(money) + ",\"BumperCountLevel\":" + std::to_string(bumper) +
                ",\"BallNumberLevel\":" + std::to_string(number) + ",\"ShotSpeedLevel\":" + std::to_string(speed) +
                ",\"UnlockBumperBoxCount\":" + std::to_string(boxes) + ",\"UnlockShooterCount\":" +

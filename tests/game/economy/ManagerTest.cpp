@@ -1,6 +1,7 @@
 #include "game/economy/ManagerScene.h"
 
 #include <climits>
+#include <string_view>
 
 #include "support/FieldSetter.h"
 
@@ -57,18 +58,18 @@ TEST_F(ManagerTest, ButtonsFollowMoneyWithTheCannotBuyColour) {
     for (Text* t : {s->bumperPrice, s->numberPrice, s->speedPrice}) EXPECT_EQ(t->GetColor(), Color::White());
 }
 
-// A price that reached the 32-bit limit reads "Max" and is never sold, whatever the money held
-// (a wrapped price of -2147483648 used to make one click yield the largest money).
+// A price that reached the amount's limit reads "Max" and is never sold, whatever the money held
+// (a wrapped price of a negative amount used to make one click yield the largest money).
 TEST_F(ManagerTest, ASaturatedPriceShowsMaxAndCannotBeBought) {
-    WriteRecord("Manager", ManagerRecord(INT_MAX, 1, 1, 1, 0, 0, 0, 0));
-    StartAndPlay(Tuning({{"_priceRatio", {100000000}}}));
+    WriteRecord("Manager", ManagerRecord(kMaxAmount, 1, 1, 1, 0, 0, 0, 0));
+    StartAndPlay(Tuning({{"_priceRatio", {5000000000000000000LL}}}));
     Manager& m = *s->manager;
     for (Button* b : {s->bumperButton, s->numberButton, s->speedButton}) EXPECT_FALSE(b->Interactable());
     for (Text* t : {s->bumperPrice, s->numberPrice, s->speedPrice}) EXPECT_EQ(t->GetText(), "Max");
     m.AddBumper();
     m.AddNumber();
     m.AddSpeed();
-    EXPECT_EQ(m.currentMoney(), INT_MAX);
+    EXPECT_EQ(m.currentMoney(), kMaxAmount);
     EXPECT_EQ(m.bumperCountLevel(), 1);
     EXPECT_EQ(CurrentLevel()->emptyBoxIndex(), 0);
 }
@@ -166,7 +167,7 @@ TEST_F(ManagerTest, UnlockPricesHoldAtTheLastEntryOfTheList) {
     Manager& m = *s->manager;
     // List {100, 300} at ratio 4.
     const int expected[] = {400, 1200, 1200};
-    int money = m.currentMoney();
+    Amount money = m.currentMoney();
     for (int price : expected) {
         m.UnlockBumperBox();
         money -= price;
@@ -412,16 +413,86 @@ TEST_F(ManagerTest, EveryValuePlayCanWriteLoadsBack) {
     }
 }
 
-TEST_F(ManagerTest, MoneyStopsAtTheLargest32BitValue) {
-    StartAndPlay(Tuning({{"_goalMoney", {INT_MAX}}}));
+// Money and the earned total are 64-bit: they pass 2^31 exactly, stop at the amount's limit
+// instead of wrapping, and a record holding such values is read back as written.
+TEST_F(ManagerTest, MoneyPassesThe32BitLimitAndStopsAtTheAmountsLimit) {
+    StartAndPlay(Tuning({{"_goalMoney", {kMaxAmount}}}));
     Manager& m = *s->manager;
-    m.AddMoney(INT_MAX - 10);
-    EXPECT_EQ(m.state(), State::Game);
     m.AddMoney(INT_MAX);
-    EXPECT_EQ(m.currentMoney(), INT_MAX);
-    EXPECT_EQ(m.totalMoneyCount(), INT_MAX);
-    EXPECT_EQ(m.state(), State::GameOver);
-    EXPECT_EQ(FileText("Manager"), ManagerRecord(INT_MAX, 1, 1, 1, 0, 0, 0, INT_MAX));
+    m.AddMoney(INT_MAX);
+    EXPECT_EQ(m.currentMoney(), 2LL * INT_MAX);
+    EXPECT_EQ(s->moneyText->Text(), "4.3B");
+    EXPECT_EQ(FileText("Manager"), ManagerRecord(2LL * INT_MAX, 1, 1, 1, 0, 0, 0, 2LL * INT_MAX));
+    Start(Tuning({{"_goalMoney", {kMaxAmount}}}));
+    EXPECT_EQ(s->manager->currentMoney(), 2LL * INT_MAX);
+    EXPECT_EQ(s->manager->totalMoneyCount(), 2LL * INT_MAX);
+    Run(kSlideIn);
+
+    Manager& again = *s->manager;
+    again.AddMoney(kMaxAmount - 10 - 2LL * INT_MAX);
+    EXPECT_EQ(again.state(), State::Game);
+    again.AddMoney(kMaxAmount);
+    EXPECT_EQ(again.currentMoney(), kMaxAmount);
+    EXPECT_EQ(again.totalMoneyCount(), kMaxAmount);
+    EXPECT_EQ(again.state(), State::GameOver);
+    EXPECT_EQ(FileText("Manager"), ManagerRecord(kMaxAmount, 1, 1, 1, 0, 0, 0, kMaxAmount));
+}
+
+// A ball of a completed level that lands after the level's progress was reset (while the
+// level slides out) still pays the money held, but counts toward no later goal: the next
+// level starts from nothing earned and does not complete at its first refresh.
+TEST_F(ManagerTest, LateBallsOfACompletedLevelCreditNothingTowardTheNext) {
+    StartAndPlay(Tuning({{"_goalMoney", {100, 1000}}}));
+    Manager& m = *s->manager;
+    m.AddMoney(100);
+    ASSERT_EQ(m.state(), State::GameOver);
+    m.AddMoney(40);  // during the routine: the completed level's earned total, as before
+    EXPECT_EQ(m.totalMoneyCount(), 140);
+    Run(kCompletion - 0.1f);
+    Run(0.15f);
+    ASSERT_EQ(m.levelIndex(), 0) << "still sliding out";
+    ASSERT_EQ(m.totalMoneyCount(), 0) << "reset";
+    m.AddMoney(5000);
+    EXPECT_EQ(m.currentMoney(), 5140);
+    EXPECT_EQ(m.totalMoneyCount(), 0);
+    Run(0.25f);
+    ASSERT_EQ(m.levelIndex(), 1);
+    Run(kSlideIn);
+    ASSERT_EQ(m.state(), State::Game);
+    m.UpdateUi();
+    EXPECT_EQ(m.state(), State::Game) << "the late ball did not complete level 2";
+    EXPECT_EQ(s->goalText->GetText(), "0 / 1K");
+    m.AddMoney(7);
+    EXPECT_EQ(m.totalMoneyCount(), 7) << "balls of the new level count again";
+}
+
+// Past the last level file the tables cycle and the level number goes on counting; each completed
+// cycle multiplies the goal, the price ratio and with it prices and numbers by cycleGrowth.
+TEST_F(ManagerTest, EachCompletedCycleGrowsGoalsAndPricesByTheCycleGrowth) {
+    StartAndPlay(Tuning({{"_goalMoney", {100, 1000}}, {"_priceRatio", {1, 2}}, {"cycleGrowth", 10}}));
+    Manager& m = *s->manager;
+    struct Step {
+        int number, index;
+        const char* goal;
+        Amount ballNumber;
+    };
+    const Step steps[] = {{1, 0, "0 / 100", 1}, {2, 1, "0 / 1K", 2}, {3, 0, "0 / 1K", 10}, {4, 1, "0 / 10K", 20},
+                          {5, 0, "0 / 10K", 100}};
+    for (const Step& step : steps) {
+        EXPECT_EQ(m.levelNumber(), step.number);
+        EXPECT_EQ(m.levelIndex(), step.index) << step.number;
+        EXPECT_EQ(s->goalText->GetText(), step.goal) << step.number;
+        EXPECT_EQ(m.ballNumber(), step.ballNumber) << step.number;
+        m.AddMoney(m.playerData()->LevelGoalMoney(m.levelIndex()));
+        ASSERT_EQ(m.state(), State::GameOver) << step.number;
+        Run(kCompletion + 0.25f + 0.15f);
+        Run(kSlideIn);
+    }
+    // A restart carries on in the same cycle.
+    m.UpdateUi();
+    Start(Tuning({{"_goalMoney", {100, 1000}}, {"_priceRatio", {1, 2}}, {"cycleGrowth", 10}}));
+    EXPECT_EQ(s->manager->levelNumber(), 6);
+    EXPECT_EQ(s->goalText->GetText(), "0 / 100K");
 }
 
 TEST_F(ManagerTest, IncompleteOrDamagedRecordsFallBackSensibly) {
@@ -476,28 +547,39 @@ TEST_F(ManagerTest, IncompleteOrDamagedRecordsFallBackSensibly) {
 // Values beyond a key's sane range are refused with a warning naming the record and the key,
 // never wrapped: the key's fallback or starting value is used and every other key stands.
 TEST_F(ManagerTest, RecordValuesOutsideTheirRangeAreRefused) {
-    using Get = int (Manager::*)() const;
+    // Every key of the record with what the manager holds for it.
+    const std::pair<const char*, Amount (*)(const Manager&)> keys[] = {
+        {"CurrentMoney", [](const Manager& m) { return m.currentMoney(); }},
+        {"TotalMoney", [](const Manager& m) { return m.totalMoneyCount(); }},
+        {"BumperCountLevel", [](const Manager& m) { return Amount{m.bumperCountLevel()}; }},
+        {"BallNumberLevel", [](const Manager& m) { return Amount{m.ballNumberLevel()}; }},
+        {"ShotSpeedLevel", [](const Manager& m) { return Amount{m.speedLevel()}; }},
+        {"UnlockBumperBoxCount", [](const Manager& m) { return Amount{m.unlockBumperBoxCount()}; }},
+        {"UnlockShooterCount", [](const Manager& m) { return Amount{m.unlockShooterCount()}; }},
+        {"LevelIndex", [](const Manager& m) { return Amount{m.levelIndex()}; }},
+    };
+    const Amount kept[] = {70, 10, 2, 2, 2, 1, 1, 1};
     struct Case {
         const char* key;
         const char* value;
-        Get field;
-        int expected;
+        Amount expected;
     };
     const Case cases[] = {
-        {"CurrentMoney", "3000000000", &Manager::currentMoney, 25},
-        {"CurrentMoney", "-5", &Manager::currentMoney, 25},
-        {"TotalMoney", "99999999999", &Manager::totalMoneyCount, 0},
-        {"TotalMoney", "-1", &Manager::totalMoneyCount, 0},
-        {"BumperCountLevel", "0", &Manager::bumperCountLevel, 1},
-        // 50 × 100 000 000 is past the 32-bit limit: no price fits that level.
-        {"BumperCountLevel", "100000000", &Manager::bumperCountLevel, 1},
-        {"BallNumberLevel", "4294967297", &Manager::ballNumberLevel, 1},
-        {"BallNumberLevel", "100000000", &Manager::ballNumberLevel, 1},
-        {"ShotSpeedLevel", "12", &Manager::speedLevel, 1},
+        // Money and the earned total are 64-bit: only past 2^63 - 1 or below 0 is refused.
+        {"CurrentMoney", "9223372036854775808", 25},
+        {"CurrentMoney", "-5", 25},
+        {"TotalMoney", "18446744073709551615", 0},
+        {"TotalMoney", "-1", 0},
+        {"BumperCountLevel", "0", 1},
+        // With a quadratic term of a million, level 100 000 000 prices past the amount's limit.
+        {"BumperCountLevel", "100000000", 1},
+        {"BallNumberLevel", "4294967297", 1},
+        {"BallNumberLevel", "100000000", 1},
+        {"ShotSpeedLevel", "12", 1},
         // The level has one nail and one shooter.
-        {"UnlockBumperBoxCount", "2", &Manager::unlockBumperBoxCount, 0},
-        {"UnlockShooterCount", "-2147483649", &Manager::unlockShooterCount, 0},
-        {"LevelIndex", "2147483648", &Manager::levelIndex, 0},
+        {"UnlockBumperBoxCount", "2", 0},
+        {"UnlockShooterCount", "-2147483649", 0},
+        {"LevelIndex", "2147483648", 0},
     };
     for (const Case& c : cases) {
         s.reset();
@@ -507,21 +589,16 @@ TEST_F(ManagerTest, RecordValuesOutsideTheirRangeAreRefused) {
         record[c.key] = ordered_json::parse(c.value);
         WriteRecord("Manager", record.dump());
         LogCapture log;
-        StartAndPlay(Tuning({{"initMoney", 25}}));
+        StartAndPlay(Tuning({{"initMoney", 25}, {"_addBumperPriceA", 1e6}, {"_ballNumberPriceA", 1e6}}));
         Manager& m = *s->manager;
         const std::string what = std::string(c.key) + " " + c.value;
-        EXPECT_EQ((m.*c.field)(), c.expected) << what;
+        for (size_t i = 0; i < std::size(keys); ++i) {
+            const Amount held = keys[i].second(m);
+            if (std::string_view(keys[i].first) == c.key) EXPECT_EQ(held, c.expected) << what;
+            else EXPECT_EQ(held, kept[i]) << what << ", field " << keys[i].first;
+        }
         EXPECT_TRUE(log.Has(LogLevel::Warning, std::string("\"Manager\" key \"") + c.key + "\"")) << what;
         EXPECT_EQ(log.Count(LogLevel::Warning, "\"Manager\""), 1) << what;
-        const int kept[] = {70, 10, 2, 2, 2, 1, 1, 1};
-        const Get all[] = {&Manager::currentMoney,     &Manager::totalMoneyCount,      &Manager::bumperCountLevel,
-                           &Manager::ballNumberLevel,  &Manager::speedLevel,           &Manager::unlockBumperBoxCount,
-                           &Manager::unlockShooterCount, &Manager::levelIndex};
-        for (size_t i = 0; i < std::size(all); ++i) {
-            if (all[i] != c.field) {
-                EXPECT_EQ((m.*all[i])(), kept[i]) << what << ", field " << i;
-            }
-        }
         // An earned total refused as out of range does not complete the level at once.
         EXPECT_EQ(m.state(), State::Game) << what;
     }

@@ -95,7 +95,8 @@ TEST(PlayerDataTest, FieldsMissingFromTheFileKeepTheirDefaults) {
     EXPECT_EQ(data->LevelGoalMoney(7), 5);
     EXPECT_EQ(data->LevelPriceRatio(1), 4);
     EXPECT_FLOAT_EQ(data->initShotInterval, 3.0f);
-    EXPECT_EQ(data->bumperBoxUnlockPriceList, std::vector<int>{100});
+    EXPECT_EQ(data->bumperBoxUnlockPriceList, std::vector<Amount>{100});
+    EXPECT_FLOAT_EQ(data->cycleGrowth, 1.0f);
 }
 
 TEST(PlayerDataTest, BadRecordsAreRefusedNamingFileAndField) {
@@ -115,7 +116,10 @@ TEST(PlayerDataTest, BadRecordsAreRefusedNamingFileAndField) {
         {"empty ratio table", Record({{"_priceRatio", ordered_json::array()}}), "_priceRatio"},
         {"empty shooter list", Record({{"shooterUnlockPriceList", ordered_json::array()}}), "shooterUnlockPriceList"},
         {"missing nail list", withoutNailList, "bumperBoxUnlockPriceList"},
-        {"price beyond 32 bits", Record({{"shooterUnlockPriceList", {5000000000LL}}}), "shooterUnlockPriceList"},
+        {"price beyond 64 bits", Record({{"shooterUnlockPriceList", {10000000000000000000ULL}}}), "shooterUnlockPriceList"},
+        {"goal not an integer", Record({{"_goalMoney", {1.5e12}}}), "_goalMoney"},
+        {"shrinking cycles", Record({{"cycleGrowth", 0.5}}), "cycleGrowth"},
+        {"mistyped growth", Record({{"cycleGrowth", "x"}}), "cycleGrowth"},
         {"factor of one", Record({{"shootSpeedDecreaseRatio", 1.0}}), "shootSpeedDecreaseRatio"},
         {"factor of zero", Record({{"shootSpeedDecreaseRatio", 0.0}}), "shootSpeedDecreaseRatio"},
         {"interval of zero", Record({{"initShotInterval", 0.0}}), "initShotInterval"},
@@ -144,22 +148,24 @@ TEST(PlayerDataTest, ShippedRecordLoadsWithItsUnlockLists) {
     EXPECT_NE(error.find("NoSuchRecord"), std::string::npos) << error;
 }
 
-// Prices stop at the 32-bit limit instead of overflowing (a float past INT_MAX converted to int
-// is undefined and came out as -2147483648): every curve, the unlock prices and the bumper number.
-TEST(PlayerDataTest, PricesSaturateAtThe32BitLimit) {
-    auto data = Parse(Record({{"_priceRatio", {256, 100000000}},
+// Prices are 64-bit and stop at the amount's limit instead of overflowing (a float past the
+// limit converted to an integer is undefined): every curve, the unlock prices and the bumper number.
+TEST(PlayerDataTest, PricesPassThe32BitLimitAndSaturateAtTheAmountsLimit) {
+    auto data = Parse(Record({{"_priceRatio", {256, 100000000, 5000000000000000000LL}},
                               {"_ballNumberPriceA", 1000.0},
                               {"bumperBoxUnlockPriceList", {100, 2000000000}}}));
     ASSERT_TRUE(data);
     struct Case {
         int levelIndex, level;
-        int bumper, number, speed;
+        Amount bumper, number, speed;
     };
     const Case cases[] = {
         {0, 2, 25600, 1049600, 25600},
-        {0, 2000000000, INT_MAX, INT_MAX, INT_MAX},
-        {1, 1, INT_MAX, INT_MAX, INT_MAX},
-        {0, 100000, 1280000000, INT_MAX, 1280000000},
+        // Past 32 bits; the curves are single precision, as the designers' tables are.
+        {1, 1, 5000000000LL, 105000000000LL, 5000000000LL},
+        {0, 100000, 1280000000, 2560001298137088LL, 1280000000},
+        {0, 2000000000, 25599999475712LL, kMaxAmount, 25599999475712LL},
+        {2, 3, kMaxAmount, kMaxAmount, kMaxAmount},
     };
     for (const Case& c : cases) {
         data->SetLevelIndex(c.levelIndex);
@@ -168,9 +174,52 @@ TEST(PlayerDataTest, PricesSaturateAtThe32BitLimit) {
         EXPECT_EQ(data->ShootSpeedPrice(c.level), c.speed) << c.levelIndex << " " << c.level;
     }
     EXPECT_TRUE(PlayerData::Saturated(data->AddBumperPrice(2000000000)));
+    EXPECT_FALSE(PlayerData::Saturated(INT_MAX));
     EXPECT_EQ(data->UnlockPrice(data->bumperBoxUnlockPriceList, 0, 0), 25600);
-    EXPECT_EQ(data->UnlockPrice(data->bumperBoxUnlockPriceList, 5, 0), INT_MAX);
-    EXPECT_EQ(data->UnlockPrice(data->bumperBoxUnlockPriceList, -1, 1), INT_MAX);
+    EXPECT_EQ(data->UnlockPrice(data->bumperBoxUnlockPriceList, 5, 0), 512000000000LL);
+    EXPECT_EQ(data->UnlockPrice(data->bumperBoxUnlockPriceList, -1, 1), 10000000000LL);
+    EXPECT_EQ(data->UnlockPrice(data->bumperBoxUnlockPriceList, 1, 2), kMaxAmount);
     data->SetLevelIndex(1);
     EXPECT_EQ(data->initBumperNumber(), 200000000);
+    data->SetLevelIndex(2);
+    EXPECT_EQ(data->initBumperNumber(), kMaxAmount);
+}
+
+// Each completed pass through the levels multiplies goals and ratios, so prices and the
+// starting bumper number grow with them; a growth of 1 (the default) repeats the tables exactly.
+TEST(PlayerDataTest, CycleGrowthMultipliesGoalsRatiosAndWhatFollowsFromThem) {
+    struct Case {
+        double growth;
+        int cycle;
+        Amount goal0, goal1, ratio1, bumperNumber1, speedPrice1;
+    };
+    const Case cases[] = {
+        {1, 0, 100, 4000, 3, 6, 150},
+        {1, 5, 100, 4000, 3, 6, 150},
+        {10, 0, 100, 4000, 3, 6, 150},
+        {10, 1, 1000, 40000, 30, 60, 1500},
+        {10, 2, 10000, 400000, 300, 600, 15000},
+        {2.5, 1, 250, 10000, 7, 14, 350},  // 3 × 2.5 truncates to 7
+        {1000, 7, kMaxAmount, kMaxAmount, kMaxAmount, kMaxAmount, kMaxAmount},
+    };
+    for (const Case& c : cases) {
+        auto data = Parse(Record({{"_goalMoney", {100, 4000}}, {"_priceRatio", {1, 3}}, {"cycleGrowth", c.growth}}));
+        ASSERT_TRUE(data);
+        data->SetLevelIndex(1, c.cycle);
+        const std::string at = std::to_string(c.growth) + " cycle " + std::to_string(c.cycle);
+        EXPECT_EQ(data->LevelGoalMoney(0), c.goal0) << at;
+        EXPECT_EQ(data->LevelGoalMoney(1), c.goal1) << at;
+        EXPECT_EQ(data->LevelGoalMoney(3), c.goal1) << at << ": the tables still cycle";
+        EXPECT_EQ(data->LevelPriceRatio(1), c.ratio1) << at;
+        EXPECT_EQ(data->initBumperNumber(), c.bumperNumber1) << at;
+        EXPECT_EQ(data->ShootSpeedPrice(1), c.speedPrice1) << at;
+    }
+    // The shipped record grows, and keeps every goal of the third cycle below a third of the
+    // limit: the money held at a level's end stays within a few of its goals.
+    std::string error;
+    auto shipped = PlayerData::Load("PlayerData", error);
+    ASSERT_TRUE(shipped) << error;
+    EXPECT_GT(shipped->cycleGrowth, 1.0f);
+    shipped->SetLevelIndex(0, 2);
+    for (int i = 0; i < 12; ++i) EXPECT_LT(shipped->LevelGoalMoney(i), kMaxAmount / 3) << i;
 }

@@ -108,7 +108,7 @@ TEST_F(BallTest, AnAreaCopiesABallOnceUntilABumperHitAfterTwoSeconds) {
 TEST_F(BallTest, GoalCreditsOnceAndRemovesTheBall) {
     scene.AddStaticBox({0, -3, 0}, {8, 1, 1}, true, "Goal");
     scene.AddStaticBox({0, -3.2f, 0}, {8, 1, 1}, true, "Goal");  // two goal volumes overlapping
-    int money = scene.manager().currentMoney();
+    Amount money = scene.manager().currentMoney();
     Ball& ball = scene.SpawnBall({0, -1, 0}, 7, {0, -6, 0}, true);
     Ref<SceneObject> object(&ball.Object());
     scene.Seconds(0.5f);
@@ -123,12 +123,39 @@ TEST_F(BallTest, GoalCreditsOnceAndRemovesTheBall) {
 }
 
 TEST_F(BallTest, BallThatLeavesTheFieldIsRemovedWithoutMoney) {
-    int money = scene.manager().currentMoney();
+    Amount money = scene.manager().currentMoney();
     Ball& ball = scene.SpawnBall({0, -30, 0}, 5, {0, -10, 0});
     Ref<SceneObject> object(&ball.Object());
     scene.Seconds(1.5f);
     EXPECT_FALSE(object);
     EXPECT_EQ(scene.manager().currentMoney(), money);
+    EXPECT_TRUE(scene.level().cashList().empty());
+}
+
+// A ball held in one spot outside the goal (here a V pocket of two static blades, as side
+// deflectors against a wall can form) leaves the field after resting there for kRestSeconds,
+// paying nothing; a ball that keeps moving is left alone however long it flies.
+TEST_F(BallTest, ABallRestingOutsideTheGoalLeavesAfterSeveralSecondsWithoutMoney) {
+    SceneObject& left = scene.AddStaticBox({-0.5f, 0, 0}, {1.6f, 0.2f, 1}, false);
+    left.SetRotation(platform::Quat::Euler(0, 0, -45));
+    SceneObject& right = scene.AddStaticBox({0.5f, 0, 0}, {1.6f, 0.2f, 1}, false);
+    right.SetRotation(platform::Quat::Euler(0, 0, 45));
+    const Amount money = scene.manager().currentMoney();
+    Ball& caught = scene.SpawnBall({0, 1.5f, 0}, 9, {0, -1, 0}, true);
+    Ref<SceneObject> object(&caught.Object());
+    // Far from anything, drifting slowly: it never rests.
+    Ball& falling = scene.SpawnBall({-3, 20, 0}, 9, {1, 0, 0});
+    Ref<SceneObject> flying(&falling.Object());
+    scene.Seconds(Ball::kRestSeconds - 0.5f);
+    ASSERT_TRUE(object) << "still there before the rest time is up";
+    EXPECT_TRUE(object->ActiveSelf());
+    EXPECT_LT(object->Position().y, 1.0f) << "it fell into the pocket";
+    EXPECT_GT(object->Position().y, -0.5f) << "and stays there";
+    scene.Seconds(1.5f);
+    EXPECT_FALSE(object) << "gone once it rested for the rest time";
+    EXPECT_TRUE(flying) << "a ball in flight is not resting";
+    EXPECT_EQ(scene.manager().currentMoney(), money);
+    EXPECT_EQ(scene.manager().totalMoneyCount(), 0);
     EXPECT_TRUE(scene.level().cashList().empty());
 }
 

@@ -53,19 +53,19 @@ TEST_F(SaveRecordsTest, ProgressIsWrittenRecordByRecordAndRestored) {
     EXPECT_EQ(again.currentMoney(), 1203 - 300 - 500);
 }
 
-// A bumper number below 1 or beyond 32 bits is refused, not wrapped: the bumper starts from the
+// A bumper number below 1 or beyond 64 bits is refused, not wrapped: the bumper starts from the
 // level's starting number and a warning names the record and the key.
 TEST_F(SaveRecordsTest, ABumperNumberOutOfRangeIsRefused) {
     WriteRecord("Manager", ManagerRecord(0, 3, 1, 1, 0, 0, 1, 0));
     WriteRecord("Level", "{\"ShotInterval\":1000.0,\"MoneyObjectCount\":0}");
     WriteRecord("Bumper_20", "{\"Position\":{\"x\":0.0,\"y\":0.0,\"z\":0.0},\"CurrentNumber\":-3}");
-    WriteRecord("Bumper_21", "{\"Position\":{\"x\":0.0,\"y\":0.0,\"z\":0.0},\"CurrentNumber\":4294967298}");
+    WriteRecord("Bumper_21", "{\"Position\":{\"x\":0.0,\"y\":0.0,\"z\":0.0},\"CurrentNumber\":9223372036854775808}");
     LogCapture log;
     Start();
-    std::vector<int> numbers;
+    std::vector<Amount> numbers;
     for (const auto& b : CurrentLevel()->bumpers()) numbers.push_back(b->currentNumber());
     // The starting number 2 times the ratio 4 of level index 1.
-    EXPECT_EQ(numbers, (std::vector<int>{8, 8}));
+    EXPECT_EQ(numbers, (std::vector<Amount>{8, 8}));
     EXPECT_TRUE(log.Has(LogLevel::Warning, "\"Bumper_20\" key \"CurrentNumber\""));
     EXPECT_TRUE(log.Has(LogLevel::Warning, "\"Bumper_21\" key \"CurrentNumber\""));
 }
