@@ -125,7 +125,7 @@ private:
     const void* _lastKey = nullptr;
     std::string _lastSignature;
     std::map<const void*, long> _blockedUntil;
-    std::deque<std::pair<double, int>> _income;  // (game time, money earned in the level)
+    std::deque<std::pair<double, Amount>> _income;  // (game time, money earned in the level)
     int _incomeLevel = -1;
 
     // Balls seen passing each nail of the level being watched, fading over the income window.

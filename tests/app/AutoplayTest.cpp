@@ -250,3 +250,25 @@ TEST(Autoplay, CommandLineFlags) {
         }
     }
 }
+
+// No shipped layout keeps balls for good: four game minutes of autoplay from the start of any
+// level leave fewer than 150 balls alive (a pocket that held balls reached 700 on one layout).
+class ShippedLayout : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShippedLayout, FourMinutesOfAutoplayLeaveFewerThan150BallsAlive) {
+    testsupport::TempFolder dir;
+    fs::create_directories(dir.Path() / "saves");
+    std::ofstream(dir.Path() / "saves" / "Manager.json") << nlohmann::json{{"LevelIndex", GetParam()}}.dump();
+    app::Options o;
+    o.headless = true;
+    o.autoplay = true;
+    o.seconds = 240;
+    o.saveDir = (dir.Path() / "saves").string();
+    o.report = (dir.Path() / "report.json").string();
+    ASSERT_EQ(app::Host(o).Run(), 0);
+    const auto game = ReadJson(o.report)["game"];
+    EXPECT_LT(game["balls_alive"].get<int>(), 150) << "level index " << GetParam();
+    EXPECT_GT(game["total_money"].get<std::int64_t>() + game["levels_completed"].get<int>(), 0) << "it was played";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, ShippedLayout, ::testing::Range(0, 12));

@@ -361,7 +361,8 @@ TEST_F(ManagerTest, AStoppedCompletionOfTheLastLevelWrapsToTheFirst) {
 // last price that could be paid (its own price reads "Max"), the last speed level, the largest
 // level index (its number stops at the largest 32-bit value instead of wrapping negative).
 TEST_F(ManagerTest, EveryValuePlayCanWriteLoadsBack) {
-    const ordered_json tuning = Tuning({{"_goalMoney", {INT_MAX}}});
+    // Quadratic terms of a million price a level of a few million past the amount's limit.
+    const ordered_json tuning = Tuning({{"_goalMoney", {INT_MAX}}, {"_addBumperPriceA", 1e6}, {"_ballNumberPriceA", 1e6}});
     std::string error;
     const std::shared_ptr<PlayerData> prices = PlayerData::FromJson(tuning, "test tuning", error);
     ASSERT_TRUE(prices) << error;

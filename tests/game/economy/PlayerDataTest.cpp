@@ -214,12 +214,12 @@ TEST(PlayerDataTest, CycleGrowthMultipliesGoalsRatiosAndWhatFollowsFromThem) {
         EXPECT_EQ(data->initBumperNumber(), c.bumperNumber1) << at;
         EXPECT_EQ(data->ShootSpeedPrice(1), c.speedPrice1) << at;
     }
-    // The shipped record grows, and keeps every goal of the third cycle below a third of the
-    // limit: the money held at a level's end stays within a few of its goals.
+    // The shipped record grows, and keeps every goal of the third cycle below half the limit:
+    // the money earned in a level stops at its goal, and the money held stays below it.
     std::string error;
     auto shipped = PlayerData::Load("PlayerData", error);
     ASSERT_TRUE(shipped) << error;
     EXPECT_GT(shipped->cycleGrowth, 1.0f);
     shipped->SetLevelIndex(0, 2);
-    for (int i = 0; i < 12; ++i) EXPECT_LT(shipped->LevelGoalMoney(i), kMaxAmount / 3) << i;
+    for (int i = 0; i < 12; ++i) EXPECT_LT(shipped->LevelGoalMoney(i), kMaxAmount / 2) << i;
 }
