@@ -126,7 +126,7 @@ TEST_F(FirstTouchTest, ATapUnlocksWhatCanBePaidAndRefusesWhatCannot) {
 
     manager->AddMoney(1000);
     Frames(1);
-    const int before = manager->currentMoney();
+    const Amount before = manager->currentMoney();
     Tap(kNail0Plate);
     EXPECT_TRUE(Nail0().isUnlock());
     EXPECT_LT(manager->currentMoney(), before);
