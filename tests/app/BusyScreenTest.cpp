@@ -85,7 +85,7 @@ protected:
 
     // A ball of the level's template; held still (switched off) so that it stays where the test
     // puts it and never reaches the goal by itself.
-    Ball& BallAt(platform::Vec3 p, int number) {
+    Ball& BallAt(platform::Vec3 p, Amount number) {
         level->CreateBall(p, {0, -1, 0});
         platform::SceneObject* balls = level->Object().FindPath("BallRoot");
         Ball* ball = balls->Child(balls->ChildCount() - 1)->GetBehaviour<Ball>();
@@ -170,11 +170,13 @@ TEST_F(BusyScreen, ABallsLabelStaysReadableAtEveryNumber) {
     platform::OffscreenFrame frame(540, 960);
     platform::Camera* camera = platform::Camera::Main();
     ASSERT_TRUE(camera);
-    for (int number : {1, 64, 999, 1500, 25600, 999999, 1500000, 99999999, INT_MAX}) {
+    for (Amount number : {Amount{1}, Amount{64}, Amount{999}, Amount{1500}, Amount{25600}, Amount{999999},
+                          Amount{1500000}, Amount{99999999}, Amount{INT_MAX}, kMaxAmount}) {
         Ball& ball = BallAt({0, 3, 0}, number);
         auto* label = ball.Object().GetBehaviourInChildren<platform::TextLabel>(true);
         ASSERT_TRUE(label);
         SCOPED_TRACE(label->Text());
+        EXPECT_LE(label->Text().size(), 4u) << "a ball's label is short at every number";
         const float pixels = label->DrawnPixelHeight(frame.GetPainter(), *camera);
         EXPECT_GE(pixels, 12);
         const float width = frame.GetPainter().MeasureText(label->Text(), pixels, true).x;
@@ -201,9 +203,11 @@ TEST_F(BusyScreen, ABumpersLabelStaysInsideItsCircleAtEveryNumber) {
     const auto* disc = face->GetBehaviour<platform::ShapeRenderer>();
     ASSERT_TRUE(disc);
     const float radius = disc->Size().x * 0.5f * camera->PixelsPerUnit();
-    for (int number : {1, 64, 999, 1500, 25600, 999999, 1500000, 99999999, INT_MAX}) {
+    for (Amount number : {Amount{1}, Amount{64}, Amount{999}, Amount{1500}, Amount{25600}, Amount{999999},
+                          Amount{1500000}, Amount{99999999}, Amount{INT_MAX}, kMaxAmount}) {
         bump->Init(level, nullptr, nullptr, number);
         SCOPED_TRACE(label->Text());
+        EXPECT_LE(label->Text().size(), 4u);
         const float pixels = label->DrawnPixelHeight(frame.GetPainter(), *camera);
         const platform::Vec2 line = frame.GetPainter().MeasureText(label->Text(), pixels, true);
         // Digits and capitals fill about three quarters of the line's height.

@@ -93,7 +93,7 @@ void Bump::Init(Level* level, Box* box, Nail* nail, Amount initNumber) {
 }
 
 void Bump::ShowNumber() {
-    if (_numberText) _numberText->SetText(PriceText(_currentNumber));
+    if (_numberText) _numberText->SetText(CompactAmountText(_currentNumber));
 }
 
 void Bump::OnContactBegin(const platform::Collision& c) {

@@ -45,7 +45,7 @@ void Ball::Init(Level* level, Amount initNumber) {
 }
 
 void Ball::ShowNumber() {
-    if (platform::TextLabel* t = _numberText.Get()) t->SetText(PriceText(_currentNumber));
+    if (platform::TextLabel* t = _numberText.Get()) t->SetText(CompactAmountText(_currentNumber));
 }
 
 void Ball::AddNumber(Amount number) {
