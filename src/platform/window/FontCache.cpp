@@ -58,6 +58,21 @@ void CopyArgb(SDL_Surface* s, TextPixels& out) {
         }
     }
 }
+
+// An outlined line or glyph: its black rim, drawn with the font's outline on, and the white fill
+// over it moved by the rim's width right and down. Keeps the fill alone when no rim could be drawn.
+template <class RenderRim>
+SDL_Surface* OverRim(TTF_Font* font, int rim, SDL_Surface* fill, RenderRim renderRim) {
+    TTF_SetFontOutline(font, rim);
+    SDL_Surface* back = renderRim();
+    TTF_SetFontOutline(font, 0);
+    if (!back) return fill;
+    SDL_Rect at{rim, rim, fill->w, fill->h};
+    SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
+    SDL_BlitSurface(fill, nullptr, back, &at);
+    SDL_FreeSurface(fill);
+    return back;
+}
 }  // namespace
 
 // TTF_Init and TTF_Quit count their calls, so each cache holds the library for as long as it
@@ -121,17 +136,8 @@ std::unique_ptr<TextPixels> FontCache::Render(const std::string& text, float pix
     if (!fill) return nullptr;
     SDL_Surface* surface = fill;
     if (outline) {
-        int rim = Rim(points);
-        TTF_SetFontOutline(font, rim);
-        SDL_Surface* back = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{0, 0, 0, 255});
-        TTF_SetFontOutline(font, 0);
-        if (back) {
-            SDL_Rect at{rim, rim, fill->w, fill->h};
-            SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
-            SDL_BlitSurface(fill, nullptr, back, &at);
-            SDL_FreeSurface(fill);
-            surface = back;
-        }
+        surface = OverRim(font, Rim(points), fill,
+                          [&] { return TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{0, 0, 0, 255}); });
     }
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(surface);
@@ -196,17 +202,8 @@ std::unique_ptr<GlyphPixels> FontCache::RenderGlyph(char32_t codePoint, float pi
     if (outline && surface) {
         // As an outlined line is made: the rim, and the glyph over it moved by the rim's width
         // right and down. The rim's glyph is placed in a line where the plain one would be.
-        const int rim = Rim(points);
-        TTF_SetFontOutline(font, rim);
-        SDL_Surface* back = TTF_RenderGlyph32_Blended(font, codePoint, SDL_Color{0, 0, 0, 255});
-        TTF_SetFontOutline(font, 0);
-        if (back) {
-            SDL_Rect at{rim, rim, surface->w, surface->h};
-            SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
-            SDL_BlitSurface(surface, nullptr, back, &at);
-            SDL_FreeSurface(surface);
-            surface = back;
-        }
+        surface = OverRim(font, Rim(points), surface,
+                          [&] { return TTF_RenderGlyph32_Blended(font, codePoint, SDL_Color{0, 0, 0, 255}); });
     }
     if (!surface) return out;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
