@@ -10,16 +10,23 @@ Writes into --out:
   sweep-runs.csv    one row per run: exit code, levels completed, wall seconds, where it ran
   sweep-table.txt   10th percentile, median and 90th percentile of minutes per level over seeds
   sweep.png         the same bands, one per strategy, against the 3 to 8 minute window
+  sweep-done/       each run as it finishes; a sweep stopped part way (Ctrl-C, SIGTERM) writes the
+                    files above for the runs done so far, and the same command run again keeps
+                    those runs and makes only the others (--fresh starts over)
 The game itself knows nothing of this script or of Dask."""
 import argparse
 import csv
+import hashlib
 import io
+import json
 import math
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -36,6 +43,16 @@ RUN_COLUMNS = ("seed", "strategy", "tuning")
 # Amounts that stop at a limit: the old 32-bit one and the 64-bit one.
 LIMITS = (2**31 - 1, 2**63 - 1)
 COMPLETION_LINE = re.compile(r"^\s*level (\d+) \(index (\d+)\): ([0-9.]+) min$")
+DONE_FOLDER = "sweep-done"
+# The game exits with 0 when it completed its levels and 1 when its time ran out first: both are
+# a finished run. Anything else is a failure, and a run stopped by a signal is no result at all.
+FINISHED_CODES = (0, 1)
+
+# The games running now, so that a sweep that is stopped stops them too: they run in sessions of
+# their own, out of reach of the terminal's Ctrl-C, and the sweep ends them itself.
+_running = set()
+_running_lock = threading.Lock()
+_stopping = threading.Event()
 
 
 def run_cells(key):
@@ -48,11 +65,12 @@ def window_of(strategy):
     return WINDOW if strategy == "value" else WIDE_WINDOW
 
 
-def run_one(job):
+def run_one(job, run_game):
     """Plays one run (a seed, a strategy, a tuning) in the game's simulator and returns its rows
     and completions. Runs on this machine or on a Dask worker: it needs nothing but the game, which
     a worker finds at CASHFALL_GAME when that is set in its environment, else at the client's path.
-    The tuning record travels inside the job, so workers need no shared folder."""
+    The tuning record travels inside the job, so workers need no shared folder. run_game(args,
+    scratch, game) plays the game and returns (exit code, stdout, stderr)."""
     game = os.environ.get("CASHFALL_GAME") or job["game"]
     start = time.monotonic()
     with tempfile.TemporaryDirectory(prefix="cashfall-sweep-") as scratch:
@@ -64,11 +82,7 @@ def run_one(job):
             with open(tuning, "w", encoding="utf-8") as f:
                 f.write(job["tuning_text"])
             args += ["--tuning", tuning]
-        try:
-            proc = subprocess.run(args, cwd=scratch, capture_output=True, text=True)
-            code, out, err = proc.returncode, proc.stdout, proc.stderr
-        except OSError as e:
-            code, out, err = 127, "", f"cannot start {game}: {e}"
+        code, out, err = run_game(args, scratch, game)
         # Messages name the tuning file as the sweep was given it, not its copy here.
         err = err.replace(os.path.join(scratch, "tuning.json"), job["key"][0])
         rows = []
@@ -91,10 +105,55 @@ def run_one(job):
             "stderr": "\n".join(err.strip().splitlines()[-5:])}
 
 
+def run_game_here(args, scratch, game):
+    """Runs one game process to its end, or until the sweep stops: (exit code, stdout, stderr)."""
+    if _stopping.is_set():
+        return -signal.SIGTERM, "", "the sweep was stopped"
+    try:
+        proc = subprocess.Popen(args, cwd=scratch, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                start_new_session=True)
+    except OSError as e:
+        return 127, "", f"cannot start {game}: {e}"
+    with _running_lock:
+        _running.add(proc)
+    try:
+        out, err = proc.communicate()
+    finally:
+        with _running_lock:
+            _running.discard(proc)
+    return proc.returncode, out, err
+
+
+def stop_running_games():
+    """Ends the games this process started and waits for them (a few seconds at most each)."""
+    _stopping.set()
+    with _running_lock:
+        procs = list(_running)
+    for proc in procs:
+        if proc.poll() is None:
+            proc.terminate()
+    for proc in procs:
+        try:
+            proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+
+
+def run_game_on_worker(args, scratch, game):
+    """Runs one game process to its end on a Dask worker, which stops it itself when the sweep is
+    cancelled: (exit code, stdout, stderr). It uses nothing of this process's state, since Dask
+    sends it to the worker by value."""
+    try:
+        proc = subprocess.run(args, cwd=scratch, capture_output=True, text=True)
+    except OSError as e:
+        return 127, "", f"cannot start {game}: {e}"
+    return proc.returncode, proc.stdout, proc.stderr
+
+
 def run_on_worker(job):
     """run_one on a Dask worker, noting which worker ran it."""
     from distributed import get_worker
-    result = run_one(job)
+    result = run_one(job, run_game_on_worker)
     result["where"] = get_worker().address
     return result
 
@@ -135,6 +194,53 @@ def positive(text):
     return value
 
 
+def game_stamp(game):
+    """What tells one build of the game from another: a rebuilt game makes the kept runs stale."""
+    try:
+        st = os.stat(game)
+        return [str(Path(game).resolve()), st.st_size, st.st_mtime_ns]
+    except OSError:
+        return [str(game)]  # a cluster's workers hold the game; only its path is known here
+
+
+def fingerprint(job, stamp):
+    """Everything a run's result depends on, as one digest."""
+    what = {"levels": job["levels"], "minutes": job["minutes"], "strategy": job["strategy"], "seed": job["seed"],
+            "tuning_text": job["tuning_text"], "game": stamp}
+    return hashlib.sha256(json.dumps(what, sort_keys=True).encode()).hexdigest()
+
+
+def done_file(folder, job):
+    tuning, strategy, seed = job["key"]
+    return folder / f"{strategy}-seed{seed}-{job['fingerprint'][:16]}.json"
+
+
+def keep_finished(result, job, folder):
+    """Writes a finished run to the done folder, whole or not at all."""
+    file = done_file(folder, job)
+    kept = dict(result, key=list(result["key"]), fingerprint=job["fingerprint"])
+    tmp = file.with_name(file.name + ".part")
+    tmp.write_text(json.dumps(kept), encoding="utf-8")
+    os.replace(tmp, file)
+
+
+def load_finished(jobs, folder):
+    """The results kept by an earlier sweep for these very jobs: {key: result}."""
+    kept = {}
+    for job in jobs:
+        file = done_file(folder, job)
+        try:
+            data = json.loads(file.read_text(encoding="utf-8"))
+        except (OSError, ValueError):
+            continue  # not made yet, or cut short: make it again
+        if data.get("fingerprint") != job["fingerprint"] or data.get("exit_code") not in FINISHED_CODES:
+            continue
+        data["key"] = job["key"]
+        data["completions"] = [tuple(c) for c in data["completions"]]
+        kept[job["key"]] = data
+    return kept
+
+
 def make_jobs(args):
     tunings = [(SHIPPED, None)]
     if args.tuning:
@@ -145,12 +251,14 @@ def make_jobs(args):
             except (OSError, UnicodeDecodeError) as e:
                 sys.exit(f"balance-sweep: --tuning: cannot read {name}: {e}")
     minutes = args.minutes or args.levels * 15
+    stamp = game_stamp(args.game)
     jobs = []
     for tuning, text in tunings:
         for strategy in args.strategies:
             for seed in args.seeds:
                 jobs.append({"key": (tuning, strategy, seed), "game": str(args.game), "levels": args.levels,
                              "strategy": strategy, "seed": seed, "minutes": minutes, "tuning_text": text})
+                jobs[-1]["fingerprint"] = fingerprint(jobs[-1], stamp)
     return jobs
 
 
@@ -190,12 +298,14 @@ def run_locally(jobs, parallel):
     progress = Progress(len(jobs), f"on this machine, {parallel} at a time")
     pool = ThreadPoolExecutor(max_workers=parallel)
     try:
-        futures = [pool.submit(run_one, job) for job in jobs]
+        futures = [pool.submit(run_one, job, run_game_here) for job in jobs]
         for f in as_completed(futures):
             progress.step()
             yield f.result()
     finally:
-        # A sweep that stops early starts no further runs; those running finish.
+        # A sweep that stops early (interrupted, or a run failed) starts no further runs and ends
+        # those running: a run cut short is no result, and the next sweep makes it again.
+        stop_running_games()
         pool.shutdown(wait=True, cancel_futures=True)
 
 
@@ -335,8 +445,10 @@ def write_plot(bands, tunings, strategies, levels, file):
     return True
 
 
-def write_outputs(results, jobs, args):
+def write_outputs(results, all_jobs, args):
+    """The sweep's files for the runs in results: all of them, or those done when it was stopped."""
     out = Path(args.out)
+    jobs = [j for j in all_jobs if j["key"] in results]
     tunings = list(dict.fromkeys(j["key"][0] for j in jobs))
     with open(out / "sweep.csv", "w", newline="", encoding="utf-8") as f:
         w = csv.writer(f, lineterminator="\n")
@@ -359,6 +471,9 @@ def write_outputs(results, jobs, args):
     bands = level_bands(results, jobs)
     table = table_text(bands, tunings, args.strategies, args.seeds, args.levels)
     goals = goal_lines(results, jobs, bands, args.levels)
+    if len(jobs) < len(all_jobs):
+        goals.insert(0, f"runs not made yet: {len(all_jobs) - len(jobs)} of {len(all_jobs)} "
+                        "(the sweep was stopped; the same command again makes only these)")
     (out / "sweep-table.txt").write_text(table + "\n" + "\n".join(goals) + "\n", encoding="utf-8")
     print(table)
     print("\n".join(goals))
@@ -382,6 +497,8 @@ def main(argv=None):
                         help="runs at a time on this machine (default: all its cores)")
     parser.add_argument("--scheduler", metavar="tcp://HOST:8786", help="run on the Dask cluster of this scheduler instead")
     parser.add_argument("--no-plot", action="store_true", help="write no sweep.png")
+    parser.add_argument("--fresh", action="store_true",
+                        help=f"make every run again, not keeping those an earlier sweep left in OUT/{DONE_FOLDER}")
     args = parser.parse_args(argv)
     if not args.scheduler and not os.access(args.game, os.X_OK):
         sys.exit(f"balance-sweep: --game: {args.game} is not an executable game (build it: ./run --help builds it)")
@@ -390,15 +507,49 @@ def main(argv=None):
     except OSError as e:
         sys.exit(f"balance-sweep: --out: cannot make {args.out}: {e}")
     jobs = make_jobs(args)
-    results = {}
-    runs = run_on_cluster(jobs, args.scheduler) if args.scheduler else run_locally(jobs, args.jobs)
-    for result in runs:
-        results[result["key"]] = result
-        tuning, strategy, seed = result["key"]
-        if result["exit_code"] not in (0, 1):
-            # A bad tuning file or a game that cannot start fails every run alike: stop here.
-            sys.exit(f"balance-sweep: the run of {strategy}/seed {seed}/{tuning} failed "
-                     f"(exit code {result['exit_code']}):\n{result['stderr']}")
+    done = Path(args.out) / DONE_FOLDER
+    try:
+        if args.fresh and done.exists():
+            for f in done.iterdir():
+                f.unlink()
+        done.mkdir(exist_ok=True)
+    except OSError as e:
+        sys.exit(f"balance-sweep: --out: cannot keep runs in {done}: {e}")
+    results = load_finished(jobs, done)
+    if results:
+        print(f"balance-sweep: {len(results)} of {len(jobs)} runs kept from an earlier sweep in {done} "
+              "(--fresh makes them again)", file=sys.stderr, flush=True)
+    todo = [j for j in jobs if j["key"] not in results]
+    stopped_by, runs = None, None
+    _stopping.clear()
+
+    def stop(signum, _frame):
+        raise KeyboardInterrupt(signum)
+
+    previous = signal.signal(signal.SIGTERM, stop)
+    try:
+        if todo:
+            runs = run_on_cluster(todo, args.scheduler) if args.scheduler else run_locally(todo, args.jobs)
+            for result in runs:
+                tuning, strategy, seed = result["key"]
+                if result["exit_code"] not in FINISHED_CODES:
+                    # A bad tuning file or a game that cannot start fails every run alike: stop here.
+                    sys.exit(f"balance-sweep: the run of {strategy}/seed {seed}/{tuning} failed "
+                             f"(exit code {result['exit_code']}):\n{result['stderr']}")
+                keep_finished(result, next(j for j in todo if j["key"] == result["key"]), done)
+                results[result["key"]] = result
+    except KeyboardInterrupt as e:
+        stopped_by = e.args[0] if e.args else signal.SIGINT
+    finally:
+        if runs is not None:
+            runs.close()  # ends the runs still going, now rather than when the interpreter exits
+        signal.signal(signal.SIGTERM, previous)
+    if stopped_by is not None:
+        print(f"\nbalance-sweep: stopped with {len(results)} of {len(jobs)} runs done; they are kept in {done}, "
+              "and the same command again makes only the others", file=sys.stderr, flush=True)
+        if results:
+            write_outputs(results, jobs, args)
+        return 128 + int(stopped_by)
     write_outputs(results, jobs, args)
     return 0 if all(r["exit_code"] == 0 for r in results.values()) else 1
 

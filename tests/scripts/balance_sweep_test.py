@@ -1,10 +1,13 @@
 #!/usr/bin/python3
 """The balance sweep's figures from a run's results: seeds from the command line, percentiles over
-seeds, the table's window marks and the goal checks. Usage: balance_sweep_test.py SWEEP_SCRIPT"""
+seeds, the table's window marks, the goal checks and which runs of an earlier sweep
+are kept. Usage: balance_sweep_test.py SWEEP_SCRIPT"""
 import argparse
 import importlib.util
 import sys
+import tempfile
 import unittest
+from pathlib import Path
 
 spec = importlib.util.spec_from_file_location("balance_sweep", sys.argv.pop(1))
 sweep = importlib.util.module_from_spec(spec)
@@ -89,6 +92,48 @@ class Goals(unittest.TestCase):
         self.assertIn("runs that did not complete 3 levels: 2", lines[0])
         self.assertIn("levels completed in under one minute: 2", lines[2])
         self.assertIn(f"highest money held or earned: {3 * 2**31:,} (past 2^31)", lines[3])
+
+
+class KeptRuns(unittest.TestCase):
+    """What an earlier sweep left in its done folder is kept only for the very same run."""
+
+    def jobs(self, game, tuning_text="{}", levels=3):
+        args = argparse.Namespace(tuning=None, minutes=None, levels=levels, strategies=["value"], seeds=[1, 2],
+                                  game=game)
+        jobs = sweep.make_jobs(args)
+        for j in jobs:
+            j["tuning_text"] = tuning_text
+            j["fingerprint"] = sweep.fingerprint(j, sweep.game_stamp(game))
+        return jobs
+
+    def test_only_finished_runs_of_the_same_job_and_game_are_kept(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            folder, game = Path(tmp), Path(tmp) / "cashfall"
+            game.write_bytes(b"build 1")
+            jobs = self.jobs(game)
+            done = {"exit_code": 0, "rows": [["1.0", "1", "0", "5", "9", "1"]], "completions": [(1, 0, 4.2)],
+                    "wall": 3.0, "where": "local", "stderr": ""}
+            sweep.keep_finished(dict(done, key=jobs[0]["key"]), jobs[0], folder)
+            sweep.keep_finished(dict(done, key=jobs[1]["key"], exit_code=-15), jobs[1], folder)
+            kept = sweep.load_finished(jobs, folder)
+            self.assertEqual(list(kept), [jobs[0]["key"]], "a run stopped by a signal is no result")
+            self.assertEqual(kept[jobs[0]["key"]]["completions"], [(1, 0, 4.2)])
+            self.assertEqual(kept[jobs[0]["key"]]["rows"], done["rows"])
+
+            cases = [
+                ("another tuning", lambda: self.jobs(game, tuning_text='{"cycleGrowth": 2}')),
+                ("more levels", lambda: self.jobs(game, levels=4)),
+                ("the game rebuilt", lambda: (game.write_bytes(b"build 2, longer"), self.jobs(game))[1]),
+            ]
+            for name, other in cases:
+                self.assertEqual(sweep.load_finished(other(), folder), {}, name)
+
+    def test_a_file_cut_short_is_made_again(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            folder = Path(tmp)
+            jobs = self.jobs(folder / "cashfall")
+            sweep.done_file(folder, jobs[0]).write_text('{"exit_code": 0, "rows": [[')
+            self.assertEqual(sweep.load_finished(jobs, folder), {})
 
 
 if __name__ == "__main__":
