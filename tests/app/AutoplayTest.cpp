@@ -186,6 +186,8 @@ TEST(Autoplay, CollectsTheEarningsWhileAwayAndPlaysOn) {
 // bot closes it at its close control and goes back to aiming.
 TEST(Autoplay, ClosesTheAdDebuggerThatCoversTheGame) {
     testsupport::TempFolder dir;
+    // A player with nothing to spend: its next move in the game is an aim, not a purchase.
+    std::ofstream(dir.Path() / "Manager.json") << R"({"CurrentMoney":0})";
     platform::Random::Seed(1);
     platform::Runtime runtime;
     runtime.AddSystem(std::make_unique<platform::EventSystem>());

@@ -20,6 +20,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/render/SpriteLoader.h"
 #include "support/GameSceneStart.h"
+#include "support/ShippedTuning.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -73,7 +74,7 @@ protected:
 TEST_F(GameSceneTest, FirstStartShowsTheStartPanelAndWritesTheLevelRecordAtOnce) {
     nlohmann::json game = Run("first", 5);
     EXPECT_EQ(game["level_index"], 0);
-    EXPECT_EQ(game["money"], 0);
+    EXPECT_EQ(game["money"], testsupport::ShippedTuning()["initMoney"]) << "a new game holds the tuning's first money";
     EXPECT_TRUE(fs::exists(saves / "Level.json"));
     EXPECT_GT(TitlePixels("first"), 200);
 
@@ -175,7 +176,7 @@ TEST_F(GameSceneTest, ADamagedManagerRecordStartsANewGameAndIsSetAside) {
     std::ofstream(saves / "Level.json") << level;
     std::ofstream(saves / "Bumper_20.json") << R"({"Position":{"x":-3.4,"y":-5.65,"z":0.0},"CurrentNumber":512})";
     nlohmann::json game = Run("damaged", 10);
-    EXPECT_EQ(game["money"], 0);
+    EXPECT_EQ(game["money"], testsupport::ShippedTuning()["initMoney"]) << "the money of a new game, not the damaged 9";
     EXPECT_EQ(game["level_index"], 0);
     EXPECT_EQ(game["bumpers"], 3);
     EXPECT_EQ(Read(saves / "Manager.json.damaged"), R"({"CurrentMoney": 9)");

@@ -13,16 +13,12 @@
 #include "platform/core/Runtime.h"
 #include "platform/render/TextLabel.h"
 #include "support/GameSceneStart.h"
+#include "support/ShippedTuning.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-nlohmann::json ShippedTuning() {
-    std::ifstream in(fs::path(CASHFALL_ASSET_DIR) / "PlayerData.json");
-    return nlohmann::json::parse(in);
-}
 
 nlohmann::json ManagerRecord(int levelIndex, std::int64_t totalMoney) {
     return {{"CurrentMoney", 0},       {"BumperCountLevel", 1},     {"BallNumberLevel", 1},
@@ -37,7 +33,7 @@ nlohmann::json ManagerRecord(int levelIndex, std::int64_t totalMoney) {
 // index. The last case plays the last level's final ball into the goal: the cycle starts over
 // at index 0, and the title reads one more than the number of level files.
 TEST(LevelNumber, TitleCountsLevelsInPlayOrderAcrossTheCycle) {
-    const nlohmann::json tuning = ShippedTuning();
+    const nlohmann::json tuning = testsupport::ShippedTuning();
     const int files = static_cast<int>(tuning["_goalMoney"].size());
     const std::int64_t lastGoal = tuning["_goalMoney"].back().get<std::int64_t>();
     struct Case {
