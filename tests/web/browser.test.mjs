@@ -240,23 +240,16 @@ describe('the browser build on a phone', () => {
 
   test('the game pauses while its tab is hidden and goes on when it is shown', async (t) => {
     if (skip) return t.skip(skip);
-    const shown = await web.waitFrames(page, 30, (await web.stats(page)).frames);
-    const other = await browser.newPage();
-    await other.bringToFront();
-    const state = await page.evaluate(() => document.visibilityState);
-    if (state !== 'hidden') {
-      await other.close();
-      return t.skip(`this Chromium keeps a background tab ${state}`);
-    }
+    const tab = await web.hideTab(browser, page);
+    if (tab.skip) return t.skip(tab.skip);
     await new Promise((ok) => setTimeout(ok, 1500));
     const hidden = await web.stats(page);
     await new Promise((ok) => setTimeout(ok, 1500));
     const stillHidden = await web.stats(page);
     assert.ok(stillHidden.frames - hidden.frames <= 30, `no frames run while hidden (${hidden.frames} -> ${stillHidden.frames})`);
-    await other.close();
-    await page.bringToFront();
+    await tab.show();
     await web.waitFrames(page, 60, stillHidden.frames);
-    assert.ok(shown.frames > 0);
+    assert.ok(tab.shown.frames > 0);
   });
 
   test('a mouse aims on a desktop browser as a finger does', async (t) => {

@@ -96,20 +96,13 @@ describe('the phone presentation', () => {
     if (skip) return t.skip(skip);
     const page = await open({ 'Manager.json': manager(100), 'Earnings.json': JSON.stringify({ Rate: 20, SavedAt: Math.floor(Date.now() / 1000) }) });
     await web.tap(page, 0.5, 0.5);
-    const shown = await web.waitFrames(page, 30, (await web.stats(page)).frames);
-    const other = await browser.newPage();
-    await other.bringToFront();
-    const state = await page.evaluate(() => document.visibilityState);
-    if (state !== 'hidden') {
-      await other.close();
-      return t.skip(`this Chromium keeps a background tab ${state}`);
-    }
+    const hidden = await web.hideTab(browser, page);
+    if (hidden.skip) return t.skip(hidden.skip);
     // 75 s pass on the wall clock while the tab is hidden.
     await page.evaluate(() => { window.clockShift += 75000; });
     await new Promise((ok) => setTimeout(ok, 500));
-    await other.close();
-    await page.bringToFront();
-    let stats = await web.waitFrames(page, 30, shown.frames);
+    await hidden.show();
+    let stats = await web.waitFrames(page, 30, hidden.shown.frames);
     await web.screenshot(page, path.join(shots, 'away-after-hidden.png'));
     const before = stats.money;
     // The offer's panel is open in the middle: its COLLECT button.

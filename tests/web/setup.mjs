@@ -67,6 +67,21 @@ export async function waitFrames(page, frames, after = 0, timeout = 60000) {
 
 export const stats = (page) => page.evaluate(() => ({ ...window.cashfallStats }));
 
+// Puts another tab of `browser` in front of `page` once the page has drawn 30 more frames.
+// Resolves to { shown: the page's figures just before, show(): closes that tab and brings the page
+// back }, or to { skip: reason } where this Chromium keeps a tab behind another one visible.
+export async function hideTab(browser, page) {
+  const shown = await waitFrames(page, 30, (await stats(page)).frames);
+  const other = await browser.newPage();
+  await other.bringToFront();
+  const state = await page.evaluate(() => document.visibilityState);
+  if (state !== 'hidden') {
+    await other.close();
+    return { skip: `this Chromium keeps a background tab ${state}` };
+  }
+  return { shown, show: async () => { await other.close(); await page.bringToFront(); } };
+}
+
 // Where the game's 9:16 field view lies in a screen of w x h: the game fills the whole screen,
 // fitting that view in whole; a taller screen shows more above it (the view keeps to the bottom,
 // with the tray and the buttons), a wider one more at its sides. { x, y, w, h } from the top left.
