@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "game/bumpers/Bump.h"
+#include "game/bumpers/Nail.h"
 #include "game/bumpers/Shooter.h"
 #include "game/economy/Manager.h"
 #include "game/economy/PlayerData.h"
 #include "game/field/Ball.h"
 #include "game/field/Level.h"
+#include "game/field/MultipleArea.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
@@ -234,9 +236,10 @@ Box LabelBox(platform::OffscreenFrame& frame, const platform::Camera& camera, co
 
 // 300 balls reach the goal of level 5 in 10 s, all across it, while balls strike the bumpers
 // three times a frame. At every frame the popups' own rectangles hold their drawn text; money
-// popups cover less than a third of one another, and no popup covers the LEVEL title, the HUD
-// or a bumper's number. Every amount is shown.
-TEST_F(BusyScreen, ABusyGoalKeepsItsPopupsApartAndOffTheTitleHudAndBumperNumbers) {
+// popups cover less than a third of one another, and no popup covers the LEVEL title, the HUD,
+// a bumper's number or the field's other labels (the multipliers' "x2", the lock prices).
+// Every amount is shown.
+TEST_F(BusyScreen, ABusyGoalKeepsItsPopupsApartAndOffTheTitleHudAndFieldLabels) {
     Start(4, 12);
     platform::OffscreenFrame frame(540, 960);
     platform::Camera* camera = platform::Camera::Main();
@@ -247,6 +250,14 @@ TEST_F(BusyScreen, ABusyGoalKeepsItsPopupsApartAndOffTheTitleHudAndBumperNumbers
         if (b && b->Object().ActiveInHierarchy()) bumpers.push_back(b.Get());
     ASSERT_FALSE(bumpers.empty());
     platform::SceneObject* hud = manager->moneyTextRoot()->Parent();
+    std::vector<const platform::TextLabel*> fieldLabels;
+    auto labelsOf = [&](const platform::SceneObject& o) {
+        for (const platform::TextLabel* l : o.GetBehavioursInChildren<platform::TextLabel>(true)) fieldLabels.push_back(l);
+    };
+    for (const MultipleArea* area : level->Object().GetBehavioursInChildren<MultipleArea>()) labelsOf(area->Object());
+    for (const auto& nail : level->nails()) labelsOf(nail->Object());
+    for (const auto& shooter : level->shooters()) labelsOf(shooter->Object());
+    ASSERT_GE(fieldLabels.size(), 3u) << "level 5 has multipliers and locks";
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> across(-halfGoal, halfGoal), turn(0, 6.2832f);
     std::uniform_int_distribution<int> amount(1000, 40000), which(0, static_cast<int>(bumpers.size()) - 1);
@@ -289,6 +300,8 @@ TEST_F(BusyScreen, ABusyGoalKeepsItsPopupsApartAndOffTheTitleHudAndBumperNumbers
         std::vector<Box> keepOut{LabelBox(frame, *camera, *level->title())};
         for (const char* part : {"Top", "Bottom"}) keepOut.push_back(hud->FindChild(part)->GetBehaviour<platform::RectTransform>()->ScreenRectangle());
         for (Bump* b : bumpers) keepOut.push_back(LabelBox(frame, *camera, *b->Object().GetBehaviourInChildren<platform::TextLabel>()));
+        for (const platform::TextLabel* l : fieldLabels)
+            if (l->Object().ActiveInHierarchy()) keepOut.push_back(LabelBox(frame, *camera, *l));
         std::vector<Box> money;
         for (platform::SceneObject* popups : {manager->moneyTextRoot(), manager->addNumberTextRoot()})
             for (auto& child : popups->Children()) {

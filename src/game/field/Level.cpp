@@ -12,6 +12,7 @@
 #include "game/economy/PlayerData.h"
 #include "game/field/Ball.h"
 #include "game/field/MoneyText.h"
+#include "game/field/MultipleArea.h"
 #include "game/field/PhysicsSimulator.h"
 #include "game/save/GameStore.h"
 #include "game/save/RecordValue.h"
@@ -508,6 +509,7 @@ const PopupRoom& Level::RoomOf(PopupLayer& layer, platform::SceneObject* root) {
     label(_title.Get());
     for (const auto& bumper : _bumpers)
         if (bumper) label(bumper->Object().GetBehaviourInChildren<platform::TextLabel>());
+    for (const auto& text : FieldLabels()) label(text.Get());
     // The HUD beside the popups: the other parts of their canvas that do not cover all of it.
     const ::Manager* manager = _manager.Get();
     if (platform::SceneObject* hud = root->Parent(); hud && manager)
@@ -524,6 +526,20 @@ const PopupRoom& Level::RoomOf(PopupLayer& layer, platform::SceneObject* root) {
                 room.keepOut.push_back({std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::max(lo.x, hi.x), std::max(lo.y, hi.y)});
         }
     return room;
+}
+
+const std::vector<platform::Ref<platform::TextLabel>>& Level::FieldLabels() {
+    if (_fieldLabelsFound) return _fieldLabels;
+    _fieldLabelsFound = true;
+    auto add = [&](const platform::SceneObject& o) {
+        for (platform::TextLabel* text : o.GetBehavioursInChildren<platform::TextLabel>(true)) _fieldLabels.emplace_back(text);
+    };
+    for (const MultipleArea* area : Object().GetBehavioursInChildren<MultipleArea>(true)) add(area->Object());
+    for (const auto& nail : _nailList)
+        if (nail) add(nail->Object());
+    for (const auto& shooter : _shooters)
+        if (shooter) add(shooter->Object());
+    return _fieldLabels;
 }
 
 void Level::CreateAddNumberText(Ball& ball, Amount number) {

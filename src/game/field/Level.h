@@ -131,8 +131,12 @@ private:
     // Shows `amount` in the layer's popups at the ball's screen point in the layer's root.
     void ShowPopup(PopupLayer& layer, platform::SceneObject* root, const Ball& ball, Amount amount);
     // The layer's room, worked out once a frame: the side walls, the level's title, the HUD
-    // beside the root and the bumpers, in the root's local space.
+    // beside the root, the bumpers and the other field labels, in the root's local space.
     const PopupRoom& RoomOf(PopupLayer& layer, platform::SceneObject* root);
+    // The field's fixed labels a popup must leave readable besides the title and the bumpers'
+    // numbers: the multipliers' factors and the lock plates' prices of nails and shooters (shown
+    // or not: a lock's label counts while it shows). Found once, on the first frame that asks.
+    const std::vector<platform::Ref<platform::TextLabel>>& FieldLabels();
     // The inner edges of the side walls in world x (the widest vertical colliders under _wall).
     bool FieldEdges(float& left, float& right) const;
     // Takes a place on the pile for one more cash body, if one is free below the goal line:
@@ -188,4 +192,6 @@ private:
     long _pileCount = 0;
     long _pileCapacity = -1;
     PopupLayer _moneyPopups, _numberPopups;
+    std::vector<platform::Ref<platform::TextLabel>> _fieldLabels;
+    bool _fieldLabelsFound = false;
 };
