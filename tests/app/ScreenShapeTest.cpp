@@ -14,10 +14,12 @@
 #include "app/Host.h"
 #include "app/Options.h"
 #include "app/SettingsPanel.h"
+#include "game/bumpers/Bump.h"
 #include "game/economy/Manager.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
+#include "platform/render/TextLabel.h"
 #include "platform/render/SpriteLoader.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -228,6 +230,42 @@ TEST(ScreenShape, PriceTextsReadAgainstTheirButtons) {
             if (b.contains("_cannotUnlockColor")) cannot = b["_cannotUnlockColor"];
         EXPECT_GE(Contrast(Over(platform::Color::White(), plate), plate), 4.5);
         EXPECT_GE(Contrast(Over(Hex(cannot), plate), plate), 3.0);
+    }
+}
+
+// The goal's text lies over the bar's green fill on its left and the empty track on its right:
+// it reads over both, by its own colour or, when outlined, against its black rim.
+TEST(ScreenShape, TheGoalTextReadsOverTheFillAndTheTrack) {
+    const nlohmann::json scene = ReadJson("scenes/Game");
+    const platform::Color background = Hex(Colour(*Child(scene, "Main Camera"), "Camera", "background"));
+    const nlohmann::json* goal = Child(scene, "HUD/Top/Goal");
+    const nlohmann::json* fill = Child(scene, "HUD/Top/Goal/Fill");
+    const nlohmann::json* text = Child(scene, "HUD/Top/Goal/Text");
+    ASSERT_TRUE(goal && fill && text);
+    bool outlined = false;
+    for (const auto& b : (*text)["behaviours"])
+        if (b["type"] == "Text") outlined = b.value("outline", false);
+    const platform::Color track = Over(Hex(Colour(*goal, "Image")), background);
+    const platform::Color ink = Hex(Colour(*text, "Text"));
+    for (platform::Color under : {Over(Hex(Colour(*fill, "Image")), track), track}) {
+        const platform::Color seen = Over(ink, under);
+        EXPECT_GE(Contrast(seen, outlined ? platform::Color{0, 0, 0, 1} : under), 4.5);
+    }
+}
+
+// A black rim shows as a rim only around light letters: around dark ones it thickens the strokes
+// into a blot (a bumper's "6.4K" read as "64K"). Every outlined world label of the started game
+// (the HUD's numbers, the title, bumpers, lock prices, multipliers) has letters at least 3:1
+// against black; the dark numbers on the bumpers' light faces go without a rim.
+TEST(ScreenShape, OutlinedLabelsHaveLightLetters) {
+    testsupport::TempFolder temp;
+    Game game(temp / "s", 540, 960);
+    ASSERT_TRUE(game.root);
+    ASSERT_FALSE(game.root->GetBehavioursInChildren<Bump>(true).empty()) << "bumpers are in the field";
+    const platform::Color black{0, 0, 0, 1};
+    for (platform::TextLabel* label : game.root->GetBehavioursInChildren<platform::TextLabel>(true)) {
+        if (!label->Outlined()) continue;
+        EXPECT_GE(Contrast(Over(label->GetColor(), black), black), 3.0) << label->Object().PathName() << " \"" << label->Text() << "\"";
     }
 }
 

@@ -30,6 +30,8 @@ public:
     // Line height in world units, before the object's scale.
     float FontSize() const { return _fontSize; }
     float MaxWidth() const { return _maxWidth; }
+    // Drawn with a black rim around its letters.
+    bool Outlined() const { return _outline; }
     void SetMaxWidth(float w) { _maxWidth = w; }
 
     // The pixel height the line is drawn at with this painter and camera (0: not drawn): the font
