@@ -16,9 +16,11 @@
 #include "app/SettingsPanel.h"
 #include "game/bumpers/Bump.h"
 #include "game/economy/Manager.h"
+#include "game/field/Level.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ShapeRenderer.h"
 #include "platform/render/TextLabel.h"
 #include "platform/render/SpriteLoader.h"
 #include "platform/ui/Button.h"
@@ -26,6 +28,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
+#include "platform/window/OffscreenFrame.h"
 #include "support/GameSceneStart.h"
 #include "support/TempFolder.h"
 
@@ -147,6 +150,55 @@ TEST(ScreenShape, TallerGrowsInHeightAndWiderFillsItsSides) {
     auto top = wide.Rect("HUD/Top");
     EXPECT_NEAR(top.y + top.h, 540, 0.5f);
     EXPECT_NEAR(top.w, 960, 0.5f) << "the top band spans the whole width";
+}
+
+// Where the level's title is drawn on a screen: its measured line, centred on its object, in
+// screen pixels (y up), its height in world units, and the board's top edge (the level's
+// backdrop) in screen y.
+struct TitlePlace {
+    float bottom = 0, top = 0, centre = 0, units = 0, boardTop = 0;
+};
+TitlePlace PlaceOfTitle(Game& game, int width, int height) {
+    platform::OffscreenFrame frame(width, height);
+    const platform::Camera& camera = *platform::Camera::Main();
+    const Level* level = game.root->GetBehaviourInChildren<Level>();
+    const platform::SceneObject* backdrop = level ? level->Object().FindChild("Backdrop") : nullptr;
+    EXPECT_TRUE(level && level->title() && backdrop);
+    if (!level || !level->title() || !backdrop) return {};
+    TitlePlace t;
+    const float pixels = level->title()->DrawnPixelHeight(frame.GetPainter(), camera);
+    t.units = pixels / camera.PixelsPerUnit();
+    t.centre = camera.WorldToScreenPoint(level->title()->Object().Position()).y;
+    t.bottom = t.centre - pixels / 2;
+    t.top = t.centre + pixels / 2;
+    const float half = backdrop->GetBehaviour<platform::ShapeRenderer>()->Size().y / 2;
+    t.boardTop = camera.WorldToScreenPoint(backdrop->Position() + platform::Vec3{0, half, 0}).y;
+    return t;
+}
+
+// A tall phone opens a band of background between the HUD and the board: the level's title
+// moves into its middle, drawn larger, clear of the HUD above it and of the board below. On the
+// 9:16 reference screen there is no band and the title stays on the board.
+TEST(ScreenShape, ATallPhoneShowsTheLevelTitleInTheBandAboveTheBoard) {
+    testsupport::TempFolder temp;
+    float inField = 0;
+    {
+        Game normal(temp / "a", 540, 960);
+        const TitlePlace t = PlaceOfTitle(normal, 540, 960);
+        EXPECT_LT(t.top, t.boardTop) << "on the board";
+        inField = t.units;
+    }
+    for (auto [w, h] : {std::pair{412, 915}, std::pair{540, 1170}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Game tall(temp / ("t" + std::to_string(w)), w, h);
+        const TitlePlace t = PlaceOfTitle(tall, w, h);
+        float hudBottom = static_cast<float>(h);
+        for (const char* part : {"HUD/Top", "SettingsUI/SettingsButton"}) hudBottom = std::min(hudBottom, tall.Rect(part).y);
+        EXPECT_GT(t.bottom, t.boardTop) << "above the board";
+        EXPECT_LT(t.top, hudBottom) << "under the HUD";
+        EXPECT_NEAR(t.centre, (t.boardTop + hudBottom) / 2, 1) << "in the band's middle";
+        EXPECT_GT(t.units, inField * 1.3f) << "drawn larger than on the board";
+    }
 }
 
 // The headless picture of a taller and of a wider screen has no bars: the background (never the
