@@ -2,13 +2,24 @@
 //   node tests/web/measure.mjs SAVE_DIR FRAMES
 // CASHFALL_MEASURE_RATES="1,4" picks the throttling rates ("" none: only the start and sizes);
 // CASHFALL_WEB_ARGS adds game options; CASHFALL_STRESS_BALLS=N opens the page with ?stress-balls=N
-// (N balls kept alive).
+// (N balls kept alive); CASHFALL_MEASURE_START=0 leaves out the first-frame visits;
+// CASHFALL_MEASURE_FRAME_MS=16.667 gives the game that much time from frame to frame, however
+// slowly the browser draws (see fixFrameTime); CASHFALL_PROFILE=N also samples the main thread
+// over the counted frames and prints the N functions that take the most time a frame (the
+// sampling slows the frames: a separate run).
 // Lays the save records of SAVE_DIR in IndexedDB, lets the autoplay bot play FRAMES frames, once
 // at full speed and once under 4x CPU throttling, and prints the page's frame figures; then the
 // time from navigation to the first drawn frame on a fresh visit (also under Lighthouse's mobile
 // network and CPU throttling), and the site's sizes with its brotli and gzip copies.
 // Beside the page's own frame figures it prints the main thread's time per frame as DevTools
-// counts it (Performance.getMetrics: all tasks, and of them script), over the same frames.
+// counts it (Performance.getMetrics: all tasks, and of them script), over the same frames, and
+// from a trace of those frames the main thread's time of each frame (median and 99th percentile)
+// and the frame rate.
+// The browser's processes share this process's cores (run it under taskset): the page's renderer
+// gets the last of them and the rest (the GPU process's software rasteriser above all) the
+// others, so the rasteriser neither slows the main thread it shares a core with nor runs on cores
+// outside the set (it pins its own worker threads to the first cores of the machine).
+import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import * as web from './setup.mjs';
@@ -22,6 +33,8 @@ if (stressBalls && !/^[0-9]+$/.test(stressBalls)) {
   console.error(`CASHFALL_STRESS_BALLS: ${stressBalls} is not a number of balls`);
   process.exit(2);
 }
+const profileTop = Number(process.env.CASHFALL_PROFILE || 0);
+const frameMs = Number(process.env.CASHFALL_MEASURE_FRAME_MS || 0);
 const pageQuery = stressBalls ? `?stress-balls=${stressBalls}` : '';
 const records = {};
 if (saveDir)
@@ -34,6 +47,113 @@ if (skip) {
   process.exit(0);
 }
 
+// The cores this process may use (taskset's list, "12-14", as numbers).
+function ownCores() {
+  const list = readFileSync('/proc/self/status', 'utf8').match(/^Cpus_allowed_list:\s*(\S+)/m)?.[1] ?? '';
+  const cores = list.split(',').flatMap((r) => {
+    const [a, b = a] = r.split('-').map(Number);
+    return Array.from({ length: b - a + 1 }, (_, i) => a + i);
+  });
+  return cores;
+}
+
+// Every process of the browser, found from its first one by their parent ids.
+function browserProcesses(pid) {
+  const children = (p) => {
+    let out = '';
+    try { out = execFileSync('pgrep', ['-P', String(p)]).toString(); } catch { /* none */ }
+    return out.split('\n').filter(Boolean).flatMap((c) => [c, ...children(c)]);
+  };
+  return [String(pid), ...children(pid)];
+}
+
+// Pins every thread of the browser's processes: renderers to the last own core, the rest to the
+// others (all of them where there is one core only). Linux only; elsewhere nothing is pinned.
+function pinBrowser() {
+  if (process.platform !== 'linux' || !browser.process()) return 'not pinned (not Linux)';
+  const cores = ownCores();
+  const renderer = String(cores[cores.length - 1]);
+  const rest = cores.length > 1 ? cores.slice(0, -1).join(',') : renderer;
+  for (const pid of browserProcesses(browser.process().pid)) {
+    let cmd = '';
+    try { cmd = readFileSync(`/proc/${pid}/cmdline`, 'utf8'); } catch { continue; }
+    try {
+      execFileSync('taskset', ['-a', '-p', '-c', cmd.includes('--type=renderer') ? renderer : rest, pid], { stdio: 'ignore' });
+    } catch { /* a process that ended meanwhile */ }
+  }
+  return `renderers on core ${renderer}, the other processes on ${rest}`;
+}
+
+const percentile = (values, q) => {
+  if (!values.length) return NaN;
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+};
+
+// The page's main thread in a trace: the renderer thread that ran the most animation frames.
+// Each frame's time is the sum of the top-level tasks from the start of its animation-frame
+// callback to the start of the next one (the callback, the page's own rendering and whatever
+// else ran in between).
+function framesOfTrace(events) {
+  const fires = new Map();
+  for (const e of events) if (e.name === 'FireAnimationFrame' && e.ph === 'X') fires.set(e.tid, (fires.get(e.tid) || 0) + 1);
+  const tid = [...fires.entries()].sort((a, b) => b[1] - a[1])[0]?.[0];
+  if (tid === undefined) return null;
+  const mine = events.filter((e) => e.tid === tid && e.ph === 'X');
+  const starts = mine.filter((e) => e.name === 'FireAnimationFrame').map((e) => e.ts).sort((a, b) => a - b);
+  const callbacks = mine.filter((e) => e.name === 'FireAnimationFrame').map((e) => e.dur / 1000);
+  const tasks = mine.filter((e) => e.name === 'RunTask' && e.cat.includes('devtools.timeline')).sort((a, b) => a.ts - b.ts);
+  const perFrame = new Array(Math.max(0, starts.length - 1)).fill(0);
+  let f = 0;
+  for (const t of tasks) {
+    while (f + 1 < starts.length && starts[f + 1] <= t.ts) ++f;
+    if (t.ts + t.dur > starts[0] && f < perFrame.length) perFrame[f] += t.dur / 1000;
+  }
+  const seconds = (starts[starts.length - 1] - starts[0]) / 1e6;
+  return { frames: perFrame.length, fps: seconds > 0 ? perFrame.length / seconds : NaN,
+    mainMedianMs: percentile(perFrame, 0.5), mainP99Ms: percentile(perFrame, 0.99),
+    callbackMedianMs: percentile(callbacks, 0.5), callbackP99Ms: percentile(callbacks, 0.99) };
+}
+
+// The functions that took the most of the sampled time, in milliseconds a frame: on their own
+// (self) and with what they called (inclusive, counted once a sample however deep it recurses).
+function topFunctions(profile, frames, count) {
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const parent = new Map();
+  for (const n of profile.nodes) for (const c of n.children || []) parent.set(c, n.id);
+  const name = (n) => n.callFrame.functionName || `(${n.callFrame.url.split('/').pop() || 'native'}:${n.callFrame.lineNumber})`;
+  const self = new Map(), inclusive = new Map();
+  const add = (m, k) => m.set(k, (m.get(k) || 0) + 1);
+  for (const id of profile.samples) {
+    add(self, name(byId.get(id)));
+    const seen = new Set();
+    for (let x = id; x !== undefined; x = parent.get(x)) seen.add(name(byId.get(x)));
+    for (const k of seen) add(inclusive, k);
+  }
+  const msPerSample = (profile.endTime - profile.startTime) / 1000 / profile.samples.length;
+  const top = (m) => [...m.entries()].filter(([k]) => k !== '(idle)' && k !== '(root)').sort((a, b) => b[1] - a[1]).slice(0, count)
+    .map(([k, v]) => `    ${((v * msPerSample) / frames).toFixed(3)} ms  ${k}`).join('\n');
+  return `  self:\n${top(self)}\n  inclusive:\n${top(inclusive)}`;
+}
+
+// Runs in the page before its scripts: the page's monotonic clock (performance.now, which the
+// game's steady clock reads) moves exactly `ms` from the start of one animation frame to the start
+// of the next, and at its real pace inside a frame (so the game's own frame times stay real). The
+// game then does a 60 Hz frame's work every frame however slowly the browser draws (its physics
+// steps follow game time). The wall clock (Date) is left alone.
+function fixFrameTime(ms) {
+  const realNow = performance.now.bind(performance);
+  const realFrame = window.requestAnimationFrame.bind(window);
+  let offset = 0, start = null;
+  performance.now = () => realNow() - offset;
+  window.requestAnimationFrame = (callback) => realFrame(() => {
+    const real = realNow();
+    start = start === null ? real : start + ms;
+    offset = real - start;
+    callback(start);
+  });
+}
+
 async function play(rate) {
   const context = await browser.createBrowserContext();
   const log = [];
@@ -41,6 +161,7 @@ async function play(rate) {
   await page.goto(server.url + 'manifest.webmanifest');
   if (saveDir) await web.idb(page, records);
   await page.evaluateOnNewDocument((extra) => { window.cashfallArguments = ['--autoplay', ...extra]; }, extraArgs);
+  if (frameMs > 0) await page.evaluateOnNewDocument(fixFrameTime, frameMs);
   const cdp = await page.createCDPSession();
   await cdp.send('Emulation.setCPUThrottlingRate', { rate });
   await cdp.send('Performance.enable');
@@ -49,23 +170,40 @@ async function play(rate) {
     return Object.fromEntries(list.map((m) => [m.name, m.value]));
   };
   await page.goto(server.url + pageQuery);
-  let best = null, last = null, first = null;
+  let best = null, last = null, first = null, pinned = '';
+  const events = [];
+  cdp.on('Tracing.dataCollected', (d) => events.push(...d.value));
   const start = Date.now();
   while (!(last && last.frames >= frames)) {
     await new Promise((ok) => setTimeout(ok, 500));
     last = await web.stats(page);
     if (!last || last.frames === undefined) continue;
     // The main thread's counters from the first published figures on, past loading.
-    if (!first) first = { frames: last.frames, m: await metrics() };
+    if (!first) {
+      pinned = pinBrowser();
+      await cdp.send('Tracing.start', { traceConfig: { includedCategories:
+        ['devtools.timeline', 'disabled-by-default-devtools.timeline'] }, transferMode: 'ReportEvents' });
+      if (profileTop) {
+        await cdp.send('Profiler.enable');
+        await cdp.send('Profiler.setSamplingInterval', { interval: 250 });
+        await cdp.send('Profiler.start');
+      }
+      first = { frames: last.frames, m: await metrics() };
+    }
     if (!best || last.ballsAlive >= best.ballsAlive) best = last;
   }
   const end = await metrics();
+  const profile = profileTop ? (await cdp.send('Profiler.stop')).profile : null;
+  const traced = new Promise((ok) => cdp.once('Tracing.tracingComplete', ok));
+  await cdp.send('Tracing.end');
+  await traced;
   const counted = last.frames - first.frames;
   const perFrame = (name) => (counted > 0 ? ((end[name] - first.m[name]) * 1000) / counted : NaN);
-  const devtools = { frames: counted, taskMs: perFrame('TaskDuration'), scriptMs: perFrame('ScriptDuration') };
+  const devtools = { frames: counted, taskMs: perFrame('TaskDuration'), scriptMs: perFrame('ScriptDuration'),
+    trace: framesOfTrace(events) };
   const seconds = (Date.now() - start) / 1000;
   await context.close();
-  return { rate, seconds, last, atPeak: best, devtools };
+  return { rate, seconds, last, atPeak: best, devtools, pinned, top: profile ? topFunctions(profile, counted, profileTop) : '' };
 }
 
 // Lighthouse's mobile settings applied to the page (its "devtools" form of the slow 4G profile:
@@ -98,8 +236,16 @@ for (const rate of rates) {
   console.log(`  240 frames around the most balls: ${JSON.stringify(fmt(r.atPeak))}`);
   console.log(`  main thread per frame (DevTools, ${r.devtools.frames} frames): all tasks ` +
     `${r.devtools.taskMs.toFixed(3)} ms, script ${r.devtools.scriptMs.toFixed(3)} ms`);
+  const t = r.devtools.trace;
+  if (t) {
+    console.log(`  main thread per frame (trace, ${t.frames} frames at ${t.fps.toFixed(1)} a second): median ` +
+      `${t.mainMedianMs.toFixed(3)} ms, p99 ${t.mainP99Ms.toFixed(3)} ms; the frame callback alone median ` +
+      `${t.callbackMedianMs.toFixed(3)} ms, p99 ${t.callbackP99Ms.toFixed(3)} ms`);
+  }
+  console.log(`  ${r.pinned}`);
+  if (r.top) console.log(`  where the main thread's time went (sampled, slower than unsampled):\n${r.top}`);
 }
-for (const throttled of [false, true]) {
+for (const throttled of process.env.CASHFALL_MEASURE_START === '0' ? [] : [false, true]) {
   const firsts = [];
   for (let i = 0; i < 3; i++) firsts.push(await firstFrame(throttled));
   console.log(`navigation to first frame, fresh visit, ${throttled ? "Lighthouse's mobile throttling" : 'unthrottled'}: ` +
