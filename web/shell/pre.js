@@ -43,6 +43,8 @@ Module['preRun'].push(function () {
     return parts.join('|');
   }
   Module['cashfallSaves'] = {
+    // Whether the last copy failed (the host then asks again next frame).
+    retrying: function () { return failed; },
     persist: function () {
       if (unread) return;
       if (busy) { again = true; return; }

@@ -395,6 +395,7 @@ void SaveStore::QueueRetries() {
 }
 
 void SaveStore::Written(const std::string& root, bool ok) {
+    _fileChanges.fetch_add(1, std::memory_order_release);
     if (!ok) {
         _failed.insert(root);
         return;

@@ -136,6 +136,10 @@ public:
     void WaitIdle();
     // Records handed over and not yet written, and failed ones waiting for a retry.
     std::size_t PendingCount();
+    // How many times the store has finished changing a record's file (written, removed or set
+    // aside, or tried and failed part way): a copy of the folder elsewhere (a browser's storage)
+    // is due only when this has moved.
+    std::uint64_t FileChanges() const { return _fileChanges.load(std::memory_order_acquire); }
     // At the end of a run: writes everything pending, tries the failed records once more, and
     // names those that still could not be written (their latest content is lost at exit).
     std::vector<std::string> Unwritten();
@@ -198,6 +202,7 @@ private:
     std::set<std::string> _failed;
     // Set by the writer when the folder was made again: the frame hands every known record over.
     std::atomic<bool> _rewriteAll{false};
+    std::atomic<std::uint64_t> _fileChanges{0};
     std::vector<std::string> _lostReported;
     std::thread _writer;
 };

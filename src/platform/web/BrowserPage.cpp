@@ -2,7 +2,11 @@
 
 #include <emscripten.h>
 
+#include <cstdint>
 #include <utility>
+
+#include "platform/core/Runtime.h"
+#include "platform/save/SaveStore.h"
 
 namespace platform {
 
@@ -25,8 +29,12 @@ EM_JS(void, WatchPage, (), {
 
 EM_JS(int, PageHidden, (), { return document.visibilityState === 'hidden' ? 1 : 0; });
 
-EM_JS(void, PersistSaveFolder, (), {
-    if (Module['cashfallSaves']) Module['cashfallSaves'].persist();
+// 1 while the last copy failed, so the next frame tries again.
+EM_JS(int, PersistSaveFolder, (), {
+    var saves = Module['cashfallSaves'];
+    if (!saves) return 0;
+    saves.persist();
+    return saves.retrying() ? 1 : 0;
 });
 
 EM_JS(void, StartStats, (), { window['cashfallStats'] = {}; });
@@ -65,7 +73,18 @@ bool BrowserPage::Hidden() { return PageHidden() != 0; }
 
 void BrowserPage::SetVisibilityListener(std::function<void(bool)> listener) { g_visibility = std::move(listener); }
 
-void BrowserPage::PersistSaves() { PersistSaveFolder(); }
+void BrowserPage::PersistSaves() {
+    // Finding what changed walks the folder in the page's script, a cost every frame would pay
+    // although most frames write nothing: the store counts its file changes, so the walk runs only
+    // after one (or while a failed copy waits for its next try).
+    static std::uint64_t copied = UINT64_MAX;
+    static bool retrying = false;
+    SaveStore* store = Runtime::Exists() ? Runtime::Current().Store() : nullptr;
+    const std::uint64_t changes = store ? store->FileChanges() : copied + 1;
+    if (changes == copied && !retrying) return;
+    copied = changes;
+    retrying = PersistSaveFolder() != 0;
+}
 
 void BrowserPage::Publish(const std::vector<std::pair<const char*, double>>& figures) {
     StartStats();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -420,6 +421,43 @@ TEST_F(SaveStoreTest, EachKindOfWriteFailureIsLoggedOnceInItsOwnWords) {
 
 // Steady play commits a record nearly every frame; records that failed meanwhile (a nail's
 // unlock, written once) must still be retried within about a second of the folder coming back.
+// A copy of the folder (the browser's storage) is made only when FileChanges moved: it must move
+// after every kind of change that reaches the files, failed attempts too, and never otherwise.
+TEST_F(SaveStoreTest, FileChangesMoveAfterEachFileChangeAndOnlyThen) {
+    auto owned = std::make_unique<ControlledFolder>(dir);
+    ControlledFolder& files = *owned;
+    SaveStore store(dir, std::move(owned));
+    LogCapture log;
+    auto frame = [&] {
+        store.FlushFrame();
+        store.WaitIdle();
+        return store.FileChanges();
+    };
+    std::uint64_t seen = frame();
+    EXPECT_EQ(frame(), seen) << "a frame that commits nothing changes no file";
+    store.OpenWrite("Manager").Write("CurrentMoney", 1).Commit();
+    EXPECT_EQ(store.FileChanges(), seen) << "a commit reaches the file at the end of the frame";
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"write", [&] { store.OpenWrite("Manager").Write("CurrentMoney", 2).Commit(); }},
+        {"removal", [&] { store.Delete("Manager"); }},
+        {"set-aside", [&] { WriteFile("Bumper_1.json", "{\"CurrentNumber\":3}"); store.SetAside("Bumper_1", "test"); }},
+        {"failed write", [&] { files.Fail(RecordFolder::Fault::ReadOnly); store.OpenWrite("Manager").Write("CurrentMoney", 3).Commit(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        std::uint64_t now = frame();
+        EXPECT_GT(now, seen) << what;
+        seen = now;
+        if (std::string(what) != "failed write") {
+            EXPECT_EQ(frame(), seen) << "nothing committed after the " << what;
+        }
+    }
+    // The failed record's retry, in the writer's own time, is a change as well.
+    files.Fail(RecordFolder::Fault::None);
+    EXPECT_TRUE(Eventually([&] { return FileText("Manager") == R"({"CurrentMoney":3})"; }));
+    EXPECT_GT(frame(), seen);
+}
+
 TEST_F(SaveStoreTest, FailedRecordsAreRetriedEverySecondWhileOthersKeepComing) {
     auto owned = std::make_unique<ControlledFolder>(dir);
     ControlledFolder& files = *owned;
