@@ -6,9 +6,16 @@ namespace platform {
 
 namespace {
 
+// The game asks every frame: the two media queries are made once and only read after that (each
+// window.matchMedia call parses its query anew); a query's `matches` follows the device as it changes.
 EM_JS(int, PageHandheld, (), {
-    var coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
-    var touch = (navigator.maxTouchPoints || 0) > 0 && !(window.matchMedia && window.matchMedia('(hover: hover)').matches);
+    var q = Module['cashfallPointerQueries'];
+    if (!q) {
+        q = window.matchMedia ? [window.matchMedia('(pointer: coarse)'), window.matchMedia('(hover: hover)')] : [];
+        Module['cashfallPointerQueries'] = q;
+    }
+    var coarse = q.length > 0 && q[0].matches;
+    var touch = (navigator.maxTouchPoints || 0) > 0 && !(q.length > 1 && q[1].matches);
     return coarse || touch ? 1 : 0;
 });
 
