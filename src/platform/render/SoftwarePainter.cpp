@@ -10,6 +10,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 #include "platform/render/SpriteLoader.h"
@@ -111,6 +113,19 @@ inline void BlendQuad(std::uint32_t* out, const std::uint32_t* src, U16x8 tints)
     __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
     __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+}
+#elif defined(__wasm_simd128__)
+// The same four pixels in WebAssembly's 128-bit instructions (the browser build with -msimd128).
+// This C++ library has no std::bit_cast; the compiler's builtin is the same conversion.
+inline void BlendQuad(std::uint32_t* out, const std::uint32_t* src, U16x8 tints) {
+    v128_t s = wasm_v128_load(src);
+    v128_t d = wasm_v128_load(out);
+    auto half = [&](v128_t line, v128_t frame) {
+        return __builtin_bit_cast(v128_t, BlendLanes(__builtin_bit_cast(U16x8, line), __builtin_bit_cast(U16x8, frame), tints));
+    };
+    v128_t lo = half(wasm_u16x8_extend_low_u8x16(s), wasm_u16x8_extend_low_u8x16(d));
+    v128_t hi = half(wasm_u16x8_extend_high_u8x16(s), wasm_u16x8_extend_high_u8x16(d));
+    wasm_v128_store(out, wasm_u8x16_narrow_i16x8(lo, hi));
 }
 #endif
 
@@ -287,7 +302,7 @@ struct SoftwarePainter::Impl {
             const std::uint32_t* word = block.packed.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
             auto [inkFrom, inkTo] = block.ink[static_cast<size_t>(y)];
             int x = std::max(inkFrom, -left), x1 = std::min(inkTo, width - left);
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(__wasm_simd128__)
             for (; x + 4 <= x1; x += 4) BlendQuad(line + left + x, word + x, tints);
 #endif
             for (; x + 2 <= x1; x += 2) BlendPair(line + left + x, word + x, tints);
