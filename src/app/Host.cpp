@@ -21,15 +21,10 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/OpenAlOutput.h"
 #include "platform/core/Runtime.h"
-#include "platform/input/Device.h"
 #include "platform/resources/Resources.h"
 #include "platform/save/SaveStore.h"
 #include "platform/window/OffscreenFrame.h"
 #include "platform/window/Window.h"
-#ifdef __EMSCRIPTEN__
-#include "platform/web/BrowserDevice.h"
-#include "platform/web/BrowserPage.h"
-#endif
 
 namespace app {
 
@@ -130,10 +125,8 @@ int Host::Prepare() {
 }
 
 int Host::Run() {
-#ifdef __EMSCRIPTEN__
-    // The browser sets the game up inside its frames (RunBrowser).
-    if (!_options.headless) return RunBrowser();
-#endif
+    // Where a page runs the frames (a browser), the game is set up inside them (RunPage).
+    if (platform::Shell::Page* page = platform::Shell::CurrentPage(); page && !_options.headless) return RunPage(*page);
     if (int code = Prepare()) return code;
     int code = _options.headless ? RunHeadless() : RunWindow();
     if (code) return code;
@@ -224,14 +217,13 @@ int Host::RunWindow() {
     return SavesWritten() ? 0 : 1;
 }
 
-#ifdef __EMSCRIPTEN__
 // The browser: the page's canvas is the window. The page calls the frames at its display refresh
 // and none while the tab is hidden; being hidden pauses game time and sound, and writes the saves,
 // which the page then keeps in IndexedDB. This never returns: the page runs the frames.
 // The set-up takes the first frames, one step each (the game's scene, then the canvas's drawing
 // context), so the page gets its thread back between them: the loading screen shows each step
 // and no single task holds the page for the whole start.
-int Host::RunBrowser() {
+int Host::RunPage(platform::Shell::Page& page) {
     platform::Window window;
     bool hidden = false;
     int setUp = 0;
@@ -239,7 +231,7 @@ int Host::RunBrowser() {
     auto startStep = [&]() -> bool {
         if (setUp == 0) {
             if (int code = Prepare()) {
-                platform::BrowserPage::ShowError("Cashfall could not start (error " + std::to_string(code) +
+                page.ShowError("Cashfall could not start (error " + std::to_string(code) +
                                                  "; the browser's console says why). Reload the page to try again.");
                 return false;
             }
@@ -251,12 +243,11 @@ int Host::RunBrowser() {
             std::string error;
             if (!window.Open(settings, error)) {
                 std::cerr << "cashfall: " << error << "\n";
-                platform::BrowserPage::ShowError("Cashfall cannot draw in this browser: " + error);
+                page.ShowError("Cashfall cannot draw in this browser: " + error);
                 return false;
             }
-            // Game code asks the device whether it is handheld and vibrates it without knowing the host.
-            platform::Device::Use(std::make_shared<platform::BrowserDevice>());
-            platform::BrowserPage::SetVisibilityListener([&](bool nowHidden) {
+            page.UseDevice();
+            page.SetVisibilityListener([&](bool nowHidden) {
                 platform::Runtime& rt = _state->setup->runtime();
                 if (nowHidden != hidden) {
                     hidden = nowHidden;
@@ -265,7 +256,7 @@ int Host::RunBrowser() {
                 if (nowHidden && rt.Store()) rt.Store()->WaitIdle();
             });
         }
-        platform::BrowserPage::ShowSetUp(++setUp, kSetUpSteps);
+        page.ShowSetUp(++setUp, kSetUpSteps);
         return true;
     };
     // The recent frames' times, for the figures the page publishes beside the whole run's.
@@ -276,10 +267,10 @@ int Host::RunBrowser() {
     auto started = std::chrono::steady_clock::now();
     auto last = started;
     HostFrame step;
-    platform::BrowserPage::ShowSetUp(0, kSetUpSteps);
-    platform::BrowserPage::RunFrames([&] {
+    page.ShowSetUp(0, kSetUpSteps);
+    page.RunFrames([&] {
         if (setUp < kSetUpSteps) {
-            if (!startStep()) platform::BrowserPage::StopFrames();
+            if (!startStep()) page.StopFrames();
             if (setUp == kSetUpSteps) {
                 step = Step();
                 step.draw = [&window] { window.Render(); };
@@ -298,29 +289,30 @@ int Host::RunBrowser() {
         if (hidden || window.Paused()) return;
         double ms = step.Step(rt, std::chrono::duration<double>(now - started).count(), real);
         _frames.Add(ms);
-        platform::BrowserPage::PersistSaves();
+        page.PersistSaves();
         if (recent.size() < kRecent) recent.push_back(ms);
         else recent[static_cast<size_t>(frames) % kRecent] = ms;
-        if (++frames == 1) platform::BrowserPage::FirstFrameShown();
+        if (++frames == 1) page.FirstFrameShown();
         if (frames % 30 == 0) {
             BalanceRecorder::Snapshot game = BalanceRecorder::Take(rt);
             peakBalls = std::max(peakBalls, game.ballsAlive);
             FrameStats recentStats;
             for (double v : recent) recentStats.Add(v);
-            platform::BrowserPage::Publish({{"frames", static_cast<double>(frames)},
-                                            {"medianMs", recentStats.Percentile(0.5)},
-                                            {"p99Ms", recentStats.Percentile(0.99)},
-                                            {"runMedianMs", _frames.Percentile(0.5)},
-                                            {"runP99Ms", _frames.Percentile(0.99)},
-                                            {"ballsAlive", game.ballsAlive},
-                                            {"peakBalls", peakBalls},
-                                            {"money", game.money},
-                                            {"bumpers", game.bumpers},
-                                            {"levelIndex", game.levelIndex}});
+            page.Publish({{"frames", static_cast<double>(frames)},
+                          {"medianMs", recentStats.Percentile(0.5)},
+                          {"p99Ms", recentStats.Percentile(0.99)},
+                          {"runMedianMs", _frames.Percentile(0.5)},
+                          {"runP99Ms", _frames.Percentile(0.99)},
+                          {"ballsAlive", game.ballsAlive},
+                          {"peakBalls", peakBalls},
+                          {"money", game.money},
+                          {"bumpers", game.bumpers},
+                          {"levelIndex", game.levelIndex}});
         }
     });
+    // Not reached: the page runs the frames from here on.
+    return 0;
 }
-#endif
 
 HostFrame Host::Step() const {
     HostFrame step;

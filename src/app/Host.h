@@ -6,6 +6,7 @@
 #include "app/FrameStats.h"
 #include "app/HostFrame.h"
 #include "app/Options.h"
+#include "platform/core/Shell.h"
 
 namespace app {
 
@@ -24,7 +25,8 @@ private:
     int Prepare();
     int RunHeadless();
     int RunWindow();
-    int RunBrowser();
+    // The browser: the page runs the frames, and the set-up happens in the first of them.
+    int RunPage(platform::Shell::Page& page);
     bool WriteReport(std::string& error) const;
     // Writes what the save store still holds; false, with the records named, when some could not be.
     bool SavesWritten() const;

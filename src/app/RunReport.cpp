@@ -1,23 +1,11 @@
 #include "app/RunReport.h"
 
 #include <cmath>
-#include <ctime>
 #include <fstream>
 
 #include "app/GameReport.h"
 
 namespace app {
-
-double RunReport::ThreadCpuMs() {
-    timespec t{};
-#ifdef __EMSCRIPTEN__
-    // A page has no CPU clock of its own; its one thread does nothing else during a frame.
-    clock_gettime(CLOCK_MONOTONIC, &t);
-#else
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-#endif
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 double RunReport::Rounded(double v) { return std::round(v * 1000) / 1000; }
 

@@ -8,11 +8,9 @@
 
 namespace app {
 
-// The JSON report of a headless run or a simulation, and the frame timing it is made of.
+// The JSON report of a headless run or a simulation.
 class RunReport {
 public:
-    // CPU time of the calling thread in milliseconds: what a frame cost, whatever else runs.
-    static double ThreadCpuMs();
     // Rounded to three decimals for reading: milliseconds to the microsecond, seconds to the millisecond.
     static double Rounded(double v);
     // frames, frame_ms_median, frame_ms_p99, seed, scene and the "game" object.

@@ -1,6 +1,8 @@
 # Checks the layer rule over a source tree:  cmake -DROOT=<tree> -P CheckLayers.cmake
 #  - src/platform/ knows nothing of the layers above it: it includes only its own headers;
-#  - backend headers (SDL, Bullet, Box2D, OpenAL, sndfile) appear only under src/platform/.
+#  - backend headers (SDL, Bullet, Box2D, OpenAL, sndfile) appear only under src/platform/;
+#  - what differs between the desktop and the browser builds is decided under src/platform/ too:
+#    no line outside it tests __EMSCRIPTEN__ (the host reaches the page through platform::Shell).
 # The physics benchmarks (bench/physics_*.cpp) compare the layer with the libraries driven
 # directly, so they are the one place outside src/platform/ that may include two backends.
 # Prints one line per breach and fails when there is any.
@@ -11,6 +13,7 @@ endif()
 set(higher_layers "framework|Orvane|touch_cursor|game|app")
 set(backend_headers "SDL[A-Za-z0-9_]*\\.h|SDL2/|box2d/|Box2D/|btBullet[A-Za-z]*\\.h|bullet/|BulletCollision/|BulletDynamics/|LinearMath/|AL/|al\\.h|alc\\.h|alext\\.h|efx\\.h|sndfile\\.hh?")
 set(include_line "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
+set(build_test_line "^[ \t]*#[ \t]*(if|ifdef|ifndef|elif)[ \t(!]+.*__EMSCRIPTEN__")
 
 set(breaches 0)
 file(GLOB_RECURSE sources RELATIVE "${ROOT}"
@@ -19,6 +22,14 @@ file(GLOB_RECURSE sources RELATIVE "${ROOT}"
 foreach(source IN LISTS sources)
   if(source MATCHES "^tests/assets/")
     continue()  # fixtures, among them the breaches this check's own test feeds it
+  endif()
+  if(NOT source MATCHES "^src/platform/")
+    file(STRINGS "${ROOT}/${source}" tests REGEX "${build_test_line}")
+    foreach(line IN LISTS tests)
+      string(STRIP "${line}" line)
+      message("${source}: ${line}: the builds differ only inside src/platform/")
+      math(EXPR breaches "${breaches} + 1")
+    endforeach()
   endif()
   file(STRINGS "${ROOT}/${source}" lines REGEX "${include_line}")
   foreach(line IN LISTS lines)
@@ -41,6 +52,6 @@ foreach(source IN LISTS sources)
 endforeach()
 
 if(breaches GREATER 0)
-  message(FATAL_ERROR "Layer rule broken in ${breaches} include(s)")
+  message(FATAL_ERROR "Layer rule broken in ${breaches} place(s)")
 endif()
 message("Layer rule holds in ${ROOT}")
