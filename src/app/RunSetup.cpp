@@ -12,21 +12,19 @@
 namespace app {
 
 RunSetup::RunSetup(const Settings& settings) : _screen(settings.screen) {
-    if (settings.silentAudio && (_silentAudio = platform::OpenAlOutput::OpenLoopback(44100, 2)))
-        _previousAudio = platform::AudioOutput::Use(_silentAudio);
     platform::Random::Seed(settings.seed);
     _runtime = std::make_unique<platform::Runtime>();
     platform::Runtime& rt = *_runtime;
+    // The runtime keeps the silent output and drops it when it ends.
+    if (settings.silentAudio && (_silentAudio = platform::OpenAlOutput::OpenLoopback(44100, 2)))
+        platform::AudioOutput::Use(_silentAudio);
     rt.Inputs().SetScreenSize(_screen.width, _screen.height);
     rt.AddSystem(std::make_unique<platform::EventSystem>());
     if (settings.recorder != Recorder::None)
         rt.AddSystem(std::make_unique<BalanceRecorder>(rt, settings.recorder == Recorder::Rows));
 }
 
-RunSetup::~RunSetup() {
-    _runtime.reset();
-    if (_silentAudio) platform::AudioOutput::Use(_previousAudio);
-}
+RunSetup::~RunSetup() = default;
 
 bool RunSetup::ClaimSaves(const std::filesystem::path& folder, std::string& why) {
     auto store = std::make_unique<platform::SaveStore>(folder);

@@ -8,7 +8,6 @@
 #include "platform/input/InputState.h"
 
 namespace platform {
-class AudioOutput;
 class OpenAlOutput;
 class Runtime;
 }  // namespace platform
@@ -18,7 +17,7 @@ namespace app {
 // The start of a run, written once for every host that plays the game (Host, BalanceSimulator):
 // the silent audio output of runs without a sound card, the seeded random numbers, the runtime
 // with its screen size, the UI event system and the recorder, and the claim on the save folder.
-// It owns the runtime; when it ends, the audio output it replaced is used again.
+// It owns the runtime, which holds the run's audio output.
 class RunSetup {
 public:
     // The screen the run lays out for, in pixels: a phone held upright unless a host says otherwise.
@@ -55,7 +54,6 @@ public:
 private:
     Screen _screen;
     std::shared_ptr<platform::OpenAlOutput> _silentAudio;
-    std::shared_ptr<platform::AudioOutput> _previousAudio;
     std::unique_ptr<platform::Runtime> _runtime;
 };
 

@@ -16,11 +16,13 @@ public:
     virtual void SetPaused(bool paused) = 0;
     virtual bool Paused() const = 0;
 
-    // The output in use: the one set by Use, else the default device, opened on first call.
-    // Without a working device that is a silent output that still plays in real time.
+    // The output in use: the one the current run was given by Use, else (also outside a run) the
+    // default device, opened on first call. Without a working device that is a silent output that
+    // still plays in real time.
     static AudioOutput& Current();
-    // Makes `output` current for voices created from now on; null goes back to the default.
-    // Returns the previous one. Voices already created stay on their own output.
+    // Makes `output` the current run's, for voices created from now on; null goes back to the
+    // default. Returns the previous one. Voices already created stay on their own output. The run
+    // holds the output until its runtime ends; the next run starts on the default. Only in a run.
     static std::shared_ptr<AudioOutput> Use(std::shared_ptr<AudioOutput> output);
 
     // For the host: pause or resume the current output.

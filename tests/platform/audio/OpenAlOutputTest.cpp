@@ -159,14 +159,36 @@ TEST_F(LoopbackTest, PauseAllHoldsTheOutputInUseUntilResumed) {
     EXPECT_EQ(s.TimeSamples(), tone->Frames());
 }
 
-// Without an output set, sources play on the default one: a device, or a silent stand-in.
+// Without an output given to the run, sources play on the default one: a device, or a silent stand-in.
 TEST(DefaultOutput, IsInUseWhenNoOtherIsAndGivesVoices) {
-    std::shared_ptr<AudioOutput> previous = AudioOutput::Use(nullptr);
-    EXPECT_EQ(&AudioOutput::Current(), &OpenAlOutput::Default());
+    EXPECT_EQ(&AudioOutput::Current(), &OpenAlOutput::Default()) << "outside a run";
+    Runtime runtime;
+    EXPECT_EQ(&AudioOutput::Current(), &OpenAlOutput::Default()) << "in a run given none";
     EXPECT_GT(OpenAlOutput::Default().SampleRate(), 0);
     EXPECT_TRUE(OpenAlOutput::Default().Silent() || !OpenAlOutput::Default().DeviceName().empty());
     EXPECT_NE(AudioOutput::Current().CreateVoice(), nullptr);
-    AudioOutput::Use(previous);
+}
+
+// The output a run is given is the run's: it goes with its runtime, and the next run (which never
+// asked for it) plays on the default, pauses only its own output and takes no voice from the first.
+TEST(RunOutput, GoesWithItsRunAndIsNoOtherRunsOutput) {
+    std::shared_ptr<OpenAlOutput> given = OpenAlOutput::OpenLoopback(kRate, 1);
+    ASSERT_NE(given, nullptr);
+    const std::weak_ptr<OpenAlOutput> held = given;
+    {
+        Runtime first;
+        EXPECT_EQ(AudioOutput::Use(given), nullptr);
+        EXPECT_EQ(&AudioOutput::Current(), given.get());
+        EXPECT_EQ(AudioOutput::Use(given), given) << "Use returns the run's previous output";
+    }
+    EXPECT_EQ(&AudioOutput::Current(), &OpenAlOutput::Default()) << "after the run";
+    Runtime second;
+    EXPECT_EQ(&AudioOutput::Current(), &OpenAlOutput::Default());
+    AudioOutput::PauseAll();
+    EXPECT_FALSE(given->Paused()) << "the second run paused the first run's output";
+    AudioOutput::ResumeAll();
+    given.reset();
+    EXPECT_TRUE(held.expired()) << "the ended run still held its output";
 }
 
 }  // namespace
