@@ -66,19 +66,84 @@ std::vector<BalanceRecorder::Completion> ReadCompletions(int pipe) {
     return completions;
 }
 
+std::string Stem(const std::string& bot) { return std::string(BalanceSimulator::kStem) + "-" + bot; }
+
+// Each policy starts a new game in a folder of its own under the one given, which must be empty.
+bool SaveDirIsFree(const std::string& saveDir) {
+    if (saveDir.empty()) return true;
+    std::error_code ec;
+    if (fs::exists(saveDir, ec) && !fs::is_empty(saveDir, ec)) {
+        std::cerr << "cashfall: --save-dir: " << saveDir << " is not empty; the simulator starts a new game\n";
+        return false;
+    }
+    return true;
+}
+
+// Starts the child that plays `bot` for result `result`; false, said on stderr, when it cannot.
+bool StartChild(const Options& base, const std::string& bot, size_t result, const fs::path& dir, std::vector<Child>& running) {
+    Options options = base;
+    options.bot = bot;
+    if (!base.saveDir.empty()) options.saveDir = (fs::path(base.saveDir) / options.bot).string();
+    const std::string stem = Stem(options.bot);
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        std::cerr << "cashfall: cannot start the simulation of the " << options.bot << " player\n";
+        return false;
+    }
+    std::cout.flush();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        PlayInChild(std::move(options), stem, dir / (stem + ".txt"), fds[1]);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        std::cerr << "cashfall: cannot start the simulation of the " << options.bot << " player\n";
+        return false;
+    }
+    running.push_back({pid, fds[0], result});
+    return true;
+}
+
+// Takes the child's completions and its exit status into `result`.
+void FinishChild(const Child& child, BalanceComparison::Result& result, const fs::path& dir) {
+    // The pipe is read to its end first, so a child never waits on a full pipe.
+    result.completions = ReadCompletions(child.pipe);
+    ::close(child.pipe);
+    int status = 0;
+    ::waitpid(child.pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    std::cout << "  " << result.bot << " player: " << result.completions.size() << " levels"
+              << (result.exitCode != 0 ? " (did not finish)" : "") << ", printout and log in "
+              << (dir / (Stem(result.bot) + ".txt")).string() << "\n";
+}
+
+// Minutes per level, one column per player.
+void PrintMinutes(const std::vector<BalanceComparison::Result>& results) {
+    size_t levels = 0;
+    for (const auto& r : results) levels = std::max(levels, r.completions.size());
+    std::cout << "Minutes per level:\n  level";
+    for (const auto& r : results) std::cout << std::setw(10) << r.bot;
+    std::cout << "\n";
+    for (size_t l = 0; l < levels; ++l) {
+        std::cout << "  " << std::setw(5) << l + 1;
+        for (const auto& r : results) {
+            std::ostringstream cell;
+            if (l < r.completions.size()) cell << RunReport::Rounded(r.completions[l].seconds / 60);
+            else cell << "-";
+            std::cout << std::setw(10) << cell.str();
+        }
+        std::cout << "\n";
+    }
+}
+
 }  // namespace
 
 int BalanceComparison::Run() {
     if (!BalanceSimulator::MakeOutputFolder(_options.balanceDir)) return 2;
     const fs::path dir = _options.balanceDir.empty() ? fs::path(".") : fs::path(_options.balanceDir);
-    if (!_options.saveDir.empty()) {
-        // Each policy starts a new game in a folder of its own under the one given.
-        std::error_code ec;
-        if (fs::exists(_options.saveDir, ec) && !fs::is_empty(_options.saveDir, ec)) {
-            std::cerr << "cashfall: --save-dir: " << _options.saveDir << " is not empty; the simulator starts a new game\n";
-            return 2;
-        }
-    }
+    if (!SaveDirIsFree(_options.saveDir)) return 2;
     _results.clear();
     for (const std::string& name : AutoplayPolicy::Names()) _results.push_back({name, 0, {}});
 
@@ -90,61 +155,15 @@ int BalanceComparison::Run() {
               << " at a time\n"
               << std::flush;
     while (next < _results.size() || !running.empty()) {
-        while (next < _results.size() && running.size() < parallel) {
-            Options options = _options;
-            options.bot = _results[next].bot;
-            if (!_options.saveDir.empty()) options.saveDir = (fs::path(_options.saveDir) / options.bot).string();
-            const std::string stem = std::string(BalanceSimulator::kStem) + "-" + options.bot;
-            int fds[2];
-            if (::pipe(fds) != 0) {
-                std::cerr << "cashfall: cannot start the simulation of the " << options.bot << " player\n";
-                return 1;
-            }
-            std::cout.flush();
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                ::close(fds[0]);
-                PlayInChild(std::move(options), stem, dir / (stem + ".txt"), fds[1]);
-            }
-            ::close(fds[1]);
-            if (pid < 0) {
-                ::close(fds[0]);
-                std::cerr << "cashfall: cannot start the simulation of the " << options.bot << " player\n";
-                return 1;
-            }
-            running.push_back({pid, fds[0], next++});
-        }
-        // The pipe is read to its end first, so a child never waits on a full pipe.
-        Child child = running.front();
+        for (; next < _results.size() && running.size() < parallel; ++next)
+            if (!StartChild(_options, _results[next].bot, next, dir, running)) return 1;
+        const Child child = running.front();
         running.erase(running.begin());
         Result& result = _results[child.result];
-        result.completions = ReadCompletions(child.pipe);
-        ::close(child.pipe);
-        int status = 0;
-        ::waitpid(child.pid, &status, 0);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+        FinishChild(child, result, dir);
         code = std::max(code, result.exitCode);
-        std::cout << "  " << result.bot << " player: " << result.completions.size() << " levels"
-                  << (result.exitCode != 0 ? " (did not finish)" : "") << ", printout and log in "
-                  << (dir / (std::string(BalanceSimulator::kStem) + "-" + result.bot + ".txt")).string() << "\n";
     }
-
-    // Minutes per level, one column per player.
-    size_t levels = 0;
-    for (const auto& r : _results) levels = std::max(levels, r.completions.size());
-    std::cout << "Minutes per level:\n  level";
-    for (const auto& r : _results) std::cout << std::setw(10) << r.bot;
-    std::cout << "\n";
-    for (size_t l = 0; l < levels; ++l) {
-        std::cout << "  " << std::setw(5) << l + 1;
-        for (const auto& r : _results) {
-            std::ostringstream cell;
-            if (l < r.completions.size()) cell << RunReport::Rounded(r.completions[l].seconds / 60);
-            else cell << "-";
-            std::cout << std::setw(10) << cell.str();
-        }
-        std::cout << "\n";
-    }
+    PrintMinutes(_results);
     std::string error;
     if (!StrategyPlot::Write(_results, dir / kPngName, error)) {
         std::cerr << "cashfall: --balance-dir: " << error << "\n";

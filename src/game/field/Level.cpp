@@ -136,50 +136,7 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
 
     std::vector<Bump*> sceneBumpers = Object().GetBehavioursInChildren<Bump>(false);
     size_t next = 0;
-    std::vector<Nail*> nails = Object().GetBehavioursInChildren<Nail>(true);
-    if (nails.size() > static_cast<size_t>(kFirstBoxIndex)) {
-        // Nail 20 would save its bumper under the record of the first box.
-        platform::Log::Error("Level " + Object().Name() + " has " + std::to_string(nails.size()) + " nails; only the first " +
-                             std::to_string(kFirstBoxIndex) + " are used");
-        nails.resize(kFirstBoxIndex);
-    }
-    platform::SaveStore* store = GameStore::Get();
-    const Amount startNumber = playerData ? playerData->initBumperNumber() : 1;
-
-    bool slotsSaved = false;
-
-    for (size_t i = 0; i < nails.size(); ++i) {
-        nails[i]->Init(static_cast<int>(i));
-        _nailList.emplace_back(nails[i]);
-        auto record = store ? store->OpenRead(SaveNames::Bumper(static_cast<int>(i))) : std::nullopt;
-        if (!record) continue;
-        slotsSaved = true;
-        Bump* bumper = TakeBumper(sceneBumpers, next);
-        if (!bumper) continue;
-        bumper->LoadData(*record, startNumber);
-        bumper->Init(this, nullptr, nails[i], -1);
-        _bumpers.emplace_back(bumper);
-    }
-
-    for (size_t j = 0; j < _bumperBox.size(); ++j) {
-        Box* box = _bumperBox[j].Get();
-        if (!box) continue;
-        int index = kFirstBoxIndex + static_cast<int>(j);
-        box->Init(index);
-        auto record = store ? store->OpenRead(SaveNames::Bumper(index)) : std::nullopt;
-        if (!record) continue;
-        slotsSaved = true;
-        Bump* bumper = TakeBumper(sceneBumpers, next);
-        if (!bumper) continue;
-        bumper->LoadData(*record, startNumber);
-        // The saved world position was taken with the level at rest, but Init runs while the
-        // level still stands at its slide-in offset: a tray bumper stands in its box, which
-        // slides in with the level.
-        bumper->Object().SetPosition(box->Object().Position());
-        bumper->Init(this, box, nullptr, -1);
-        box->SetBumper(bumper);
-        _bumpers.emplace_back(bumper);
-    }
+    const bool slotsSaved = RestoreSlots(sceneBumpers, next);
 
     // Slot records without a "Level" record (it was lost or damaged): not a first play. The
     // template bumpers are not laid over the restored ones, which would rewrite their records.
@@ -189,7 +146,65 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
                                " is restored from them");
         restored = true;
     }
+    PlaceSceneBumpers(sceneBumpers, next, restored);
+    ResetPopups();
+    InitPreview();
+}
 
+std::vector<Nail*> Level::UsableNails() {
+    std::vector<Nail*> nails = Object().GetBehavioursInChildren<Nail>(true);
+    if (nails.size() > static_cast<size_t>(kFirstBoxIndex)) {
+        // Nail 20 would save its bumper under the record of the first box.
+        platform::Log::Error("Level " + Object().Name() + " has " + std::to_string(nails.size()) + " nails; only the first " +
+                             std::to_string(kFirstBoxIndex) + " are used");
+        nails.resize(kFirstBoxIndex);
+    }
+    return nails;
+}
+
+bool Level::RestoreSlots(const std::vector<Bump*>& sceneBumpers, size_t& next) {
+    const Amount startNumber = _playerData ? _playerData->initBumperNumber() : 1;
+    bool slotsSaved = false;
+    std::vector<Nail*> nails = UsableNails();
+    for (size_t i = 0; i < nails.size(); ++i) {
+        nails[i]->Init(static_cast<int>(i));
+        _nailList.emplace_back(nails[i]);
+        Bump* bumper = RestoreSlotBumper(static_cast<int>(i), sceneBumpers, next, startNumber, slotsSaved);
+        if (!bumper) continue;
+        bumper->Init(this, nullptr, nails[i], -1);
+        _bumpers.emplace_back(bumper);
+    }
+
+    for (size_t j = 0; j < _bumperBox.size(); ++j) {
+        Box* box = _bumperBox[j].Get();
+        if (!box) continue;
+        int index = kFirstBoxIndex + static_cast<int>(j);
+        box->Init(index);
+        Bump* bumper = RestoreSlotBumper(index, sceneBumpers, next, startNumber, slotsSaved);
+        if (!bumper) continue;
+        // The saved world position was taken with the level at rest, but Init runs while the
+        // level still stands at its slide-in offset: a tray bumper stands in its box, which
+        // slides in with the level.
+        bumper->Object().SetPosition(box->Object().Position());
+        bumper->Init(this, box, nullptr, -1);
+        box->SetBumper(bumper);
+        _bumpers.emplace_back(bumper);
+    }
+    return slotsSaved;
+}
+
+Bump* Level::RestoreSlotBumper(int index, const std::vector<Bump*>& sceneBumpers, size_t& next, Amount startNumber,
+                               bool& saved) {
+    platform::SaveStore* store = GameStore::Get();
+    auto record = store ? store->OpenRead(SaveNames::Bumper(index)) : std::nullopt;
+    if (!record) return nullptr;
+    saved = true;
+    Bump* bumper = TakeBumper(sceneBumpers, next);
+    if (bumper) bumper->LoadData(*record, startNumber);
+    return bumper;
+}
+
+void Level::PlaceSceneBumpers(const std::vector<Bump*>& sceneBumpers, size_t next, bool restored) {
     for (size_t k = next; k < sceneBumpers.size(); ++k) {
         Bump* bumper = sceneBumpers[k];
         if (restored) {
@@ -197,18 +212,23 @@ void Level::Init(::Manager* manager, PlayerData* playerData) {
             bumper->Object().SetActive(false);
             continue;
         }
-        bumper->Init(this, nullptr, nullptr, playerData ? playerData->initBumperNumber() : -1);
+        bumper->Init(this, nullptr, nullptr, _playerData ? _playerData->initBumperNumber() : -1);
         bumper->SaveData();
         _bumpers.emplace_back(bumper);
     }
+}
 
+void Level::ResetPopups() {
     _goal = platform::Ref<platform::SceneObject>(FindTagged(Object(), "Goal"));
-    platform::SceneObject* moneyRoot = manager ? manager->moneyTextRoot() : nullptr;
-    platform::SceneObject* numberRoot = manager ? manager->addNumberTextRoot() : nullptr;
+    platform::SceneObject* moneyRoot = _manager ? _manager->moneyTextRoot() : nullptr;
+    platform::SceneObject* numberRoot = _manager ? _manager->addNumberTextRoot() : nullptr;
     _moneyPopups.pool.Reset(_moneyTextPrefab.Get(), moneyRoot, MoneyText::Kind::GoalMoney, kMoneyPopups);
     _numberPopups.pool.Reset(_addNumberTextPrefab.Get(), numberRoot, MoneyText::Kind::AddNumber, kNumberPopups);
     _moneyPopups.frame = _numberPopups.frame = -1;
     _pileCapacity = -1;
+}
+
+void Level::InitPreview() {
     Shooter* first = _shooters.empty() ? nullptr : _shooters.front().Get();
     if (!first) platform::Log::Error("Level " + Object().Name() + ": _shooters is empty");
     if (PhysicsSimulator* sim = _simulateLine.Get()) {

@@ -120,6 +120,20 @@ private:
     int BoxRecordSpan() const;
     // The next scene bumper not yet taken, or a new copy of the bumper template.
     Bump* TakeBumper(const std::vector<Bump*>& sceneBumpers, size_t& next);
+    // The steps of Init. The level's nails, at most the first 20 (the slot indices before the tray's).
+    std::vector<Nail*> UsableNails();
+    // Gives each nail and box its slot index and brings back the bumpers their slot records hold;
+    // true when any slot has a record.
+    bool RestoreSlots(const std::vector<Bump*>& sceneBumpers, size_t& next);
+    // The bumper of slot `index` with its record's data, or null when the slot has no record (or no
+    // bumper could be made); `saved` is set when it has one.
+    Bump* RestoreSlotBumper(int index, const std::vector<Bump*>& sceneBumpers, size_t& next, Amount startNumber,
+                            bool& saved);
+    // The scene's bumpers not taken by a slot: hidden on a restored level, the first play's otherwise.
+    void PlaceSceneBumpers(const std::vector<Bump*>& sceneBumpers, size_t next, bool restored);
+    void ResetPopups();
+    // The preview starts at the first shooter and copies the bumpers' shapes.
+    void InitPreview();
     // Makes a cash body static once it has settled below the pile line.
     static void FreezeIfSettled(const platform::Ref<platform::Rigidbody2D>& body);
     // The popups of one root, and where they may go in it this frame.
