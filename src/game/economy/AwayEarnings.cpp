@@ -61,9 +61,13 @@ std::int64_t AwayEarnings::WallClockSeconds() const {
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
+double AwayEarnings::RunClockSeconds() const {
+    if (_runClock) return _runClock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 std::int64_t AwayEarnings::RecordTime() const {
-    const double ran = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count() -
-                       _baseRunSeconds;
+    const double ran = RunClockSeconds() - _baseRunSeconds;
     return std::max(WallClockSeconds(), _baseTime + static_cast<std::int64_t>(ran));
 }
 
@@ -79,7 +83,7 @@ void AwayEarnings::OnFirstFrame() {
     const Manager* manager = _manager.Get();
     if (manager) _lastTotal = manager->totalMoneyCount();
     _baseTime = WallClockSeconds();
-    _baseRunSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    _baseRunSeconds = RunClockSeconds();
     _loaded = true;
     float rate = 0;
     std::int64_t savedAt = 0, awaySeconds = 0;

@@ -44,6 +44,9 @@ public:
 
     // The wall clock in seconds, for a test that turns it; set before the first frame.
     void SetWallClock(std::function<std::int64_t()> clock) { _wallClock = std::move(clock); }
+    // The time the game has run, in seconds of a clock that never goes back (the process's
+    // monotonic clock unless a test sets one); set before the first frame.
+    void SetRunClock(std::function<double()> clock) { _runClock = std::move(clock); }
 
     // The money the open panel offers; 0 when nothing is offered.
     Amount offered() const { return _offered; }
@@ -70,6 +73,7 @@ private:
     // False when there is no usable record; otherwise the saved rate, time and absence not collected.
     bool LoadData(float& rate, std::int64_t& savedAt, std::int64_t& awaySeconds) const;
     std::int64_t WallClockSeconds() const;
+    double RunClockSeconds() const;
     // The time to record now: the wall clock, but never before the time the game has run since
     // the record it loaded.
     std::int64_t RecordTime() const;
@@ -80,6 +84,7 @@ private:
     platform::Ref<platform::Text> _timeText;
 
     std::function<std::int64_t()> _wallClock;
+    std::function<double()> _runClock;
     Amount _offered = 0;
     std::int64_t _awaySeconds = 0;  // the absence the open offer pays for
     // The loaded record's time (or the clock at start, if later) and the game's run time then.

@@ -10,11 +10,10 @@ using namespace economytest;
 
 namespace {
 
-std::int64_t Now() {
+std::int64_t WallClockNow() {
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
-double NowSeconds() { return static_cast<double>(Now()); }
 
 TEST(AwayEarningsPayment, PaysTheRecentRateForTheAbsenceUpToTheCap) {
     constexpr std::int64_t kHour = 3600;
@@ -49,8 +48,14 @@ protected:
     SceneObject* panel = nullptr;
     Text* amount = nullptr;
 
-    // The wall clock the game reads, in seconds; the real one unless a test turns it.
+    // The clocks the game reads, which only the test moves, so that an absence is exactly the
+    // seconds the test says however slowly it runs: the wall clock stands at the time the test
+    // began (Now()) plus clockOffset, and the time the game has run is runSeconds.
+    const std::int64_t startedAt = WallClockNow();
     std::int64_t clockOffset = 0;
+    double runSeconds = 0;
+    std::int64_t Now() const { return startedAt; }
+    double NowSeconds() const { return static_cast<double>(startedAt); }
 
     void StartWithAway(const ordered_json& tuning = Tuning()) {
         Start(tuning);
@@ -59,7 +64,8 @@ protected:
         panel = &s->runtime->MainScene().CreateObject("Panel", &o);
         amount = &s->runtime->MainScene().CreateObject("Amount", panel).AddBehaviour<Text>();
         away = &o.AddBehaviour<AwayEarnings>();
-        away->SetWallClock([this] { return Now() + clockOffset; });
+        away->SetWallClock([this] { return startedAt + clockOffset; });
+        away->SetRunClock([this] { return runSeconds; });
         EXPECT_TRUE(testsupport::FieldSetter()
                         .Ref("_manager", s->manager)
                         .Ref("_panel", panel)
@@ -180,15 +186,19 @@ TEST_F(AwayEarningsTest, OnlyRealAbsenceIsPaid) {
     EXPECT_EQ(s->manager->currentMoney(), 15100);
     Run(AwayEarnings::kSaveEverySeconds + 1);
 
-    // The clock is set back two hours for a short run, then put right: neither start pays.
+    // The clock is set back two hours for a short run, then put right: neither start pays. While
+    // the clock is behind, the record's time goes on from where it was by the time the game ran.
     const std::int64_t right = clockOffset;
+    ASSERT_EQ(ordered_json::parse(*FileText("Earnings"))["SavedAt"].get<std::int64_t>(), Now() + right);
     clockOffset = right - 7200;
     LogCapture log;
     restart();
     EXPECT_EQ(away->offered(), 0);
     EXPECT_TRUE(log.Has(LogLevel::Warning, "the clock was changed"));
+    runSeconds += AwayEarnings::kSaveEverySeconds + 1;
     Run(AwayEarnings::kSaveEverySeconds + 1);
-    EXPECT_GE(ordered_json::parse(*FileText("Earnings"))["SavedAt"].get<std::int64_t>(), Now() + right - 2);
+    EXPECT_EQ(ordered_json::parse(*FileText("Earnings"))["SavedAt"].get<std::int64_t>(),
+              Now() + right + static_cast<std::int64_t>(AwayEarnings::kSaveEverySeconds + 1));
     clockOffset = right + 30;
     restart();
     EXPECT_EQ(away->offered(), 0);
