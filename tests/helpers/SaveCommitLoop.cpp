@@ -2,6 +2,8 @@
 // Each record holds a value, its negation and its triple, so a record mixed from two commits
 // shows. Values rise from the highest one found at the start, and the store is remade now and
 // then so a kill can also land while the folder is claimed and read.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +15,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: save_commit_loop FOLDER\n");
         return 2;
     }
+    // Tells the test the program is running: the moments it kills at are counted from here, not
+    // from the spawn, whose start-up (loading the libraries) takes longer the busier the machine.
+    if (::write(STDOUT_FILENO, "s", 1) != 1) return 4;
     platform::Log::SetSink([](const platform::Log::Line& l) { std::fprintf(stderr, "%s\n", l.text.c_str()); });
     constexpr int kRecords = 4;
     for (int value = 0;;) {
