@@ -140,9 +140,9 @@ def stop_running_games():
 
 
 def run_game_on_worker(args, scratch, game):
-    """Runs one game process to its end on a Dask worker, which stops it itself when the sweep is
-    cancelled: (exit code, stdout, stderr). It uses nothing of this process's state, since Dask
-    sends it to the worker by value."""
+    """Runs one game process to its end on a Dask worker: (exit code, stdout, stderr). A sweep
+    stopped part way lets the runs in progress on workers finish and drops their results. It uses
+    nothing of this process's state, since Dask sends it to the worker by value."""
     try:
         proc = subprocess.run(args, cwd=scratch, capture_output=True, text=True)
     except OSError as e:
@@ -194,13 +194,18 @@ def positive(text):
     return value
 
 
-def game_stamp(game):
-    """What tells one build of the game from another: a rebuilt game makes the kept runs stale."""
+def game_stamp(game, assets=REPO / "assets"):
+    """What tells one build of the game and its data from another: a rebuilt game, or a changed
+    layout or shipped tuning in the assets beside this script, makes the kept runs stale."""
+    data = hashlib.sha256()
+    for f in sorted(Path(assets).glob("**/*.json")):
+        data.update(str(f.relative_to(assets)).encode() + b"\0" + f.read_bytes() + b"\0")
     try:
         st = os.stat(game)
-        return [str(Path(game).resolve()), st.st_size, st.st_mtime_ns]
+        return [str(Path(game).resolve()), st.st_size, st.st_mtime_ns, data.hexdigest()]
     except OSError:
-        return [str(game)]  # a cluster's workers hold the game; only its path is known here
+        # A cluster's workers hold the game; only its path is known here.
+        return [str(game), data.hexdigest()]
 
 
 def fingerprint(job, stamp):

@@ -97,19 +97,22 @@ class Goals(unittest.TestCase):
 class KeptRuns(unittest.TestCase):
     """What an earlier sweep left in its done folder is kept only for the very same run."""
 
-    def jobs(self, game, tuning_text="{}", levels=3):
+    def jobs(self, game, tuning_text="{}", levels=3, assets=None):
         args = argparse.Namespace(tuning=None, minutes=None, levels=levels, strategies=["value"], seeds=[1, 2],
                                   game=game)
         jobs = sweep.make_jobs(args)
         for j in jobs:
             j["tuning_text"] = tuning_text
-            j["fingerprint"] = sweep.fingerprint(j, sweep.game_stamp(game))
+            j["fingerprint"] = sweep.fingerprint(j, sweep.game_stamp(game, assets or game.parent / "assets"))
         return jobs
 
     def test_only_finished_runs_of_the_same_job_and_game_are_kept(self):
         with tempfile.TemporaryDirectory() as tmp:
             folder, game = Path(tmp), Path(tmp) / "cashfall"
             game.write_bytes(b"build 1")
+            (folder / "assets" / "levels").mkdir(parents=True)
+            layout = folder / "assets" / "levels" / "Level1.json"
+            layout.write_text('{"name": "Level1"}')
             jobs = self.jobs(game)
             done = {"exit_code": 0, "rows": [["1.0", "1", "0", "5", "9", "1"]], "completions": [(1, 0, 4.2)],
                     "wall": 3.0, "where": "local", "stderr": ""}
@@ -123,6 +126,7 @@ class KeptRuns(unittest.TestCase):
             cases = [
                 ("another tuning", lambda: self.jobs(game, tuning_text='{"cycleGrowth": 2}')),
                 ("more levels", lambda: self.jobs(game, levels=4)),
+                ("a layout changed", lambda: (layout.write_text('{"name": "Level1", "x": 1}'), self.jobs(game))[1]),
                 ("the game rebuilt", lambda: (game.write_bytes(b"build 2, longer"), self.jobs(game))[1]),
             ]
             for name, other in cases:
