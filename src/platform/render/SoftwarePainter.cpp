@@ -129,6 +129,32 @@ inline void BlendQuad(std::uint32_t* out, const std::uint32_t* src, U16x8 tints)
 }
 #endif
 
+U16x8 Tints(Rgba8 t) {
+    const auto r = static_cast<std::uint16_t>(t.r), g = static_cast<std::uint16_t>(t.g),
+               b = static_cast<std::uint16_t>(t.b), a = static_cast<std::uint16_t>(t.a);
+    return U16x8{r, g, b, a, r, g, b, a};
+}
+
+// Blends the pixels of row `src` [x0, x1), tinted, onto row `line` from its column `left` on
+// (src column x onto line column left + x). Pointers are formed only inside the rows: a shape past
+// the left side has left < 0.
+inline void BlendRun(std::uint32_t* line, int left, const std::uint32_t* src, int x0, int x1, U16x8 tints) {
+    if (x1 <= x0) return;
+    std::uint32_t* out = line + (left + x0);
+    const std::uint32_t* in = src + x0;
+    const int n = x1 - x0;
+    int x = 0;
+#if defined(__SSE2__) || defined(__wasm_simd128__)
+    for (; x + 4 <= n; x += 4) BlendQuad(out + x, in + x, tints);
+#endif
+    for (; x + 2 <= n; x += 2) BlendPair(out + x, in + x, tints);
+    if (x < n) {
+        std::uint32_t s = in[x];
+        Blend(out[x], Div255((s & 0xff) * tints[0]), Div255(((s >> 8) & 0xff) * tints[1]),
+              Div255(((s >> 16) & 0xff) * tints[2]), Div255((s >> 24) * tints[3]));
+    }
+}
+
 int Segments(float radius) { return radius > 0 ? static_cast<int>(std::clamp(radius * 0.6f + 10, 12.0f, 72.0f)) : 12; }
 
 void Arc(std::vector<Vec2>& out, Vec2 centre, float radius, float a0, float a1, int steps) {
@@ -141,6 +167,9 @@ void Arc(std::vector<Vec2>& out, Vec2 centre, float radius, float a0, float a1, 
 struct Mask {
     int size = 0;
     std::vector<unsigned char> cover;
+    // The coverage as white pixels of that alpha, packed as text lines are: a disc blends as a
+    // tinted line does, four pixels at a time.
+    std::vector<std::uint32_t> packed;
     // Per row: the columns with any coverage [from, to), and the fully covered run inside [solidFrom, solidTo).
     struct Row {
         int from = 0, to = 0, solidFrom = 0, solidTo = 0;
@@ -161,16 +190,25 @@ struct SoftwarePainter::Impl {
     std::vector<std::uint32_t> pixels;
     TextLineCache lines;
     std::map<std::pair<int, int>, Mask> masks;
+    // Per row of the polygon being filled: its leftmost and rightmost edge crossing.
+    std::vector<float> spanLeft, spanRight;
 
     void Span(int row, int x0, int x1, Rgba8 c) {
         if (row < 0 || row >= height) return;
         x0 = std::max(x0, 0);
         x1 = std::min(x1, width);
+        if (x1 <= x0) return;
         std::uint32_t* p = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
+        if (c.a == 255) {
+            std::fill(p + x0, p + x1, c.r | (c.g << 8) | (c.b << 16) | 0xff000000u);
+            return;
+        }
         for (int x = x0; x < x1; ++x) Blend(p[x], c.r, c.g, c.b, c.a);
     }
 
-    // Fills a convex polygon (bottom-left origin) at pixel centres.
+    // Fills a convex polygon (bottom-left origin) at pixel centres. A row's span runs between the
+    // leftmost and rightmost crossing of its centre line with the edges; each edge visits only the
+    // rows it crosses, so a polygon costs its rows plus its edges, not their product.
     void Convex(const Vec2* pts, size_t n, Color color) {
         Rgba8 c = ToRgba8(color);
         if (n < 3 || c.a == 0) return;
@@ -184,16 +222,30 @@ struct SoftwarePainter::Impl {
         }
         int r0 = ToPixel(std::ceil(top - 0.5f), 0, height);
         int r1 = ToPixel(std::floor(bottom - 0.5f), -1, height - 1);
-        for (int row = r0; row <= r1; ++row) {
-            float yc = static_cast<float>(height) - (static_cast<float>(row) + 0.5f);
-            float xl = 1e30f, xr = -1e30f;
-            for (size_t i = 0; i < n; ++i) {
-                Vec2 p = pts[i], q = pts[(i + 1) % n];
+        if (r1 < r0) return;
+        const size_t rows = static_cast<size_t>(r1 - r0 + 1);
+        spanLeft.assign(rows, 1e30f);
+        spanRight.assign(rows, -1e30f);
+        auto centre = [&](int row) { return static_cast<float>(height) - (static_cast<float>(row) + 0.5f); };
+        for (size_t i = 0; i < n; ++i) {
+            Vec2 p = pts[i], q = pts[i + 1 == n ? 0 : i + 1];
+            if (p.y == q.y) continue;
+            // The rows whose centre lies in [low, high) of the edge, found from the estimate one
+            // row wider each way and then tested exactly as a crossing.
+            float low = std::min(p.y, q.y), high = std::max(p.y, q.y);
+            int from = std::max(r0, ToPixel(std::floor(static_cast<float>(height) - high - 0.5f), r0 - 1, r1 + 1) - 1);
+            int to = std::min(r1, ToPixel(std::ceil(static_cast<float>(height) - low - 0.5f), r0 - 1, r1 + 1) + 1);
+            for (int row = from; row <= to; ++row) {
+                float yc = centre(row);
                 if ((yc < p.y) == (yc < q.y)) continue;
                 float x = p.x + (yc - p.y) * (q.x - p.x) / (q.y - p.y);
-                xl = std::min(xl, x);
-                xr = std::max(xr, x);
+                size_t k = static_cast<size_t>(row - r0);
+                spanLeft[k] = std::min(spanLeft[k], x);
+                spanRight[k] = std::max(spanRight[k], x);
             }
+        }
+        for (int row = r0; row <= r1; ++row) {
+            float xl = spanLeft[static_cast<size_t>(row - r0)], xr = spanRight[static_cast<size_t>(row - r0)];
             // Far-apart points can overflow the intersection: such a row draws nothing.
             if (!(xl <= xr) || !std::isfinite(xl) || !std::isfinite(xr)) continue;
             Span(row, ToPixel(std::ceil(xl - 0.5f), 0, width), ToPixel(std::ceil(xr - 0.5f), 0, width), c);
@@ -216,6 +268,8 @@ struct SoftwarePainter::Impl {
                 m.cover[static_cast<size_t>(y * m.size + x)] =
                     static_cast<unsigned char>(std::lround(Coverage(d, outer, inner, thickHalf > 0) * 255));
             }
+        m.packed.resize(m.cover.size());
+        for (size_t i = 0; i < m.cover.size(); ++i) m.packed[i] = 0x00ffffffu | (std::uint32_t{m.cover[i]} << 24);
         m.rows.resize(static_cast<size_t>(m.size));
         for (int y = 0; y < m.size; ++y) {
             const unsigned char* row = m.cover.data() + static_cast<size_t>(y) * static_cast<size_t>(m.size);
@@ -253,25 +307,25 @@ struct SoftwarePainter::Impl {
             int left = static_cast<int>(std::lround(cx - static_cast<float>(m.size) / 2));
             int topRow = static_cast<int>(std::lround(cy - static_cast<float>(m.size) / 2));
             const std::uint32_t solid = c.r | (c.g << 8) | (c.b << 16) | 0xff000000u;
+            const U16x8 tints = Tints(c);
             for (int y = 0; y < m.size; ++y) {
                 int row = topRow + y;
                 if (row < 0 || row >= height) continue;
                 // Mask column x is pixel left + x of the row; x0..x1 keeps it inside the row, and
                 // pointers are formed only there (a disc past the left side has left < 0).
                 std::uint32_t* line = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
-                const unsigned char* cover = m.cover.data() + static_cast<size_t>(y) * static_cast<size_t>(m.size);
+                const std::uint32_t* cover = m.packed.data() + static_cast<size_t>(y) * static_cast<size_t>(m.size);
                 const Mask::Row& r = m.rows[static_cast<size_t>(y)];
                 int x0 = std::max(r.from, -left), x1 = std::min(r.to, width - left);
                 if (c.a == 255 && r.solidTo > r.solidFrom) {
                     // A row whose solid run lies past the frame's right side is all edge up to the side.
                     int s0 = std::max(r.solidFrom, x0), s1 = std::min(r.solidTo, x1);
-                    for (int x = x0; x < std::min(s0, x1); ++x) Blend(line[left + x], c.r, c.g, c.b, cover[x]);
+                    BlendRun(line, left, cover, x0, std::min(s0, x1), tints);
                     if (s1 > s0) std::fill(line + left + s0, line + left + s1, solid);
-                    for (int x = std::max(s1, x0); x < x1; ++x) Blend(line[left + x], c.r, c.g, c.b, cover[x]);
+                    BlendRun(line, left, cover, std::max(s1, x0), x1, tints);
                     continue;
                 }
-                for (int x = x0; x < x1; ++x)
-                    if (cover[x]) Blend(line[left + x], c.r, c.g, c.b, Div255(cover[x] * c.a));
+                BlendRun(line, left, cover, x0, x1, tints);
             }
             return;
         }
@@ -292,25 +346,13 @@ struct SoftwarePainter::Impl {
     void Block(const TextPixels& block, int left, int topRow, Rgba8 tint) {
         const int w = block.width, h = block.height;
         const int y0 = std::max(0, -topRow), y1 = std::min(h, height - topRow);
-        const U16x8 tints = {static_cast<std::uint16_t>(tint.r), static_cast<std::uint16_t>(tint.g),
-                             static_cast<std::uint16_t>(tint.b), static_cast<std::uint16_t>(tint.a),
-                             static_cast<std::uint16_t>(tint.r), static_cast<std::uint16_t>(tint.g),
-                             static_cast<std::uint16_t>(tint.b), static_cast<std::uint16_t>(tint.a)};
+        const U16x8 tints = Tints(tint);
         for (int y = y0; y < y1; ++y) {
             // Block column x is pixel left + x of the row; pointers are formed only inside the row.
             std::uint32_t* line = pixels.data() + static_cast<size_t>(topRow + y) * static_cast<size_t>(width);
             const std::uint32_t* word = block.packed.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
             auto [inkFrom, inkTo] = block.ink[static_cast<size_t>(y)];
-            int x = std::max(inkFrom, -left), x1 = std::min(inkTo, width - left);
-#if defined(__SSE2__) || defined(__wasm_simd128__)
-            for (; x + 4 <= x1; x += 4) BlendQuad(line + left + x, word + x, tints);
-#endif
-            for (; x + 2 <= x1; x += 2) BlendPair(line + left + x, word + x, tints);
-            if (x < x1) {
-                std::uint32_t s = word[x];
-                Blend(line[left + x], Div255((s & 0xff) * tint.r), Div255(((s >> 8) & 0xff) * tint.g),
-                      Div255(((s >> 16) & 0xff) * tint.b), Div255((s >> 24) * tint.a));
-            }
+            BlendRun(line, left, word, std::max(inkFrom, -left), std::min(inkTo, width - left), tints);
         }
     }
 };

@@ -35,8 +35,14 @@ constexpr float kBackingPad = 0.22f;
 float TextLabel::BackingPixelWidth(Painter& painter, const Camera& camera, float pixelHeight) const {
     if (_backing.a <= 0 || pixelHeight < 1) return 0;
     float radius = _backingRadius * std::fabs(Object().WorldScale().y) * camera.PixelsPerUnit();
-    float line = painter.MeasureText(_prefix + _text, pixelHeight, true).x + 2 * kBackingPad * pixelHeight;
-    return std::max(2 * radius, line);
+    // Labels keep their text for many frames: the line is measured again only when it changes.
+    if (_backFrom != pixelHeight || _backText.size() != _prefix.size() + _text.size() ||
+        _backText.compare(0, _prefix.size(), _prefix) != 0 || _backText.compare(_prefix.size(), _text.size(), _text) != 0) {
+        _backText.assign(_prefix).append(_text);
+        _backFrom = pixelHeight;
+        _backLine = painter.MeasureText(_backText, pixelHeight, true).x;
+    }
+    return std::max(2 * radius, _backLine + 2 * kBackingPad * pixelHeight);
 }
 
 float TextLabel::DrawnPixelHeight(Painter& painter, const Camera& camera) const {
@@ -76,7 +82,10 @@ void TextLabel::Draw(DrawContext& ctx) {
         float half = std::max(0.0f, width / 2 - radius);
         Color back = _backing;
         back.a *= c.a;
-        ctx.painter.FillCapsule({at.x - half, at.y}, {at.x + half, at.y}, radius, back);
+        // A line no wider than the disc leaves a capsule of no length: the painters' own disc,
+        // a few pixels of soft edge instead of a polygon of many sides.
+        if (half > 0) ctx.painter.FillCapsule({at.x - half, at.y}, {at.x + half, at.y}, radius, back);
+        else ctx.painter.FillCircle(at, radius, back);
     }
     if (_prefix.empty()) {
         ctx.painter.Text(_text, at, pixels, c, Painter::Align::Center, true, _outline);

@@ -52,6 +52,9 @@ private:
     // The last fit, kept while text and size stay the same.
     mutable std::string _fitText;
     mutable float _fitFrom = 0, _fitTo = 0;
+    // The backing's last measured line (prefix and text) and its width at that pixel height.
+    mutable std::string _backText;
+    mutable float _backFrom = 0, _backLine = 0;
 };
 
 }  // namespace platform

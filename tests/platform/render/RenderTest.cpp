@@ -9,6 +9,10 @@
 #include "platform/render/TextLabel.h"
 #include "platform/window/OffscreenFrame.h"
 #include "platform/render/SoftwarePainter.h"
+#include "platform/resources/TemplateReader.h"
+#include "platform/core/Lifecycle.h"
+
+#include <nlohmann/json.hpp>
 
 using platform::Color;
 using platform::Vec3;
@@ -160,6 +164,47 @@ TEST(TextLabel, UnchangedLabelsReuseTheirRenderedLines) {
     labels[7]->SetColor(Color::Red());  // colour is a tint, not a new line
     frame.Render();
     EXPECT_EQ(painter.RenderedTextLines(), 11u);
+}
+
+// A label in its backing's colour shows only the backing: "1" fits inside the backing's disc, so
+// it must be the very disc a circle of that radius draws (soft edge and all); a wide line
+// stretches it sideways past the disc into a capsule of the disc's height.
+TEST(TextLabel, ABackingAsWideAsItsDiscIsThatDiscAndAWiderLineStretchesIt) {
+    auto frameOf = [](const std::string& json) {
+        Field f;
+        std::string error;
+        auto tree = platform::TemplateReader::Read(nlohmann::ordered_json::parse(json), "label.json", error);
+        EXPECT_TRUE(tree) << error;
+        if (tree) platform::Instantiate(*tree);
+        platform::OffscreenFrame frame(540, 960);
+        frame.Render();
+        auto& painter = dynamic_cast<platform::SoftwarePainter&>(frame.GetPainter());
+        return std::vector<unsigned char>(painter.Pixels(), painter.Pixels() + 540 * 960 * 4);
+    };
+    auto label = [](const char* text) {
+        return std::string(R"({"name": "L", "position": [0.3, 0.2, 0], "behaviours": [{"type": "TextLabel", "text": ")") +
+               text + R"(", "fontSize": 0.24, "outline": false, "colors": ["#ffd23f"], "backing": "#ffd23f", "backingRadius": 0.4}]})";
+    };
+    const auto disc = frameOf(R"({"name": "C", "position": [0.3, 0.2, 0], "behaviours": [
+        {"type": "ShapeRenderer", "shape": "circle", "size": [0.8, 0.8], "colors": ["#ffd23f"]}]})");
+    EXPECT_EQ(frameOf(label("1")), disc);
+    // The lit width of each row: the wide line's backing is wider on its middle row and as high.
+    auto lit = [](const std::vector<unsigned char>& px, int row) {
+        int n = 0;
+        for (int x = 0; x < 540; ++x) n += px[(static_cast<size_t>(row) * 540 + static_cast<size_t>(x)) * 4] > 128;
+        return n;
+    };
+    auto rows = [&](const std::vector<unsigned char>& px) {
+        int n = 0;
+        for (int y = 0; y < 960; ++y) n += lit(px, y) > 0;
+        return n;
+    };
+    const auto wide = frameOf(label("888888888888"));
+    int middle = 0;
+    for (int y = 0; y < 960; ++y)
+        if (lit(disc, y) > lit(disc, middle)) middle = y;
+    EXPECT_GT(lit(wide, middle), lit(disc, middle) * 3 / 2);
+    EXPECT_NEAR(rows(wide), rows(disc), 2);
 }
 
 TEST(SoftwarePainter, TextStillDrawsAfterAnEarlierPainterIsGone) {
