@@ -229,7 +229,8 @@ describe('the browser build on a phone', () => {
     await page.goto(server.url);
     let stats = await web.waitFrames(page, 30);
     // A fresh game: what the first falling balls paid at most, not the money saved before.
-    assert.ok(stats.money < 100, `a new game starts (money ${stats.money})`);
+    assert.ok(stats.money >= web.newGameMoney && stats.money < web.newGameMoney + 100,
+      `a new game starts with ${web.newGameMoney} and what the first balls paid (money ${stats.money})`);
     await web.tap(page, 0.5, 0.5);
     stats = await web.waitFrames(page, 120, stats.frames);
     assert.ok(stats.ballsAlive > 0, 'balls are shot');
@@ -314,7 +315,8 @@ describe('a browser whose storage cannot be read at the start', () => {
     await visit.bringToFront();
     await visit.goto(server.url);
     let stats = await web.waitFrames(visit, 30);
-    assert.ok(stats.money < 100, `the game starts without the unread progress (money ${stats.money})`);
+    assert.ok(stats.money >= web.newGameMoney && stats.money < web.newGameMoney + 100,
+      `the game starts as a new game, without the unread progress (money ${stats.money})`);
     // Play, so that there are records to write: a tap starts the game and balls earn money.
     await web.tap(visit, 0.5, 0.5);
     stats = await web.waitFrames(visit, 120, stats.frames, 120000);

@@ -2,7 +2,7 @@
 // own server script, Debian's Chromium started headless through puppeteer-core, a phone's screen
 // and touch, and the helpers that read the page (its figures, IndexedDB, screenshots).
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
@@ -11,6 +11,9 @@ import puppeteer from 'puppeteer-core';
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repo = path.resolve(here, '..', '..');
 export const site = process.env.CASHFALL_WEB_SITE || path.join(repo, 'build-web', 'site');
+// The money a new game starts with, from the shipped tuning record, so a check for "a fresh game"
+// follows the tuning instead of a number written here.
+export const newGameMoney = JSON.parse(readFileSync(path.join(repo, 'assets', 'PlayerData.json'), 'utf8')).initMoney;
 export const chromiumPath = process.env.CASHFALL_CHROMIUM || '/usr/bin/chromium';
 // A phone held upright: CSS pixels, pixel ratio and touch of a common large Android phone.
 export const phone = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
