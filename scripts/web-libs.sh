@@ -12,7 +12,10 @@ export EMCC_SKIP_SANITY_CHECK=1
 [ -x /usr/bin/python3 ] && export EMSDK_PYTHON=/usr/bin/python3
 
 # Source package of each desktop -dev package; the version is the one installed for the desktop.
-dev_packages="libsdl2-dev libsdl2-ttf-dev libfreetype-dev libbox2d-dev libbullet-dev libsndfile1-dev libogg-dev libvorbis-dev libflac-dev libopus-dev"
+# Sound: the browser's data file holds only Ogg Vorbis (scripts/web-build.sh re-encodes the rest),
+# so the browser build decodes with libvorbisfile alone; the desktop's libsndfile, with its other
+# formats and its FLAC, Opus and Vorbis encoders, would be dead weight in the download.
+dev_packages="libsdl2-dev libsdl2-ttf-dev libfreetype-dev libbox2d-dev libbullet-dev libogg-dev libvorbis-dev"
 versions=""
 for dev in $dev_packages; do
   line=$(dpkg-query -W -f='${source:Package}=${source:Version}' "$dev" 2>/dev/null) ||
@@ -21,7 +24,7 @@ for dev in $dev_packages; do
 done
 emcc_version=$(emcc --version 2>/dev/null | sed -n 1p) || { echo "web-libs: emcc not found (package emscripten)" >&2; exit 1; }
 # Bump the recipe number whenever a library's build options below change.
-recipe=1
+recipe=2
 key=$( { echo "$versions"; echo "$emcc_version"; echo "recipe $recipe"; } | sha256sum | cut -c1-16)
 root=${CASHFALL_WEB_CACHE:-$HOME/.cache/cashfall-web}/$key
 prefix=$root/prefix
@@ -130,16 +133,6 @@ mkdir -p "$prefix/include/bullet" "$prefix/lib"
 find "$root/build/bullet" \( -name 'libBulletDynamics.a' -o -name 'libBulletCollision.a' -o -name 'libLinearMath.a' \) -exec cp {} "$prefix/lib/" \;
 build ogg "$root/src/libogg" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
 build vorbis "$root/src/libvorbis" -DOGG_ROOT="$prefix"
-build flac "$root/src/flac" -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF \
-  -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_OGG=ON -DWITH_STACK_PROTECTOR=OFF -DENABLE_64_BIT_WORDS=OFF
-# Opus's release tarball leaves out a helper its CMake build includes (Debian builds it with
-# autotools); the helper only picks a default build type, which is given here anyway.
-[ -f "$root/src/opus/opus_buildtype.cmake" ] || echo '# build type given on the command line' >"$root/src/opus/opus_buildtype.cmake"
-build opus "$root/src/opus" -DOPUS_STACK_PROTECTOR=OFF -DOPUS_BUILD_PROGRAMS=OFF -DOPUS_BUILD_TESTING=OFF -DOPUS_INSTALL_PKG_CONFIG_MODULE=ON
-build sndfile "$root/src/libsndfile" -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF \
-  -DENABLE_CPACK=OFF -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF -DINSTALL_MANPAGES=OFF -DBUILD_REGTEST=OFF \
-  -DENABLE_PACKAGE_CONFIG=ON
-
 # Header-only parts come from the desktop's own Debian packages.
 mkdir -p "$prefix/include"
 cp -r /usr/include/nlohmann "$prefix/include/"

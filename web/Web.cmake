@@ -44,11 +44,14 @@ cashfall_web_library(SDL2::SDL2 INCLUDE SDL2 LIBS SDL2)
 cashfall_web_library(SDL2_ttf::SDL2_ttf INCLUDE SDL2 LIBS SDL2_ttf freetype)
 cashfall_web_library(box2d::box2d INCLUDE . LIBS box2d)
 cashfall_web_library(PkgConfig::BULLET INCLUDE bullet LIBS BulletDynamics BulletCollision LinearMath)
-cashfall_web_library(PkgConfig::SNDFILE INCLUDE . LIBS sndfile vorbisenc vorbis FLAC opus ogg)
+cashfall_web_library(PkgConfig::VORBISFILE INCLUDE . LIBS vorbisfile vorbis ogg)
 cashfall_web_library(PkgConfig::STB INCLUDE stb)
 cashfall_web_library(OpenAL::OpenAL INCLUDE . OPTIONS -lopenal)
 cashfall_web_library(nlohmann_json::nlohmann_json INCLUDE .)
 cashfall_web_library(CLI11::CLI11 INCLUDE .)
+
+# Function names kept in the program, for profiles of the browser build (a larger download).
+option(CASHFALL_WEB_PROFILING "Keep the browser program's function names (for profiles)" OFF)
 
 # The browser's copy of the assets (scripts/web-build.sh stages it: fonts subset, sounds in Ogg).
 set(CASHFALL_WEB_ASSETS "${CMAKE_SOURCE_DIR}/assets" CACHE PATH "Assets folder packed into the browser build's data file")

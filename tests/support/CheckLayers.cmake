@@ -1,6 +1,6 @@
 # Checks the layer rule over a source tree:  cmake -DROOT=<tree> -P CheckLayers.cmake
 #  - src/platform/ knows nothing of the layers above it: it includes only its own headers;
-#  - backend headers (SDL, Bullet, Box2D, OpenAL, sndfile) appear only under src/platform/;
+#  - backend headers (SDL, Bullet, Box2D, OpenAL, sndfile, Ogg Vorbis) appear only under src/platform/;
 #  - what differs between the desktop and the browser builds is decided under src/platform/ too:
 #    no line outside it tests __EMSCRIPTEN__ (the host reaches the page through platform::Shell).
 # The physics benchmarks (bench/physics_*.cpp) compare the layer with the libraries driven
@@ -11,7 +11,7 @@ if(NOT ROOT)
 endif()
 
 set(higher_layers "framework|Orvane|touch_cursor|game|app")
-set(backend_headers "SDL[A-Za-z0-9_]*\\.h|SDL2/|box2d/|Box2D/|btBullet[A-Za-z]*\\.h|bullet/|BulletCollision/|BulletDynamics/|LinearMath/|AL/|al\\.h|alc\\.h|alext\\.h|efx\\.h|sndfile\\.hh?")
+set(backend_headers "SDL[A-Za-z0-9_]*\\.h|SDL2/|box2d/|Box2D/|btBullet[A-Za-z]*\\.h|bullet/|BulletCollision/|BulletDynamics/|LinearMath/|AL/|al\\.h|alc\\.h|alext\\.h|efx\\.h|sndfile\\.hh?|vorbis/|ogg/")
 set(include_line "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
 set(build_test_line "^[ \t]*#[ \t]*(if|ifdef|ifndef|elif)[ \t(!]+.*__EMSCRIPTEN__")
 

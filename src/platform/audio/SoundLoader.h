@@ -6,8 +6,8 @@ namespace platform {
 
 class AudioClip;
 
-// Decodes WAV, OGG and FLAC files into clips. Registered with the resource store for those
-// extensions, so Resources::LoadAsync("sounds/coin") finds "sounds/coin.wav".
+// Decodes WAV, OGG and FLAC files into clips (the browser build reads Ogg Vorbis only). Registered
+// with the resource store for those extensions, so Resources::LoadAsync("sounds/coin") finds "sounds/coin.wav".
 class SoundLoader {
 public:
     // The decoded clip, or null (a warning names the file and the reason) when the file is not

@@ -2,7 +2,12 @@
 
 #include <fstream>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/OggVorbisDecoder.h"
+#include "platform/audio/SndfileDecoder.h"
 #include "platform/audio/SoundLoader.h"
 #include "platform/audio/TestWav.h"
 #include "platform/core/Log.h"
@@ -55,9 +60,40 @@ TEST(SoundLoader, KeepsStereoAndMixesWiderLayoutsToMono) {
 TEST(SoundLoader, DamagedFileIsNamedInAWarningAndYieldsNothing) {
     testsupport::TempFolder dir;
     std::ofstream(dir.Path() / "broken.wav") << "RIFF but not really a wave file";
-    LogCapture log;
-    EXPECT_EQ(SoundLoader::Load(dir.Path() / "broken.wav"), nullptr);
-    EXPECT_TRUE(log.Has(LogLevel::Warning, (dir.Path() / "broken.wav").string() + ": not a readable sound"));
+    std::ofstream(dir.Path() / "broken.ogg") << "OggS but not really an Ogg Vorbis stream";
+    for (const char* name : {"broken.wav", "broken.ogg", "missing.ogg"}) {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        EXPECT_EQ(SoundLoader::Load(dir.Path() / name), nullptr);
+        EXPECT_TRUE(log.Has(LogLevel::Warning, (dir.Path() / name).string() + ": not a readable sound"));
+    }
+}
+
+// The browser build reads its Ogg sounds through libvorbisfile alone: the clips must be the ones
+// libsndfile makes of the same files, sample for sample (the two scale floats to 16 bits a hair
+// apart), in mono and in stereo.
+TEST(SoundLoader, OggDecoderMatchesLibsndfile) {
+    testsupport::TempFolder dir;
+    const auto stereo = dir.Path() / "stereo.ogg";
+    testaudio::WriteWav(dir.Path() / "stereo.wav", 0.5, 22050, 2);
+    ASSERT_EQ(std::system(("sox '" + (dir.Path() / "stereo.wav").string() + "' -C 2 '" + stereo.string() + "'").c_str()), 0)
+        << "sox (packages.txt) encodes the stereo fixture";
+    for (const auto& file : {Resources::Root() / "sounds/bgm_loop.ogg", Resources::Root() / "sounds/coin.ogg", stereo}) {
+        SCOPED_TRACE(file.string());
+        DecodedSound ours = OggVorbisDecoder::Decode(file);
+        DecodedSound theirs = SndfileDecoder::Decode(file);
+        ASSERT_EQ(ours.error, "");
+        ASSERT_EQ(theirs.error, "");
+        EXPECT_EQ(ours.channels, theirs.channels);
+        EXPECT_EQ(ours.sampleRate, theirs.sampleRate);
+        ASSERT_EQ(ours.samples.size(), theirs.samples.size());
+        int worst = 0;
+        for (size_t i = 0; i < ours.samples.size(); ++i)
+            worst = std::max(worst, std::abs(ours.samples[i] - theirs.samples[i]));
+        EXPECT_LE(worst, 2);
+        EXPECT_GT(testaudio::Peak(ours.samples), 3000);
+    }
+    EXPECT_EQ(OggVorbisDecoder::Decode(stereo).channels, 2);
 }
 
 // The resource store finds sounds by extension, loads them on its worker and frees them on Unload.
