@@ -61,6 +61,8 @@ werror=${CASHFALL_WEB_WERROR:-${CASHFALL_WERROR:-$([ "${CI:-}" = true ] && echo 
 # CASHFALL_WEB_OPT picks the optimisation level (web/Web.cmake says which is the default, and why).
 opt=()
 [ -n "${CASHFALL_WEB_OPT:-}" ] && opt=(-DCASHFALL_WEB_OPT="$CASHFALL_WEB_OPT")
+# CASHFALL_WEB_PROFILING=ON keeps the program's function names, for profiles (tests/web/trace-start.mjs).
+opt+=(-DCASHFALL_WEB_PROFILING="${CASHFALL_WEB_PROFILING:-OFF}")
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCASHFALL_WEB_PREFIX="$prefix" "${opt[@]}" \
   -DCASHFALL_ASSET_DIR=/assets -DCASHFALL_WEB_ASSETS="$assets" -DCASHFALL_WERROR="$werror" >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log" >&2; echo "web-build: configuring failed" >&2; exit 1; }

@@ -67,9 +67,15 @@ function(cashfall_web_program target)
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=64MB
     -sMIN_WEBGL_VERSION=1
+    # The drawing needs no WebGL extension; enabling every one the browser offers (the default)
+    # was most of the canvas's set-up, seconds on a software renderer.
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
     -lidbfs.js
     -lhtml5
     -lGL)
+  if(CASHFALL_WEB_PROFILING)
+    target_link_options(${target} PRIVATE --profiling-funcs)
+  endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}/pre.js")
   if(EXISTS "${CASHFALL_WEB_ASSETS}.stamp")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CASHFALL_WEB_ASSETS}.stamp")
