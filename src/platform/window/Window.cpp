@@ -124,6 +124,9 @@ bool Window::Open(const Settings& s, std::string& error) {
     }
     _impl->videoInit = true;
     _impl->pauseWhenUnfocused = s.pauseWhenUnfocused;
+    // The 2D renderer never tests depth: a depth buffer would only cost memory and, in the
+    // browser, time to make the canvas's context.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     _impl->window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!_impl->window) {
