@@ -115,6 +115,15 @@ describe('the browser build on a phone', () => {
     console.log(`# site as sent: ${(sent / 1024).toFixed(0)} KiB over the wire for ${(whole / 1024).toFixed(0)} KiB ` +
       `(${files.map((r) => `${path.basename(new URL(r.url).pathname) || '/'} ${(r.encodedBytes / 1024).toFixed(0)}`).join(', ')})`);
 
+    // The loading screen reaches the screen before the program's downloads begin.
+    const order = await page.evaluate(() => ({
+      paint: (performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime,
+      fetches: performance.getEntriesByType('resource').filter((e) => /\.(wasm|data)$/.test(e.name)).map((e) => e.startTime),
+    }));
+    assert.ok(order.paint > 0 && order.fetches.length === 2, `a first paint and two downloads (${JSON.stringify(order)})`);
+    for (const start of order.fetches)
+      assert.ok(start >= order.paint, `a download began at ${Math.round(start)} ms, before the first paint at ${Math.round(order.paint)} ms`);
+
     // Long main-thread tasks once the loading screen had drawn, as the page's PerformanceObserver saw them.
     const tasks = await page.evaluate(() => ({ shown: window.cashfallLoadingShownMs, tasks: window.cashfallLongTasks }));
     assert.ok(Array.isArray(tasks.tasks) && tasks.shown > 0, 'the page watches long tasks from the loading screen on');

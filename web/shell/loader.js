@@ -95,73 +95,114 @@
     return args;
   }
 
-  // The program compiles while it downloads, off the main thread where the browser can.
-  var compiled = fetch(files.wasm.url).then(function (response) {
-    var body = counted(response, 'wasm');
-    if (typeof WebAssembly.compileStreaming === 'function' && body) {
-      return WebAssembly.compileStreaming(new Response(body, { headers: { 'Content-Type': 'application/wasm' } }));
-    }
-    return new Response(body).arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
-  });
-  var data = fetch(files.data.url).then(function (response) {
-    return new Response(counted(response, 'data')).arrayBuffer();
-  });
+  // The page's first WebGL context also sets up the connection to the browser's GPU process, which
+  // held the main thread for a quarter of a second and more. A throwaway context in a worker,
+  // made as the downloads begin, does that part off the main thread, so the game's own canvas
+  // context later comes quickly. Browsers without WebGL in workers skip it.
+  function warmUpGraphics() {
+    if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function' || typeof Blob !== 'function') return;
+    try {
+      // The worker closes itself: terminating it from here would wait on its thread.
+      var source = 'try { var gl = new OffscreenCanvas(1, 1).getContext("webgl");' +
+                   ' var lose = gl && gl.getExtension("WEBGL_lose_context"); if (lose) lose.loseContext(); } catch (e) {}' +
+                   ' close();';
+      var url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+      new Worker(url);
+      setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+    } catch (e) { /* no worker here: the game's context does it all */ }
+  }
 
-  data.then(function (dataBuffer) {
-    var names = { 'cashfall.wasm': files.wasm.url, 'cashfall.data': files.data.url };
-    window.Module = {
-      canvas: document.getElementById('canvas'),
-      arguments: gameArguments(),
-      locateFile: function (name) { return names[name] || name; },
-      instantiateWasm: function (imports, receive) {
-        compiled.then(function (module) {
-          return WebAssembly.instantiate(module, imports).then(function (instance) {
-            // Compiled and linked: what is left is the game's own set-up and its first frame.
-            show(downloadShare + (1 - downloadShare) / 2, 'Setting up');
-            message.textContent = 'Starting…';
-            receive(instance, module);
-          });
-        }).catch(function (e) {
-          fail('Cashfall could not be started (' + e.message + '). Reload the page to try again.');
-        });
-        return {};
-      },
-      getPreloadedPackage: function (name) {
-        return name.indexOf(files.data.url) >= 0 ? dataBuffer : null;
-      },
-      // The game's own set-up, a step a frame, fills the bar's last stretch.
-      cashfallSetUp: function (done, steps) {
-        var compiledShare = downloadShare + (1 - downloadShare) / 2;
-        show(compiledShare + (1 - compiledShare) * (steps > 0 ? done / steps : 1),
-             done < steps ? 'Setting up ' + (done + 1) + ' / ' + steps : 'Ready');
-      },
-      print: function (text) { console.log(text); },
-      printErr: function (text) { console.warn(text); },
-      cashfallFirstFrame: function () {
-        window.cashfallFirstFrameMs = performance.now();
-        if (failed) return;
-        loading.style.display = 'none';
-        document.getElementById('canvas').focus();
-        registerOfflineCopy();
-      },
-      // Something the player should know while playing (progress that cannot be kept, say).
-      cashfallNotice: function (text) {
-        notice.textContent = text;
-        notice.style.display = 'block';
-      },
-      cashfallFail: fail,
-      onAbort: function (what) {
-        fail('Cashfall stopped: ' + what + '. Reload the page to play on; your progress is kept.');
+  // The downloads begin once the loading screen is on screen: when the browser reports the page's
+  // first paint as shown (frames are drawn well before they reach the screen when the machine is
+  // busy). A slow phone then shows the loading screen at once, before the program's download and
+  // compile take its network and its processor. A page opened in a background tab draws nothing:
+  // it starts at once; the timer is a last resort.
+  function whenShown(then) {
+    var started = false;
+    function start() { if (!started) { started = true; then(); } }
+    if (document.visibilityState === 'hidden') { start(); return; }
+    setTimeout(start, 3000);
+    try {
+      new PerformanceObserver(function (list, observer) {
+        if (list.getEntriesByName('first-contentful-paint').length) { observer.disconnect(); start(); }
+      }).observe({ type: 'paint', buffered: true });
+    } catch (e) {
+      // No paint timing: two frames, the first of which draws the screen.
+      requestAnimationFrame(function () { requestAnimationFrame(start); });
+    }
+  }
+
+  whenShown(function () {
+    warmUpGraphics();
+
+    // The program compiles while it downloads, off the main thread where the browser can.
+    var compiled = fetch(files.wasm.url).then(function (response) {
+      var body = counted(response, 'wasm');
+      if (typeof WebAssembly.compileStreaming === 'function' && body) {
+        return WebAssembly.compileStreaming(new Response(body, { headers: { 'Content-Type': 'application/wasm' } }));
       }
-    };
-    var script = document.createElement('script');
-    script.src = files.js.url;
-    script.onerror = function () { fail('Cashfall could not be loaded (' + files.js.url + '). Check the connection and reload.'); };
-    document.body.appendChild(script);
-  }).catch(function (e) {
-    fail('Cashfall could not be loaded (' + e.message + '). Check the connection and reload.');
-  });
-  compiled.catch(function (e) {
-    fail('Cashfall could not be loaded (' + e.message + '). Check the connection and reload.');
+      return new Response(body).arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+    });
+    var data = fetch(files.data.url).then(function (response) {
+      return new Response(counted(response, 'data')).arrayBuffer();
+    });
+
+    data.then(function (dataBuffer) {
+      var names = { 'cashfall.wasm': files.wasm.url, 'cashfall.data': files.data.url };
+      window.Module = {
+        canvas: document.getElementById('canvas'),
+        arguments: gameArguments(),
+        locateFile: function (name) { return names[name] || name; },
+        instantiateWasm: function (imports, receive) {
+          compiled.then(function (module) {
+            return WebAssembly.instantiate(module, imports).then(function (instance) {
+              // Compiled and linked: what is left is the game's own set-up and its first frame.
+              show(downloadShare + (1 - downloadShare) / 2, 'Setting up');
+              message.textContent = 'Starting…';
+              receive(instance, module);
+            });
+          }).catch(function (e) {
+            fail('Cashfall could not be started (' + e.message + '). Reload the page to try again.');
+          });
+          return {};
+        },
+        getPreloadedPackage: function (name) {
+          return name.indexOf(files.data.url) >= 0 ? dataBuffer : null;
+        },
+        // The game's own set-up, a step a frame, fills the bar's last stretch.
+        cashfallSetUp: function (done, steps) {
+          var compiledShare = downloadShare + (1 - downloadShare) / 2;
+          show(compiledShare + (1 - compiledShare) * (steps > 0 ? done / steps : 1),
+               done < steps ? 'Setting up ' + (done + 1) + ' / ' + steps : 'Ready');
+        },
+        print: function (text) { console.log(text); },
+        printErr: function (text) { console.warn(text); },
+        cashfallFirstFrame: function () {
+          window.cashfallFirstFrameMs = performance.now();
+          if (failed) return;
+          loading.style.display = 'none';
+          document.getElementById('canvas').focus();
+          registerOfflineCopy();
+        },
+        // Something the player should know while playing (progress that cannot be kept, say).
+        cashfallNotice: function (text) {
+          notice.textContent = text;
+          notice.style.display = 'block';
+        },
+        cashfallFail: fail,
+        onAbort: function (what) {
+          fail('Cashfall stopped: ' + what + '. Reload the page to play on; your progress is kept.');
+        }
+      };
+      var script = document.createElement('script');
+      script.src = files.js.url;
+      script.onerror = function () { fail('Cashfall could not be loaded (' + files.js.url + '). Check the connection and reload.'); };
+      document.body.appendChild(script);
+    }).catch(function (e) {
+      fail('Cashfall could not be loaded (' + e.message + '). Check the connection and reload.');
+    });
+    compiled.catch(function (e) {
+      fail('Cashfall could not be loaded (' + e.message + '). Check the connection and reload.');
+    });
   });
 })();
