@@ -115,14 +115,20 @@ describe('the browser build on a phone', () => {
     console.log(`# site as sent: ${(sent / 1024).toFixed(0)} KiB over the wire for ${(whole / 1024).toFixed(0)} KiB ` +
       `(${files.map((r) => `${path.basename(new URL(r.url).pathname) || '/'} ${(r.encodedBytes / 1024).toFixed(0)}`).join(', ')})`);
 
-    // The loading screen reaches the screen before the program's downloads begin.
-    const order = await page.evaluate(() => ({
-      paint: (performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime,
+    // The loading screen, its title in its font, reaches the screen before the program's downloads begin.
+    const order = await page.evaluate(async () => ({
+      title: await new Promise((resolve) => {
+        setTimeout(() => resolve(0), 5000);
+        new PerformanceObserver((list) => {
+          const e = list.getEntries().find((x) => x.identifier === 'loading-title');
+          if (e) resolve(e.renderTime || e.loadTime);
+        }).observe({ type: 'element', buffered: true });
+      }),
       fetches: performance.getEntriesByType('resource').filter((e) => /\.(wasm|data)$/.test(e.name)).map((e) => e.startTime),
     }));
-    assert.ok(order.paint > 0 && order.fetches.length === 2, `a first paint and two downloads (${JSON.stringify(order)})`);
+    assert.ok(order.title > 0 && order.fetches.length === 2, `the title shown and two downloads (${JSON.stringify(order)})`);
     for (const start of order.fetches)
-      assert.ok(start >= order.paint, `a download began at ${Math.round(start)} ms, before the first paint at ${Math.round(order.paint)} ms`);
+      assert.ok(start >= order.title, `a download began at ${Math.round(start)} ms, before the title was shown at ${Math.round(order.title)} ms`);
 
     // Long main-thread tasks once the loading screen had drawn, as the page's PerformanceObserver saw them.
     const tasks = await page.evaluate(() => ({ shown: window.cashfallLoadingShownMs, tasks: window.cashfallLongTasks }));

@@ -112,24 +112,28 @@
     } catch (e) { /* no worker here: the game's context does it all */ }
   }
 
-  // The downloads begin once the loading screen is on screen: when the browser reports the page's
-  // first paint as shown (frames are drawn well before they reach the screen when the machine is
-  // busy). A slow phone then shows the loading screen at once, before the program's download and
-  // compile take its network and its processor. A page opened in a background tab draws nothing:
-  // it starts at once; the timer is a last resort.
+  // The downloads begin once the loading screen is on screen: when the browser reports its title
+  // (the element marked elementtiming="loading-title", drawn in its own font) as shown, or where it
+  // cannot say that, the page's first paint. Frames reach the screen well after they are drawn on
+  // a busy machine, so a frame callback is no sign. A slow phone then shows the whole loading
+  // screen at once, before the program's download and compile take its network and processor. A
+  // page opened in a background tab draws nothing: it starts at once; the timer is a last resort.
   function whenShown(then) {
     var started = false;
     function start() { if (!started) { started = true; then(); } }
     if (document.visibilityState === 'hidden') { start(); return; }
     setTimeout(start, 3000);
-    try {
-      new PerformanceObserver(function (list, observer) {
-        if (list.getEntriesByName('first-contentful-paint').length) { observer.disconnect(); start(); }
-      }).observe({ type: 'paint', buffered: true });
-    } catch (e) {
-      // No paint timing: two frames, the first of which draws the screen.
+    var types = (window.PerformanceObserver && PerformanceObserver.supportedEntryTypes) || [];
+    var watch = types.indexOf('element') >= 0 ? { type: 'element', seen: function (e) { return e.identifier === 'loading-title'; } }
+              : types.indexOf('paint') >= 0 ? { type: 'paint', seen: function (e) { return e.name === 'first-contentful-paint'; } }
+              : null;
+    if (!watch) {
       requestAnimationFrame(function () { requestAnimationFrame(start); });
+      return;
     }
+    new PerformanceObserver(function (list, observer) {
+      if (list.getEntries().some(watch.seen)) { observer.disconnect(); start(); }
+    }).observe({ type: watch.type, buffered: true });
   }
 
   whenShown(function () {
