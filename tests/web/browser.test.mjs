@@ -329,7 +329,8 @@ describe('a browser whose storage cannot be read at the start', () => {
     });
     await visit.bringToFront();
     await visit.goto(server.url);
-    let stats = await web.waitFrames(visit, 30);
+    // This visit shares the machine with the first page's game, which keeps running.
+    let stats = await web.waitFrames(visit, 30, 0, 120000);
     assert.ok(stats.money >= web.newGameMoney && stats.money < web.newGameMoney + 100,
       `the game starts as a new game, without the unread progress (money ${stats.money})`);
     // Play, so that there are records to write: a tap starts the game and balls earn money.

@@ -117,12 +117,12 @@
   // cannot say that, the page's first paint. Frames reach the screen well after they are drawn on
   // a busy machine, so a frame callback is no sign. A slow phone then shows the whole loading
   // screen at once, before the program's download and compile take its network and processor. A
-  // page opened in a background tab draws nothing: it starts at once; the timer is a last resort.
+  // page opened in a background tab draws nothing: it starts at once; after a second it starts whatever the browser said.
   function whenShown(then) {
     var started = false;
     function start() { if (!started) { started = true; then(); } }
     if (document.visibilityState === 'hidden') { start(); return; }
-    setTimeout(start, 3000);
+    setTimeout(start, 1000);
     var types = (window.PerformanceObserver && PerformanceObserver.supportedEntryTypes) || [];
     var watch = types.indexOf('element') >= 0 ? { type: 'element', seen: function (e) { return e.identifier === 'loading-title'; } }
               : types.indexOf('paint') >= 0 ? { type: 'paint', seen: function (e) { return e.name === 'first-contentful-paint'; } }
