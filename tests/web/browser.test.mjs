@@ -115,7 +115,8 @@ describe('the browser build on a phone', () => {
     console.log(`# site as sent: ${(sent / 1024).toFixed(0)} KiB over the wire for ${(whole / 1024).toFixed(0)} KiB ` +
       `(${files.map((r) => `${path.basename(new URL(r.url).pathname) || '/'} ${(r.encodedBytes / 1024).toFixed(0)}`).join(', ')})`);
 
-    // The loading screen, its title in its font, reaches the screen before the program's downloads begin.
+    // The loading screen, its title in its font, reaches the screen before the program's downloads
+    // begin, or a second has passed (frames reach the screen late on a busy machine).
     const order = await page.evaluate(async () => ({
       title: await new Promise((resolve) => {
         setTimeout(() => resolve(0), 5000);
@@ -124,11 +125,14 @@ describe('the browser build on a phone', () => {
           if (e) resolve(e.renderTime || e.loadTime);
         }).observe({ type: 'element', buffered: true });
       }),
+      began: window.cashfallDownloadsBegan,
       fetches: performance.getEntriesByType('resource').filter((e) => /\.(wasm|data)$/.test(e.name)).map((e) => e.startTime),
     }));
-    assert.ok(order.title > 0 && order.fetches.length === 2, `the title shown and two downloads (${JSON.stringify(order)})`);
+    assert.ok(order.title > 0 && order.fetches.length === 2 && order.began, `the title shown and two downloads (${JSON.stringify(order)})`);
+    assert.ok(['shown', 'timer'].includes(order.began.why), `the downloads began for a reason a visible page has (${order.began.why})`);
+    const earliest = order.began.why === 'shown' ? order.title : 1000;
     for (const start of order.fetches)
-      assert.ok(start >= order.title, `a download began at ${Math.round(start)} ms, before the title was shown at ${Math.round(order.title)} ms`);
+      assert.ok(start >= earliest, `a download began at ${Math.round(start)} ms, before ${order.began.why === 'shown' ? 'the title was shown' : 'the second was up'} (${Math.round(earliest)} ms)`);
 
     // Long main-thread tasks once the loading screen had drawn, as the page's PerformanceObserver saw them.
     const tasks = await page.evaluate(() => ({ shown: window.cashfallLoadingShownMs, tasks: window.cashfallLongTasks }));

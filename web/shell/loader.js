@@ -120,19 +120,25 @@
   // page opened in a background tab draws nothing: it starts at once; after a second it starts whatever the browser said.
   function whenShown(then) {
     var started = false;
-    function start() { if (!started) { started = true; then(); } }
-    if (document.visibilityState === 'hidden') { start(); return; }
-    setTimeout(start, 1000);
+    // Why the downloads began, and when, for the page's tests.
+    function start(why) {
+      if (started) return;
+      started = true;
+      window.cashfallDownloadsBegan = { ms: performance.now(), why: why };
+      then();
+    }
+    if (document.visibilityState === 'hidden') { start('hidden'); return; }
+    setTimeout(function () { start('timer'); }, 1000);
     var types = (window.PerformanceObserver && PerformanceObserver.supportedEntryTypes) || [];
     var watch = types.indexOf('element') >= 0 ? { type: 'element', seen: function (e) { return e.identifier === 'loading-title'; } }
               : types.indexOf('paint') >= 0 ? { type: 'paint', seen: function (e) { return e.name === 'first-contentful-paint'; } }
               : null;
     if (!watch) {
-      requestAnimationFrame(function () { requestAnimationFrame(start); });
+      requestAnimationFrame(function () { requestAnimationFrame(function () { start('frames'); }); });
       return;
     }
     new PerformanceObserver(function (list, observer) {
-      if (list.getEntries().some(watch.seen)) { observer.disconnect(); start(); }
+      if (list.getEntries().some(watch.seen)) { observer.disconnect(); start('shown'); }
     }).observe({ type: watch.type, buffered: true });
   }
 
