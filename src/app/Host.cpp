@@ -232,7 +232,7 @@ int Host::RunPage(platform::Shell::Page& page) {
         if (setUp == 0) {
             if (int code = Prepare()) {
                 page.ShowError("Cashfall could not start (error " + std::to_string(code) +
-                                                 "; the browser's console says why). Reload the page to try again.");
+                               "; the browser's console says why). Reload the page to try again.");
                 return false;
             }
         } else {
