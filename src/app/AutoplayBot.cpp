@@ -19,6 +19,7 @@
 #include "game/field/PhysicsSimulator.h"
 #include "platform/ads/AdSandbox.h"
 #include "platform/ads/AdSandboxView.h"
+#include "platform/core/CompilerQuirks.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
@@ -525,7 +526,10 @@ std::string AutoplayBot::Signature(const Manager& manager, const Level& level) c
     for (const auto& ref : level.bumpers()) {
         const Bump* b = ref.Get();
         if (!Alive(b)) continue;
+        // The -Wrestrict false alarm of GCC 12 at -O2 and above (platform/core/CompilerQuirks.h).
+        CASHFALL_RESTRICT_FALSE_ALARM_BEGIN
         s += " " + std::to_string(b->index()) + "=" + std::to_string(b->currentNumber());
+        CASHFALL_RESTRICT_FALSE_ALARM_END
     }
     return s;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "game/economy/Culture.h"
+#include "platform/core/CompilerQuirks.h"
 
 namespace {
 
@@ -88,15 +89,10 @@ std::string CompactAmountText(Amount amount) {
         if (whole < 100 || k == 6) return std::to_string(whole) + name;
         // Three digits and two letters do not fit in four characters: one digit and the power of ten.
         const Amount mantissa = RoundDiv(amount, unit * 100);
-// GCC 12 at -O2 and above reports an overlap inside std::string's copy for this concatenation
-// of three fresh strings, which cannot happen (-Wrestrict, a known false alarm of that release).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
+        // GCC 12 at -O2 and above reports an overlap inside std::string's copy for this concatenation
+        // of three fresh strings, which cannot happen (-Wrestrict, a known false alarm of that release).
+        CASHFALL_RESTRICT_FALSE_ALARM_BEGIN
         if (mantissa < 10) return std::to_string(mantissa) + "e" + std::to_string(3 * k + 2);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+        CASHFALL_RESTRICT_FALSE_ALARM_END
     }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/BehaviourRegistry.h"
+#include "platform/core/CompilerQuirks.h"
 #include "platform/core/JsonFieldReader.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Lifecycle.h"
@@ -154,16 +155,11 @@ public:
                 // An object copied from a template (or inside one) is described by that template.
                 for (const SceneObject* a = o; a; a = a->Parent())
                     if (auto from = _copiedFrom.find(a); from != _copiedFrom.end()) {
-// GCC 12 at -O2 and above reports an overlap inside std::string's insert for this
-// concatenation that cannot happen (-Wrestrict, a known false alarm of that release).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
+                        // GCC 12 at -O2 and above reports an overlap inside std::string's insert for this
+                        // concatenation that cannot happen (-Wrestrict, a known false alarm of that release).
+                        CASHFALL_RESTRICT_FALSE_ALARM_BEGIN
                         err = "\"" + ref.get<std::string>() + "\", from " + Template(from->second);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+                        CASHFALL_RESTRICT_FALSE_ALARM_END
                         break;
                     }
                 return o;

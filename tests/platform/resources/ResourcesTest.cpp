@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/core/BehaviourRegistry.h"
+#include "platform/core/CompilerQuirks.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -59,16 +60,11 @@ TEST_F(ResourcesTest, DataFilesBeyondARangeOrABoundAreRefusedWithTheirName) {
     fs::create_directories(root / "data");
     Resources::SetRoot(root);
     const std::string deep = std::string(50000, '[') + std::string(50000, ']');
-// GCC 12 at -O2 and above reports an overlap inside std::string's insert for this
-// concatenation that cannot happen (-Wrestrict, a known false alarm of that release).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
+    // GCC 12 at -O2 and above reports an overlap inside std::string's insert for this
+    // concatenation that cannot happen (-Wrestrict, a known false alarm of that release).
+    CASHFALL_RESTRICT_FALSE_ALARM_BEGIN
     const std::string large = "[" + std::string(JsonText::kDataFile.maxBytes, ' ') + "]";
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+    CASHFALL_RESTRICT_FALSE_ALARM_END
     const struct {
         const char* name;
         std::string text;
