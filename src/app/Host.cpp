@@ -186,12 +186,15 @@ int Host::RunWindow() {
     window.SetBackgroundListener([&rt] {
         if (rt.Store()) rt.Store()->WaitIdle();
     });
-    std::optional<int> limit = _options.FrameLimit();
+    // The window's frames advance the game by their real length, not by 1/60 s: --seconds counts
+    // the game time played, and only --frames counts frames.
+    const std::optional<double> seconds = _options.seconds;
+    const std::optional<int> limit = seconds ? std::nullopt : _options.FrameLimit();
     auto last = std::chrono::steady_clock::now();
     bool paused = false;
     HostFrame step = Step();
     step.draw = [&window] { window.Render(); };
-    while (!limit || _frames.Count() < static_cast<std::uint64_t>(*limit)) {
+    while ((!limit || _frames.Count() < static_cast<std::uint64_t>(*limit)) && (!seconds || rt.Time() < *seconds)) {
         if (!window.PumpEvents(rt.Inputs())) break;
         auto now = std::chrono::steady_clock::now();
         float real = std::min(kMaxRealFrame, std::chrono::duration<float>(now - last).count());
@@ -335,7 +338,9 @@ bool Host::SavesWritten() const {
 }
 
 bool Host::WriteReport(std::string& error) const {
-    return RunReport::Write(RunReport::Base(_frames, _options.seed, _sceneRun), _options.report, error);
+    nlohmann::ordered_json report = RunReport::Base(_frames, _options.seed, _sceneRun);
+    report["game_seconds"] = RunReport::Rounded(_state->setup->runtime().Time());
+    return RunReport::Write(report, _options.report, error);
 }
 
 }  // namespace app

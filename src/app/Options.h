@@ -12,7 +12,7 @@ namespace app {
 struct Options {
     bool headless = false;
     std::optional<int> frames;       // stop after this many frames
-    std::optional<double> seconds;   // or after this much game time at 1/60 s per frame
+    std::optional<double> seconds;   // or after this much game time (headless: 1/60 s per frame)
     std::uint32_t seed = 1;
     std::string saveDir;             // empty: the user's data folder
     std::string inputScript;

@@ -90,6 +90,26 @@ TEST(WindowHost, RunsTheSceneInAWindowAndCapturesItsLastFrame) {
     }
 }
 
+// --seconds is game time in the window too, where a frame advances the game by its real length: a
+// run of slow frames (a large software-drawn window) stops at the game time asked, not after
+// 60 frames a second's worth of them.
+TEST(WindowHost, SecondsCountGameTimeNotFrames) {
+    testsupport::TempFolder dir;
+    app::Options o = DemoRun(dir, "seconds");
+    o.headless = false;
+    o.software = true;
+    o.screenWidth = 2160;
+    o.screenHeight = 3840;
+    o.frames.reset();
+    o.seconds = 0.5;
+    ASSERT_EQ(app::Host(o).Run(), 0);
+    auto report = nlohmann::json::parse(ReadAll(o.report));
+    const double played = report["game_seconds"].get<double>();
+    EXPECT_GE(played, 0.5);
+    EXPECT_LE(played, 0.5 + 0.1 + 1e-3);  // at most one frame's clamped step past it
+    EXPECT_LE(report["frames"].get<int>(), 31);
+}
+
 TEST(HeadlessHost, SameSeedAndScriptGiveTheSameScreenshotBytes) {
     testsupport::TempFolder dir;
     ASSERT_EQ(app::Host(DemoRun(dir, "a")).Run(), 0);
