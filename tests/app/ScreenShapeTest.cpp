@@ -17,6 +17,7 @@
 #include "game/bumpers/Bump.h"
 #include "game/economy/Manager.h"
 #include "game/field/Level.h"
+#include "platform/core/CompilerQuirks.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
@@ -190,7 +191,10 @@ TEST(ScreenShape, ATallPhoneShowsTheLevelTitleInTheBandAboveTheBoard) {
     }
     for (auto [w, h] : {std::pair{412, 915}, std::pair{540, 1170}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        // The -Wrestrict false alarm of GCC 12 at -O2 and above (platform/core/CompilerQuirks.h).
+        CASHFALL_RESTRICT_FALSE_ALARM_BEGIN
         Game tall(temp / ("t" + std::to_string(w)), w, h);
+        CASHFALL_RESTRICT_FALSE_ALARM_END
         const TitlePlace t = PlaceOfTitle(tall, w, h);
         float hudBottom = static_cast<float>(h);
         for (const char* part : {"HUD/Top", "SettingsUI/SettingsButton"}) hudBottom = std::min(hudBottom, tall.Rect(part).y);
@@ -210,7 +214,9 @@ TEST(ScreenShape, OtherShapesShowNoBars) {
         app::Options o;
         o.headless = true;
         o.frames = 20;
+        CASHFALL_RESTRICT_FALSE_ALARM_BEGIN  // GCC 12's -Wrestrict false alarm, as above
         o.saveDir = (temp / ("s" + std::to_string(w))).string();
+        CASHFALL_RESTRICT_FALSE_ALARM_END
         o.screenWidth = w;
         o.screenHeight = h;
         o.screenshot = (temp / "shape.png").string();
