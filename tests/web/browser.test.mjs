@@ -316,6 +316,9 @@ describe('the browser build on a phone', () => {
 describe('a browser whose storage cannot be read at the start', () => {
   test('keeps the stored progress untouched, plays on in memory and says progress cannot be saved', async (t) => {
     if (skip) return t.skip(skip);
+    // The first visit's game stops first, so the two games do not share the browser's software GPU:
+    // in a full run on a busy machine this visit drew no frame within two minutes beside it.
+    await page.goto('about:blank');
     // A visit of its own: a fresh profile, with the player's 500 stored.
     const context = await browser.createBrowserContext();
     t.after(() => context.close());
@@ -333,7 +336,6 @@ describe('a browser whose storage cannot be read at the start', () => {
     });
     await visit.bringToFront();
     await visit.goto(server.url);
-    // This visit shares the machine with the first page's game, which keeps running.
     let stats = await web.waitFrames(visit, 30, 0, 120000);
     assert.ok(stats.money >= web.newGameMoney && stats.money < web.newGameMoney + 100,
       `the game starts as a new game, without the unread progress (money ${stats.money})`);
