@@ -516,6 +516,12 @@ const PopupRoom& Level::RoomOf(PopupLayer& layer, platform::SceneObject* root) {
     float left = 0, right = 0;
     if (FieldEdges(left, right) && LocalBox(*camera, *rect, {left, 0, 0}, {right, 0, 0}, box))
         room.left = box.x0, room.right = box.x1;
+    // "$" popups start above the goal's top edge, where its bright line is drawn.
+    if (platform::SceneObject* goal = _goal.Get(); goal && &layer == &_moneyPopups) {
+        float top = goal->Position().y;
+        if (auto* trigger = goal->GetBehaviour<platform::BoxCollider>()) top += trigger->Size().y * std::fabs(goal->WorldScale().y) / 2;
+        if (LocalBox(*camera, *rect, {goal->Position().x, top, 0}, {goal->Position().x, top, 0}, box)) room.floor = box.y1;
+    }
     // The title and the bumpers' numbers, each by its line height and a wide estimate of its
     // letters (a label made smaller to fit only takes less).
     auto label = [&](const platform::TextLabel* text) {

@@ -156,23 +156,30 @@ bool PopupPool::Place(int64_t amount, platform::Vec2 at, const PopupRoom& room) 
     // Inside the walls: the popup's text stays between their inner edges.
     float from = room.left + half, to = room.right - half;
     if (from > to) from = to = (room.left + room.right) / 2;
-    const platform::Vec2 want{std::clamp(at.x, from, to), at.y};
-    for (Offset o : Offsets()) {
-        const platform::Vec2 spot{want.x + static_cast<float>(o.across) * half, want.y + static_cast<float>(o.up) * line / 2};
-        const float dx = spot.x - at.x, dy = spot.y - at.y;
-        const PopupBox b{own.x0 + dx, own.y0 + dy, own.x1 + dx, own.y1 + dy};
-        if (!Free(b, room, nullptr)) continue;
-        Popup* slot = Slot();
-        MoneyText* m = slot ? slot->text.Get() : nullptr;
-        if (!m) return false;
-        platform::SceneObject& obj = m->Object();
-        obj.SetLocalPosition({spot.x, spot.y, 0});
-        if (auto* rect = obj.GetBehaviour<platform::RectTransform>()) rect->SetSizeDelta({b.x1 - b.x0, line});
-        if (_kind == Kind::GoalMoney) m->ShowGoalMoney(amount);
-        else m->ShowAddNumber(amount);
-        obj.SetActive(true);
-        *slot = Popup{slot->text, spot, b, 0, 0, 0, amount, true};
-        return true;
+    // Above the floor where there is room, its lowest clear spot first; where a crowd leaves none
+    // there, at the ball as before, since an amount shown late reads worse than one on the line.
+    const bool floorMatters = own.y0 - line < room.floor;  // the lowest spot tried is a line down
+    for (const bool aboveFloor : {true, false}) {
+        if (!aboveFloor && !floorMatters) break;
+        const float lift = aboveFloor ? std::max(0.0f, room.floor - own.y0) : 0;
+        const platform::Vec2 want{std::clamp(at.x, from, to), at.y + lift};
+        for (Offset o : Offsets()) {
+            const platform::Vec2 spot{want.x + static_cast<float>(o.across) * half, want.y + static_cast<float>(o.up) * line / 2};
+            const float dx = spot.x - at.x, dy = spot.y - at.y;
+            const PopupBox b{own.x0 + dx, own.y0 + dy, own.x1 + dx, own.y1 + dy};
+            if ((aboveFloor && b.y0 < room.floor - 0.5f) || !Free(b, room, nullptr)) continue;
+            Popup* slot = Slot();
+            MoneyText* m = slot ? slot->text.Get() : nullptr;
+            if (!m) return false;
+            platform::SceneObject& obj = m->Object();
+            obj.SetLocalPosition({spot.x, spot.y, 0});
+            if (auto* rect = obj.GetBehaviour<platform::RectTransform>()) rect->SetSizeDelta({b.x1 - b.x0, line});
+            if (_kind == Kind::GoalMoney) m->ShowGoalMoney(amount);
+            else m->ShowAddNumber(amount);
+            obj.SetActive(true);
+            *slot = Popup{slot->text, spot, b, 0, 0, 0, amount, true};
+            return true;
+        }
     }
     return false;
 }

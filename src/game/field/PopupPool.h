@@ -17,10 +17,14 @@ struct PopupBox {
     bool Meets(const PopupBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
 };
 
-// Where popups may go in their root: between the field's side walls, and off what they must
-// never cover (the level's title, the HUD, the bumpers' numbers).
+// Where popups may go in their root: between the field's side walls, above a floor, and off
+// what they must never cover (the level's title, the HUD, the bumpers' numbers).
 struct PopupRoom {
     float left = -1e30f, right = 1e30f;
+    // The lowest a popup's letters may reach: the goal's bright line would run through the digits
+    // of a "$" popup that starts at the ball there, so its popups start just above it where
+    // there is room.
+    float floor = -1e30f;
     std::vector<PopupBox> keepOut;
 };
 

@@ -103,6 +103,12 @@ SceneObject& FieldScene::AddLevelTemplate(const LevelOptions& o) {
         if (o.wallBody && side < 0) Apply(FieldSetter().Bool("isKinematic", true), Add<Rigidbody>(part));
     }
 
+    if (o.goalY) {
+        SceneObject& goal = Child(r, "Goal", {0, *o.goalY, 0});
+        goal.SetTag("Goal");
+        Apply(FieldSetter().Vec3("size", {2 * o.wallX, 0.3f, 1}).Bool("isTrigger", true), Add<BoxCollider>(goal));
+    }
+
     SceneObject& preview = Child(r, "Preview");
     SceneObject& probe = Child(preview, "Probe");
     auto& probeBody = Add<Rigidbody>(probe);

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ struct LevelOptions {
     float wallX = 4;
     // Gives the left wall part a kinematic body, as a moving part of a wall has.
     bool wallBody = false;
+    // A goal trigger across the field at this height, as the shipped levels have; none if unset.
+    std::optional<float> goalY = std::nullopt;
     int forecastPoints = 10;
     int sampleInterval = 3;
     float shotForce = 10;

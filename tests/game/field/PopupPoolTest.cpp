@@ -15,10 +15,12 @@ namespace {
 
 class PopupPoolTest : public ::testing::Test {
 protected:
+    virtual LevelOptions Options() const { return {}; }
+
     FieldScene scene{::testing::UnitTest::GetInstance()->current_test_info()->name()};
 
     void SetUp() override {
-        scene.AddLevelTemplate({});
+        scene.AddLevelTemplate(Options());
         scene.Start(100.0f);  // no volleys during a test
     }
 
@@ -29,6 +31,12 @@ protected:
         return out;
     }
     static const std::string& TextOf(const PopupPool::Popup& p) { return p.text->text()->GetText(); }
+    // A world point in the money popups' root (canvas pixels, y up).
+    Vec2 RootLocal(Vec3 world) const {
+        Vec2 screen = scene.ScreenOf(world), local{};
+        EXPECT_TRUE(scene.moneyTextRoot().GetBehaviour<RectTransform>()->ScreenPointToLocal(screen, local));
+        return local;
+    }
 };
 
 TEST_F(PopupPoolTest, AmountsLandingTogetherJoinOnePopupThatCountsUpAndStaysLonger) {
@@ -87,6 +95,48 @@ TEST_F(PopupPoolTest, AmountsApartOrLateGetPopupsOfTheirOwnClearOfTheOthers) {
             << "the boxes they sweep while they rise do not meet";
         DestroyImmediate(a.Object());
         DestroyImmediate(b.Object());
+    }
+}
+
+class PopupPoolAtGoal : public PopupPoolTest {
+protected:
+    static constexpr float kGoalY = -4, kGoalTop = kGoalY + 0.15f;  // its trigger is 0.3 high
+    LevelOptions Options() const override {
+        LevelOptions options;
+        options.goalY = kGoalY;
+        return options;
+    }
+};
+
+TEST_F(PopupPoolAtGoal, MoneyPopupsStartAboveTheGoalsLineAndElsewhereWhereTheBallWas) {
+    struct Case {
+        const char* what;
+        float y;      // of the hit
+        bool lifted;  // whether the popup starts higher than the hit
+    };
+    const Case cases[] = {
+        {"in the goal's trigger", kGoalY, true},
+        {"on its top edge", kGoalTop, true},
+        {"well above it", kGoalY + 1.5f, false},
+    };
+    const float floor = RootLocal({0, kGoalTop, 0}).y;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.Seconds(2);  // no popup left from the case before
+        Ball& ball = scene.SpawnBall({1, c.y, 0}, 250);
+        scene.level().CreateCash(ball);
+        DestroyImmediate(ball.Object());
+        auto live = Live(scene.level().moneyPopups());
+        ASSERT_EQ(live.size(), 1u);
+        const Vec2 hit = RootLocal({1, c.y, 0});
+        EXPECT_GE(live[0]->footprint.y0, floor - 0.5f) << "no letter reaches down to the line";
+        EXPECT_NEAR(live[0]->start.x, hit.x, 0.01f);
+        if (c.lifted) {
+            EXPECT_GT(live[0]->start.y, hit.y);
+            EXPECT_NEAR(live[0]->footprint.y0, floor, 0.5f) << "just above it, not higher";
+        } else {
+            EXPECT_FLOAT_EQ(live[0]->start.y, hit.y);
+        }
     }
 }
 
