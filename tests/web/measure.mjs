@@ -6,7 +6,10 @@
 // CASHFALL_MEASURE_FRAME_MS=16.667 gives the game that much time from frame to frame, however
 // slowly the browser draws (see fixFrameTime); CASHFALL_PROFILE=N also samples the main thread
 // over the counted frames and prints the N functions that take the most time a frame (the
-// sampling slows the frames: a separate run).
+// sampling slows the frames: a separate run); CASHFALL_PROFILE_FILE=PATH also writes that sampled
+// profile there (DevTools' .cpuprofile form, one file per throttling rate: PATH-<rate>x.cpuprofile);
+// CASHFALL_TRACE_CATEGORIES="gpu,cc" traces those categories too, so that the main thread's time
+// by traced event is broken down further.
 // Lays the save records of SAVE_DIR in IndexedDB, lets the autoplay bot play FRAMES frames, once
 // at full speed and once under 4x CPU throttling, and prints the page's frame figures; then the
 // time from navigation to the first drawn frame on a fresh visit (also under Lighthouse's mobile
@@ -20,7 +23,7 @@
 // others, so the rasteriser neither slows the main thread it shares a core with nor runs on cores
 // outside the set (it pins its own worker threads to the first cores of the machine).
 import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import * as web from './setup.mjs';
 
@@ -35,6 +38,8 @@ if (stressBalls && !/^[0-9]+$/.test(stressBalls)) {
 }
 const profileTop = Number(process.env.CASHFALL_PROFILE || 0);
 const frameMs = Number(process.env.CASHFALL_MEASURE_FRAME_MS || 0);
+const profileFile = process.env.CASHFALL_PROFILE_FILE || '';
+const traceCategories = (process.env.CASHFALL_TRACE_CATEGORIES || '').split(',').filter(Boolean);
 const pageQuery = stressBalls ? `?stress-balls=${stressBalls}` : '';
 const records = {};
 if (saveDir)
@@ -103,6 +108,7 @@ function framesOfTrace(events) {
   const starts = mine.filter((e) => e.name === 'FireAnimationFrame').map((e) => e.ts).sort((a, b) => a - b);
   const callbacks = mine.filter((e) => e.name === 'FireAnimationFrame').map((e) => e.dur / 1000);
   const tasks = mine.filter((e) => e.name === 'RunTask' && e.cat.includes('devtools.timeline')).sort((a, b) => a.ts - b.ts);
+  const counted = (e) => e.ts >= starts[0] && e.ts < starts[starts.length - 1];
   const perFrame = new Array(Math.max(0, starts.length - 1)).fill(0);
   let f = 0;
   for (const t of tasks) {
@@ -112,7 +118,37 @@ function framesOfTrace(events) {
   const seconds = (starts[starts.length - 1] - starts[0]) / 1e6;
   return { frames: perFrame.length, fps: seconds > 0 ? perFrame.length / seconds : NaN,
     mainMedianMs: percentile(perFrame, 0.5), mainP99Ms: percentile(perFrame, 0.99),
-    callbackMedianMs: percentile(callbacks, 0.5), callbackP99Ms: percentile(callbacks, 0.99) };
+    callbackMedianMs: percentile(callbacks, 0.5), callbackP99Ms: percentile(callbacks, 0.99),
+    selfTimes: selfTimes(mine, tasks.filter(counted), perFrame.length) };
+}
+
+// Where the main thread's tasks (`outer`) went, in milliseconds a frame: each traced event's own
+// time (its length less the events nested in it), summed by name, most first.
+function selfTimes(events, outer, frames) {
+  const sorted = events.filter((e) => e.dur !== undefined).sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const byName = new Map();
+  let i = 0;
+  for (const t of [...outer].sort((a, b) => a.ts - b.ts)) {
+    const end = t.ts + t.dur;
+    while (i < sorted.length && sorted[i].ts < t.ts) ++i;
+    const stack = [];  // [event, its own time so far]
+    const close = (upTo) => {
+      while (stack.length && stack[stack.length - 1][0].ts + stack[stack.length - 1][0].dur <= upTo) {
+        const [e, own] = stack.pop();
+        byName.set(e.name, (byName.get(e.name) || 0) + own);
+      }
+    };
+    for (let j = i; j < sorted.length && sorted[j].ts < end; ++j) {
+      const e = sorted[j];
+      close(e.ts);
+      const d = Math.min(e.dur, end - e.ts);
+      if (stack.length) stack[stack.length - 1][1] -= d;
+      stack.push([e, d]);
+    }
+    close(Infinity);
+  }
+  return [...byName.entries()].sort((a, b) => b[1] - a[1]).filter(([, us]) => us / frames >= 50).slice(0, 25)
+    .map(([name, us]) => `${name} ${(us / 1000 / Math.max(1, frames)).toFixed(2)}`).join(', ');
 }
 
 // The functions that took the most of the sampled time, in milliseconds a frame: on their own
@@ -182,7 +218,7 @@ async function play(rate) {
     if (!first) {
       pinned = pinBrowser();
       await cdp.send('Tracing.start', { traceConfig: { includedCategories:
-        ['devtools.timeline', 'disabled-by-default-devtools.timeline'] }, transferMode: 'ReportEvents' });
+        ['devtools.timeline', 'disabled-by-default-devtools.timeline', ...traceCategories] }, transferMode: 'ReportEvents' });
       if (profileTop) {
         await cdp.send('Profiler.enable');
         await cdp.send('Profiler.setSamplingInterval', { interval: 250 });
@@ -194,6 +230,7 @@ async function play(rate) {
   }
   const end = await metrics();
   const profile = profileTop ? (await cdp.send('Profiler.stop')).profile : null;
+  if (profile && profileFile) writeFileSync(`${profileFile}-${rate}x.cpuprofile`, JSON.stringify(profile));
   const traced = new Promise((ok) => cdp.once('Tracing.tracingComplete', ok));
   await cdp.send('Tracing.end');
   await traced;
@@ -241,6 +278,7 @@ for (const rate of rates) {
     console.log(`  main thread per frame (trace, ${t.frames} frames at ${t.fps.toFixed(1)} a second): median ` +
       `${t.mainMedianMs.toFixed(3)} ms, p99 ${t.mainP99Ms.toFixed(3)} ms; the frame callback alone median ` +
       `${t.callbackMedianMs.toFixed(3)} ms, p99 ${t.callbackP99Ms.toFixed(3)} ms`);
+    console.log(`  the main thread's traced events by their own time (ms a frame): ${t.selfTimes}`);
   }
   console.log(`  ${r.pinned}`);
   if (r.top) console.log(`  where the main thread's time went (sampled, slower than unsampled):\n${r.top}`);
