@@ -7,10 +7,14 @@ Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   var root = '/libsdl';
   // The read below may fail at once, calling back before this function goes on: state first.
-  var copied = '';
+  // `stored`: what IndexedDB holds as IDBFS lists it (each path's change time) since the last read
+  // or copy; null until it is read again. Only this page writes there while it runs (one game at
+  // a time), so after a copy it is what the copy wrote, and a frame's copy needs no read of it.
+  var stored = null;
   var busy = false, again = false, failed = false, unread = false;
   FS.mkdir(root);
   FS.mount(IDBFS, {}, root);
+  var mount = FS.lookupPath(root).node.mount;
   addRunDependency('cashfall-saves');
   FS.syncfs(true, function (err) {
     if (err) {
@@ -23,24 +27,57 @@ Module['preRun'].push(function () {
                                  'You can play on, but this game is lost when the page closes; reload to try again.');
       }
     }
-    copied = signature();
     removeRunDependency('cashfall-saves');
   });
 
-  // What the folder held at the last copy: paths and change times. Comparing it costs a few
-  // in-memory lookups, so the host may ask for a copy after every frame.
-  function signature() {
-    var parts = [];
-    (function walk(dir) {
-      FS.readdir(dir).forEach(function (name) {
-        if (name === '.' || name === '..') return;
-        var path = dir + '/' + name;
-        var st = FS.stat(path);
-        if (FS.isDir(st.mode)) walk(path);
-        else parts.push(path + ':' + st.mtime.getTime() + ':' + st.size);
+  // Whether the folder (IDBFS's list of it: path -> change time) is as IndexedDB holds it.
+  function same(local, remote) {
+    var paths = Object.keys(local.entries);
+    if (paths.length !== Object.keys(remote.entries).length) return false;
+    return paths.every(function (path) {
+      var there = remote.entries[path];
+      return there && there.timestamp.getTime() === local.entries[path].timestamp.getTime();
+    });
+  }
+  // The folder as IDBFS lists it (every file and folder under the root with its change time),
+  // read from the in-memory file system's own nodes: IDBFS's listing looks every path up from the
+  // top and costs a frame far more, for the same list. A folder that IndexedDB holds already keeps
+  // the change time stored there: each record written renews its folder's time, and copying the
+  // folder's entry again with every record would double each copy for nothing a reload reads.
+  function listing(remote) {
+    var entries = {};
+    (function walk(dir, path) {
+      Object.keys(dir.contents).forEach(function (name) {
+        var node = dir.contents[name], at = path + '/' + name;
+        var folder = FS.isDir(node.mode), there = remote.entries[at];
+        var kept = folder && there && there.folder;  // known as a folder there (not a file of its name)
+        entries[at] = { 'timestamp': kept ? there.timestamp : new Date(node.timestamp), 'folder': folder };
+        if (folder) walk(node, at);
       });
-    })(root);
-    return parts.join('|');
+    })(mount.root, root);
+    return { type: 'local', entries: entries };
+  }
+  // Copies what changed since `remote` in one transaction, as IDBFS's own sync would: the folder
+  // is listed and its changed files read in the same turn, so the copy is the folder of one moment.
+  function copy(remote, done) {
+    var local = listing(remote);
+    if (same(local, remote)) return done(null);
+    IDBFS.reconcile(local, remote, function (err) {
+      if (!err) stored = { type: 'remote', db: remote.db, entries: local.entries };
+      done(err);
+    });
+  }
+  function copied(err) {
+    busy = false;
+    if (err) {
+      // Logged once: the next frame tries again and would repeat it sixty times a second.
+      if (!failed) console.error('cashfall: progress could not be written to IndexedDB: ' + err);
+      failed = true;
+      stored = null;  // read again before the next try
+    } else {
+      failed = false;
+    }
+    if (again) { again = false; Module['cashfallSaves'].persist(); }
   }
   Module['cashfallSaves'] = {
     // Whether the last copy failed (the host then asks again next frame).
@@ -48,20 +85,12 @@ Module['preRun'].push(function () {
     persist: function () {
       if (unread) return;
       if (busy) { again = true; return; }
-      var now = signature();
-      if (now === copied) return;
       busy = true;
-      FS.syncfs(false, function (err) {
-        busy = false;
-        if (err) {
-          // Logged once: the next frame tries again and would repeat it sixty times a second.
-          if (!failed) console.error('cashfall: progress could not be written to IndexedDB: ' + err);
-          failed = true;
-        } else {
-          copied = now;
-          failed = false;
-        }
-        if (again) { again = false; Module['cashfallSaves'].persist(); }
+      if (stored) return copy(stored, copied);
+      IDBFS.getRemoteSet(mount, function (err, remote) {
+        if (err) return copied(err);
+        stored = remote;
+        copy(remote, copied);
       });
     }
   };
