@@ -70,8 +70,9 @@ int Host::Prepare() {
     // Headless runs look for no sound card: sound is mixed to nowhere, in step with the frames.
     settings.silentAudio = _options.headless;
     settings.screen = {_options.screenWidth, _options.screenHeight};
-    // The recorder walks the level every frame: only runs that report or autoplay pay for it.
-    if (!_options.report.empty() || _options.autoplay) settings.recorder = RunSetup::Recorder::Totals;
+    // The recorder walks the level every frame, and only the run report reads it: a run without
+    // one (a player's game, the browser's, autoplay alone) does not pay for it.
+    if (!_options.report.empty()) settings.recorder = RunSetup::Recorder::Totals;
     _state->setup = std::make_unique<RunSetup>(settings);
     platform::Runtime& rt = _state->setup->runtime();
     if (_options.autoplay) _state->bot = std::make_unique<AutoplayBot>(rt, AutoplayPolicy::Make(_options.bot));
