@@ -17,6 +17,15 @@ namespace {
 
 constexpr const char* kTemporaryMark = ".tmp-";
 
+// The browser build's files live in memory, and the page copies the finished ones to its storage
+// after the frame: there is no disk to sync, and each sync would cost the frame a few calls into
+// the page's file system for nothing. A rename there is already whole when the copy sees it.
+#ifdef __EMSCRIPTEN__
+constexpr bool kDiskSync = false;
+#else
+constexpr bool kDiskSync = true;
+#endif
+
 RecordFolder::Status Failed(int error) {
     return {PosixRecordFolder::FaultOf(error), std::strerror(error)};
 }
@@ -36,6 +45,7 @@ bool WriteAll(int fd, const std::string& text) {
 
 // Syncs the folder so that a rename in it survives a power loss.
 void SyncFolder(const fs::path& folder) {
+    if constexpr (!kDiskSync) return;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
@@ -184,7 +194,7 @@ RecordFolder::Status PosixRecordFolder::Write(const std::string& file, const std
     if (fd < 0) return Failed(errno);
     int error = 0;
     if (!WriteAll(fd, text)) error = errno ? errno : EIO;
-    else if (::fsync(fd) != 0) error = errno;
+    else if (kDiskSync && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && !error) error = errno;
     if (!error && ::rename(tmp.c_str(), path.c_str()) != 0) error = errno;
     if (error) {
