@@ -16,7 +16,9 @@ const bool kRegistered = platform::BehaviourRegistry::Add<TurnPhonePrompt>("Turn
 void TurnPhonePrompt::Fields(platform::FieldVisitor& f) { f("_overlay", _overlay); }
 
 bool TurnPhonePrompt::Sideways() {
-    return platform::Device::Handheld() && platform::Input::ScreenWidth() > platform::Input::ScreenHeight();
+    // The screen's shape first: asking the device is a call into the page, which an upright phone
+    // need not pay for every frame.
+    return platform::Input::ScreenWidth() > platform::Input::ScreenHeight() && platform::Device::Handheld();
 }
 
 void TurnPhonePrompt::OnCreate() { OnFrame(); }
