@@ -25,6 +25,12 @@ void ParticleEffect::Fields(FieldVisitor& f) {
     f("gravity", _gravity);
 }
 
+// Between bursts an effect draws nothing: it rests out of the draw order (a ball's effect mostly).
+void ParticleEffect::OnEnable() {
+    SetResting(_particles.empty());
+    Renderer::OnEnable();
+}
+
 void ParticleEffect::Play() {
     Vec3 origin = Object().Position();
     for (int i = 0; i < _count; ++i) {
@@ -32,6 +38,7 @@ void ParticleEffect::Play() {
         float speed = _speed * Random::Range(0.5f, 1.0f);
         _particles.push_back({origin, Vec3{std::cos(angle), std::sin(angle), 0} * speed, 0});
     }
+    SetResting(_particles.empty());
 }
 
 void ParticleEffect::OnFrame() {
@@ -43,6 +50,7 @@ void ParticleEffect::OnFrame() {
         p.position += p.velocity * dt;
     }
     std::erase_if(_particles, [this](const Particle& p) { return p.age >= _lifetime; });
+    SetResting(_particles.empty());
 }
 
 void ParticleEffect::Draw(DrawContext& ctx) {

@@ -14,6 +14,7 @@ namespace platform {
 class ParticleEffect : public Renderer {
 public:
     void Fields(FieldVisitor& f) override;
+    void OnEnable() override;
     void OnFrame() override;
     void Draw(DrawContext& ctx) override;
     // Starts a new burst; particles of an earlier burst keep flying.

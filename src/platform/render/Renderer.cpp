@@ -37,12 +37,21 @@ struct DrawList {
         r._enableSeq = ++nextSeq;
         r._allIndex = all.size();
         all.push_back(&r);
-        r._pendingIndex = pending.size();
-        pending.push_back(&r);
+        if (!r._resting) Wake(r);
     }
 
     void Remove(Renderer& r) {
         SwapOut(all, r._allIndex, &Renderer::_allIndex);
+        Rest(r);
+    }
+
+    // Into the next draw order, with the sequence number it was enabled with.
+    void Wake(Renderer& r) {
+        r._pendingIndex = pending.size();
+        pending.push_back(&r);
+    }
+
+    void Rest(Renderer& r) {
         SwapOut(pending, r._pendingIndex, &Renderer::_pendingIndex);
         if (r._drawIndex != kNone) {
             sorted[r._drawIndex].renderer = nullptr;
@@ -118,6 +127,15 @@ void Renderer::OnEnable() { Registry().Add(*this); }
 void Renderer::OnDisable() { Registry().Remove(*this); }
 
 const std::vector<Renderer*>& Renderer::All() { return Registry().all; }
+
+void Renderer::SetResting(bool resting) {
+    if (_resting == resting) return;
+    _resting = resting;
+    // Only an enabled renderer is in the lists; one enabled later joins them as it is then.
+    if (_allIndex == kNone) return;
+    if (resting) Registry().Rest(*this);
+    else Registry().Wake(*this);
+}
 
 const std::vector<Renderer*>& Renderer::InDrawOrder() { return Registry().Order(); }
 

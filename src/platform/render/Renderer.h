@@ -26,8 +26,8 @@ public:
     Color DrawColor();
     // Enabled renderers, in no particular order (removal swaps with the last).
     static const std::vector<Renderer*>& All();
-    // Enabled renderers in draw order: back to front by world z, then by order, then by when they
-    // were enabled. The order is kept between frames: new renderers are merged in, and it is
+    // Enabled renderers in draw order, resting ones left out: back to front by world z, then by
+    // order, then by when they were enabled. The order is kept between frames: new renderers are merged in, and it is
     // sorted again only when a renderer's depth or order changed.
     static const std::vector<Renderer*>& InDrawOrder();
 
@@ -36,6 +36,10 @@ public:
     virtual void Draw(DrawContext&) {}
 
 protected:
+    // A renderer with nothing to draw for a while (an effect between bursts) leaves the draw
+    // order and comes back to the place it had among equals, so the field's walk skips it.
+    void SetResting(bool resting);
+
     std::vector<Material> _materials{1};
     int _order = 0;
 
@@ -45,6 +49,7 @@ private:
     size_t _allIndex = static_cast<size_t>(-1);
     size_t _drawIndex = static_cast<size_t>(-1);
     size_t _pendingIndex = static_cast<size_t>(-1);
+    bool _resting = false;
 };
 
 }  // namespace platform

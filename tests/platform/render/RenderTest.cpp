@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <vector>
+
 using platform::Color;
 using platform::Vec3;
 
@@ -233,6 +235,38 @@ TEST(ParticleEffect, BurstFliesAndEndsAfterItsLifetime) {
     frame.Render();
     f.rt.Run(10);
     EXPECT_FALSE(p.IsPlaying());
+}
+
+// An effect between bursts draws nothing, so the field's walk leaves it out; each burst brings
+// it back at the place it had among renderers of its depth and order (before the one enabled
+// after it). Switched off and on, it counts as enabled last, as any renderer does.
+TEST(ParticleEffect, IdleEffectsLeaveTheDrawOrderAndBurstsComeBackInPlace) {
+    Field f;
+    auto& before = f.Shape("Before", {0, 0, 0}, Color::Red(), 3);
+    auto& o = f.rt.MainScene().CreateObject("Burst");
+    auto& fx = o.AddBehaviour<platform::ParticleEffect>();
+    fx.SetOrder(3);
+    auto& after = f.Shape("After", {0, 0, 0}, Color::Red(), 3);
+    using Order = std::vector<platform::Renderer*>;
+    const Order idle{&before, &after};
+    f.rt.Frame(1.0f / 60);
+    EXPECT_EQ(platform::Renderer::InDrawOrder(), idle);
+    for (int burst = 0; burst < 2; ++burst) {
+        fx.Play();
+        EXPECT_EQ(platform::Renderer::InDrawOrder(), (Order{&before, &fx, &after})) << burst;
+        f.rt.Run(40);  // past the 0.6 s lifetime
+        EXPECT_EQ(platform::Renderer::InDrawOrder(), idle) << burst;
+    }
+    fx.SetEnabled(false);
+    fx.SetEnabled(true);
+    EXPECT_EQ(platform::Renderer::InDrawOrder(), idle);
+    fx.Play();
+    EXPECT_EQ(platform::Renderer::InDrawOrder(), (Order{&before, &after, &fx}));
+    // Switched off mid-burst it leaves; switched on again it draws what is still flying.
+    fx.SetEnabled(false);
+    EXPECT_EQ(platform::Renderer::InDrawOrder(), idle);
+    fx.SetEnabled(true);
+    EXPECT_EQ(platform::Renderer::InDrawOrder(), (Order{&before, &after, &fx}));
 }
 
 }  // namespace
