@@ -80,11 +80,10 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
     return {centre.x + (screen.x - size.x / 2) / ppu, centre.y + (screen.y - size.y / 2) / ppu, Object().Position().z + screen.z};
 }
 
-Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
-    Vec2 size = ScreenSize();
-    float ppu = PixelsPerUnit();
-    Vec2 centre = ScreenCentre();
-    return {size.x / 2 + (world.x - centre.x) * ppu, size.y / 2 + (world.y - centre.y) * ppu, world.z - Object().Position().z};
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const { return Project().ToScreen(world); }
+
+Camera::Projection Camera::Project() const {
+    return {ScreenSize(), ScreenCentre(), PixelsPerUnit(), Object().Position().z};
 }
 
 }  // namespace platform

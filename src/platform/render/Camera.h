@@ -30,6 +30,17 @@ public:
     Vec3 ScreenToWorldPoint(Vec3 screen) const;
     // World point to (x, y) pixels and z = distance in front of the camera.
     Vec3 WorldToScreenPoint(Vec3 world) const;
+    // WorldToScreenPoint's mapping as it stands now, taken once for the many points of a frame's
+    // drawing: the same arithmetic, without finding the screen and the view again per point.
+    struct Projection {
+        Vec2 size, centre;
+        float pixelsPerUnit = 1, eyeZ = 0;
+        Vec3 ToScreen(Vec3 world) const {
+            return {size.x / 2 + (world.x - centre.x) * pixelsPerUnit, size.y / 2 + (world.y - centre.y) * pixelsPerUnit,
+                    world.z - eyeZ};
+        }
+    };
+    Projection Project() const;
     // Screen pixels per world unit: the reference view just fits the screen.
     float PixelsPerUnit() const;
     // World rectangles (min, max corners at z of the camera's plane) of the reference view and of

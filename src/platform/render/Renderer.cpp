@@ -25,6 +25,7 @@ struct DrawList {
     std::vector<Renderer*> order;    // the last draw order handed out
     std::uint64_t nextSeq = 0;
     bool holes = false;
+    bool changed = false;  // entries left or joined since the last order was handed out
 
     static bool Before(const Entry& a, const Entry& b) {
         if (a.z != b.z) return a.z > b.z;
@@ -78,8 +79,10 @@ struct DrawList {
             if (z != e.z || o != e.order) resort = true, e.z = z, e.order = o;
         }
         if (holes) std::erase_if(sorted, [](const Entry& e) { return !e.renderer; });
+        changed |= holes;
         holes = false;
         if (!pending.empty()) {
+            changed = true;
             size_t old = sorted.size();
             for (Renderer* r : pending) {
                 sorted.push_back(EntryOf(r));
@@ -92,6 +95,9 @@ struct DrawList {
             }
         }
         if (resort) std::sort(sorted.begin(), sorted.end(), Before);
+        // Most frames change nothing: the last order handed out still stands.
+        if (!resort && !changed && order.size() == sorted.size()) return order;
+        changed = false;
         order.clear();
         for (size_t i = 0; i < sorted.size(); ++i) {
             sorted[i].renderer->_drawIndex = i;

@@ -8,20 +8,18 @@
 
 namespace platform {
 
-namespace {
-bool Drawn(const Renderer& r) {
-    const Scene* s = r.Object().GetScene();
-    Runtime& rt = Runtime::Current();
-    return s && (s == &rt.MainScene() || s == &rt.PersistentScene()) && r.IsActiveAndEnabled();
-}
-}  // namespace
-
+// The field of the main and persistent scenes; other scenes (a preview's) are not drawn.
 void SceneRenderer::DrawField(Painter& painter) {
     Camera* camera = Camera::Main();
     if (!camera) return;
     Renderer::DrawContext ctx{painter, *camera};
-    for (Renderer* r : Renderer::InDrawOrder())
-        if (Drawn(*r)) r->Draw(ctx);
+    Runtime& rt = Runtime::Current();
+    const Scene* main = &rt.MainScene();
+    const Scene* persistent = &rt.PersistentScene();
+    for (Renderer* r : Renderer::InDrawOrder()) {
+        const Scene* s = r->Object().GetScene();
+        if ((s == main || s == persistent) && r->IsActiveAndEnabled()) r->Draw(ctx);
+    }
 }
 
 void SceneRenderer::Draw(Painter& painter) {

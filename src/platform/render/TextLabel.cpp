@@ -33,8 +33,12 @@ constexpr float kBackingPad = 0.22f;
 }  // namespace
 
 float TextLabel::BackingPixelWidth(Painter& painter, const Camera& camera, float pixelHeight) const {
+    return BackingWidthAt(painter, camera.PixelsPerUnit(), pixelHeight);
+}
+
+float TextLabel::BackingWidthAt(Painter& painter, float pixelsPerUnit, float pixelHeight) const {
     if (_backing.a <= 0 || pixelHeight < 1) return 0;
-    float radius = _backingRadius * std::fabs(Object().WorldScale().y) * camera.PixelsPerUnit();
+    float radius = _backingRadius * std::fabs(Object().WorldScale().y) * pixelsPerUnit;
     // Labels keep their text for many frames: the line is measured again only when it changes.
     if (_backFrom != pixelHeight || _backText.size() != _prefix.size() + _text.size() ||
         _backText.compare(0, _prefix.size(), _prefix) != 0 || _backText.compare(_prefix.size(), _text.size(), _text) != 0) {
@@ -46,16 +50,20 @@ float TextLabel::BackingPixelWidth(Painter& painter, const Camera& camera, float
 }
 
 float TextLabel::DrawnPixelHeight(Painter& painter, const Camera& camera) const {
+    return PixelHeightAt(painter, camera.PixelsPerUnit());
+}
+
+float TextLabel::PixelHeightAt(Painter& painter, float pixelsPerUnit) const {
     if (_text.empty()) return 0;
     float scale = std::fabs(Object().WorldScale().y);
     // Whole pixel heights keep the painter's line cache from splitting on tiny differences.
-    float pixels = std::round(_fontSize * scale * camera.PixelsPerUnit());
+    float pixels = std::round(_fontSize * scale * pixelsPerUnit);
     if (pixels < 1) return 0;
     if (_maxWidth <= 0) return pixels;
     // The prefix shares the line, so it counts towards the width.
     const std::string line = _prefix + _text;
     if (_fitText == line && _fitFrom == pixels) return _fitTo;
-    float limit = _maxWidth * std::fabs(Object().WorldScale().x) * camera.PixelsPerUnit();
+    float limit = _maxWidth * std::fabs(Object().WorldScale().x) * pixelsPerUnit;
     float fit = pixels;
     // Glyph widths do not scale exactly with the size: step down until the measure fits.
     for (int i = 0; i < 8 && fit >= 1; ++i) {
@@ -73,11 +81,12 @@ void TextLabel::Draw(DrawContext& ctx) {
     if (_text.empty()) return;
     Color c = DrawColor();
     if (c.a <= 0) return;
-    float pixels = DrawnPixelHeight(ctx.painter, ctx.camera);
+    const float ppu = ctx.PixelsPerUnit();
+    float pixels = PixelHeightAt(ctx.painter, ppu);
     if (pixels < 1) return;
     Vec2 at = ctx.ToScreen(Object().Position());
-    if (float width = BackingPixelWidth(ctx.painter, ctx.camera, pixels); width > 0) {
-        float radius = std::max(_backingRadius * std::fabs(Object().WorldScale().y) * ctx.camera.PixelsPerUnit(),
+    if (float width = BackingWidthAt(ctx.painter, ppu, pixels); width > 0) {
+        float radius = std::max(_backingRadius * std::fabs(Object().WorldScale().y) * ppu,
                                 pixels * (0.5f + kBackingPad));
         float half = std::max(0.0f, width / 2 - radius);
         Color back = _backing;

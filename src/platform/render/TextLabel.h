@@ -41,6 +41,10 @@ public:
     float BackingPixelWidth(Painter& painter, const Camera& camera, float pixelHeight) const;
 
 private:
+    // The two above at the camera's pixels per world unit.
+    float PixelHeightAt(Painter& painter, float pixelsPerUnit) const;
+    float BackingWidthAt(Painter& painter, float pixelsPerUnit, float pixelHeight) const;
+
     std::string _text;
     float _fontSize = 0.5f;
     bool _outline = true;
