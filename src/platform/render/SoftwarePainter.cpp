@@ -155,6 +155,14 @@ inline void BlendRun(std::uint32_t* line, int left, const std::uint32_t* src, in
     }
 }
 
+// An opaque disc's soft edge, a few pixels each side of a row: mask columns [x0, x1) onto row
+// `line` from its column `left` on, in the colour at the mask's coverage. The same bytes as
+// BlendRun of the white mask tinted by the colour, without widening pixels that come one or two
+// at a time.
+inline void EdgeRun(std::uint32_t* line, int left, const unsigned char* cover, int x0, int x1, Rgba8 c) {
+    for (int x = x0; x < x1; ++x) Blend(line[left + x], c.r, c.g, c.b, cover[x]);
+}
+
 int Segments(float radius) { return radius > 0 ? static_cast<int>(std::clamp(radius * 0.6f + 10, 12.0f, 72.0f)) : 12; }
 
 void Arc(std::vector<Vec2>& out, Vec2 centre, float radius, float a0, float a1, int steps) {
@@ -320,9 +328,10 @@ struct SoftwarePainter::Impl {
                 if (c.a == 255 && r.solidTo > r.solidFrom) {
                     // A row whose solid run lies past the frame's right side is all edge up to the side.
                     int s0 = std::max(r.solidFrom, x0), s1 = std::min(r.solidTo, x1);
-                    BlendRun(line, left, cover, x0, std::min(s0, x1), tints);
+                    const unsigned char* alpha = m.cover.data() + static_cast<size_t>(y) * static_cast<size_t>(m.size);
+                    EdgeRun(line, left, alpha, x0, std::min(s0, x1), c);
                     if (s1 > s0) std::fill(line + left + s0, line + left + s1, solid);
-                    BlendRun(line, left, cover, std::max(s1, x0), x1, tints);
+                    EdgeRun(line, left, alpha, std::max(s1, x0), x1, c);
                     continue;
                 }
                 BlendRun(line, left, cover, x0, x1, tints);
