@@ -205,8 +205,14 @@ public:
         if (!Ready() || !_clip || _clip->Released() || _clip->Frames() == 0) return;
         ALuint buffer = BufferFor(*_clip);
         if (!buffer) return;
+        // Stopped, the source plays again from the start. Binding a buffer the source holds
+        // already is left out: the browser's audio rebuilds the source's queue for each binding,
+        // and the same hit sound plays on the same voice many times a second.
         alSourceStop(_source);
-        alSourcei(_source, AL_BUFFER, static_cast<ALint>(buffer));
+        if (buffer != _bound) {
+            alSourcei(_source, AL_BUFFER, static_cast<ALint>(buffer));
+            _bound = buffer;
+        }
         alSourcePlay(_source);
         _played = true;
     }
@@ -238,6 +244,7 @@ public:
         if (static_cast<ALuint>(bound) != buffer) return;
         alSourceStop(_source);
         alSourcei(_source, AL_BUFFER, 0);
+        _bound = 0;  // the freed buffer's name may come back for another clip
         _played = false;
     }
 
@@ -275,6 +282,8 @@ private:
     std::shared_ptr<Device> _device;
     ALuint _source = 0;
     std::shared_ptr<AudioClip> _clip;
+    // The buffer the source holds (0: none).
+    ALuint _bound = 0;
     // Play reached the library and no Stop came since.
     bool _played = false;
 };

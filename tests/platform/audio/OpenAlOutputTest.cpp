@@ -140,6 +140,41 @@ TEST_F(LoopbackTest, ReleasingAPlayingClipStopsItsSources) {
     EXPECT_FALSE(a.IsPlaying()) << "a released clip does not play again";
 }
 
+// Playing again starts the clip over, another clip plays as itself, and a clip loaded after
+// another was released (its buffer's name may be handed out again) plays on the same source.
+TEST_F(LoopbackTest, PlayStartsTheClipOverAndEachClipPlaysAsItself) {
+    testaudio::WriteWav(dir.Path() / "short.wav", 0.1, kRate, 1, 440, 0.1);
+    std::shared_ptr<AudioClip> quiet = SoundLoader::Load(dir.Path() / "short.wav");
+    ASSERT_NE(quiet, nullptr);
+    AudioSource& s = MakeSource();
+    s.SetClip(tone);
+    s.Play();
+    PeakOf(0.3);
+    s.Play();
+    EXPECT_EQ(s.TimeSamples(), 0);
+    PeakOf(0.3);
+    EXPECT_TRUE(s.IsPlaying()) << "started over 0.3 s ago, the half-second clip still plays";
+    EXPECT_GT(PeakOf(0.1), 8000);
+
+    s.SetClip(quiet);
+    s.Play();
+    PeakOf(0.02);
+    EXPECT_LT(PeakOf(0.05), 4000) << "the quiet clip plays, not the loud one";
+    PeakOf(0.1);
+    EXPECT_FALSE(s.IsPlaying()) << "the 0.1 s clip has ended";
+
+    quiet->Release();
+    testaudio::WriteWav(dir.Path() / "loud.wav", 0.2, kRate, 1, 440, 0.9);
+    std::shared_ptr<AudioClip> loud = SoundLoader::Load(dir.Path() / "loud.wav");
+    ASSERT_NE(loud, nullptr);
+    s.SetClip(loud);
+    s.Play();
+    PeakOf(0.02);
+    EXPECT_GT(PeakOf(0.05), 25000) << "the clip loaded after the release plays";
+    PeakOf(0.2);
+    EXPECT_FALSE(s.IsPlaying());
+}
+
 // What the host calls while its window is minimised: the output in use holds every sound.
 TEST_F(LoopbackTest, PauseAllHoldsTheOutputInUseUntilResumed) {
     AudioSource& s = MakeSource();
