@@ -17,13 +17,14 @@ namespace {
 
 constexpr const char* kTemporaryMark = ".tmp-";
 
-// The browser build's files live in memory, and the page copies the finished ones to its storage
-// after the frame: there is no disk to sync, and each sync would cost the frame a few calls into
-// the page's file system for nothing. A rename there is already whole when the copy sees it.
+// The browser build's files live in the page's memory, and the page copies the finished ones to
+// its storage after the frame. There is no disk to sync, and no other process can see the folder,
+// let alone remove it: syncing or checking that the folder is still the claimed one would cost
+// the frame a few calls into the page's file system for nothing.
 #ifdef __EMSCRIPTEN__
-constexpr bool kDiskSync = false;
+constexpr bool kFilesInMemory = true;
 #else
-constexpr bool kDiskSync = true;
+constexpr bool kFilesInMemory = false;
 #endif
 
 RecordFolder::Status Failed(int error) {
@@ -45,7 +46,7 @@ bool WriteAll(int fd, const std::string& text) {
 
 // Syncs the folder so that a rename in it survives a power loss.
 void SyncFolder(const fs::path& folder) {
-    if constexpr (!kDiskSync) return;
+    if constexpr (kFilesInMemory) return;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
@@ -108,6 +109,7 @@ bool PosixRecordFolder::Claim(std::string& error) {
 }
 
 RecordFolder::Status PosixRecordFolder::HoldFolder() {
+    if constexpr (kFilesInMemory) return {};
     std::lock_guard guard(_lockMutex);
     if (_lock < 0) return {};  // never claimed: the store writes nothing then
     struct stat held {}, now {};
@@ -194,7 +196,7 @@ RecordFolder::Status PosixRecordFolder::Write(const std::string& file, const std
     if (fd < 0) return Failed(errno);
     int error = 0;
     if (!WriteAll(fd, text)) error = errno ? errno : EIO;
-    else if (kDiskSync && ::fsync(fd) != 0) error = errno;
+    else if (!kFilesInMemory && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && !error) error = errno;
     if (!error && ::rename(tmp.c_str(), path.c_str()) != 0) error = errno;
     if (error) {
