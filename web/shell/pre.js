@@ -45,27 +45,58 @@ Module['preRun'].push(function () {
   // the change time stored there: each record written renews its folder's time, and copying the
   // folder's entry again with every record would double each copy for nothing a reload reads.
   function listing(remote) {
-    var entries = {};
+    var entries = {}, nodes = {};
     (function walk(dir, path) {
       Object.keys(dir.contents).forEach(function (name) {
         var node = dir.contents[name], at = path + '/' + name;
         var folder = FS.isDir(node.mode), there = remote.entries[at];
         var kept = folder && there && there.folder;  // known as a folder there (not a file of its name)
         entries[at] = { 'timestamp': kept ? there.timestamp : new Date(node.timestamp), 'folder': folder };
+        nodes[at] = node;
         if (folder) walk(node, at);
       });
     })(mount.root, root);
-    return { type: 'local', entries: entries };
+    return { entries: entries, nodes: nodes };
   }
-  // Copies what changed since `remote` in one transaction, as IDBFS's own sync would: the folder
-  // is listed and its changed files read in the same turn, so the copy is the folder of one moment.
+  // An entry as IDBFS stores it (and reads back at the next start): a folder's change time and
+  // mode, a file's also with its bytes.
+  function entryOf(node, timestamp) {
+    if (FS.isDir(node.mode)) return { 'timestamp': timestamp, 'mode': node.mode };
+    return { 'timestamp': timestamp, 'mode': node.mode, 'contents': MEMFS.getFileDataAsTypedArray(node) };
+  }
+  // Copies what changed since `remote` in one transaction, as IDBFS's own sync would: changed and
+  // new paths are written, vanished ones removed. The folder is listed and its changed files read
+  // in the same turn, so the copy is the folder of one moment.
   function copy(remote, done) {
     var local = listing(remote);
-    if (same(local, remote)) return done(null);
-    IDBFS.reconcile(local, remote, function (err) {
-      if (!err) stored = { type: 'remote', db: remote.db, entries: local.entries };
-      done(err);
+    var write = Object.keys(local.entries).filter(function (path) {
+      var there = remote.entries[path];
+      return !there || there.timestamp.getTime() !== local.entries[path].timestamp.getTime();
     });
+    var remove = Object.keys(remote.entries).filter(function (path) { return !local.entries[path]; });
+    if (!write.length && !remove.length) return done(null);
+    var error = null;
+    try {
+      var transaction = remote.db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      transaction.onerror = function (e) {
+        error = error || (e.target && e.target.error) || new Error('IndexedDB transaction failed');
+        e.preventDefault();
+      };
+      transaction.onabort = function () { done(error || new Error('IndexedDB transaction aborted')); };
+      transaction.oncomplete = function () {
+        if (error) return done(error);
+        stored = { type: 'remote', db: remote.db, entries: local.entries };
+        done(null);
+      };
+      // Folders before the files in them; files removed before their folders.
+      write.sort().forEach(function (path) { store.put(entryOf(local.nodes[path], local.entries[path].timestamp), path); });
+      remove.sort().reverse().forEach(function (path) { store.delete(path); });
+    } catch (e) {
+      // Nothing was handed over, or the transaction aborts and says so.
+      if (!transaction) done(e);
+      else { error = e; try { transaction.abort(); } catch (ignored) { /* finished already */ } }
+    }
   }
   function copied(err) {
     busy = false;
