@@ -34,6 +34,7 @@
 #include "platform/ui/Text.h"
 #include "platform/window/OffscreenFrame.h"
 #include "support/GameSceneStart.h"
+#include "support/ShippedTuning.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -260,7 +261,9 @@ TEST_F(BusyScreen, ABusyGoalKeepsItsPopupsApartAndOffTheTitleHudAndFieldLabels) 
     ASSERT_GE(fieldLabels.size(), 3u) << "level 5 has multipliers and locks";
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> across(-halfGoal, halfGoal), turn(0, 6.2832f);
-    std::uniform_int_distribution<int> amount(1000, 40000), which(0, static_cast<int>(bumpers.size()) - 1);
+    // The amounts (about 4.7M in all) stay below level 5's goal, so the level plays on throughout.
+    const long long levelGoal = testsupport::ShippedTuning()["_goalMoney"][4].get<long long>();
+    std::uniform_int_distribution<int> amount(1000, 30000), which(0, static_cast<int>(bumpers.size()) - 1);
     std::vector<int> arrivals(600, 0);
     for (int i = 0; i < 300; ++i) ++arrivals[std::uniform_int_distribution<size_t>(0, 599)(rng)];
 
@@ -285,6 +288,7 @@ TEST_F(BusyScreen, ABusyGoalKeepsItsPopupsApartAndOffTheTitleHudAndFieldLabels) 
             int n = amount(rng);
             ball.Init(level, n);
             credited += n;
+            ASSERT_LT(credited, levelGoal) << "the level would complete under the test";
             level->CreateCash(ball);
         }
         for (int k = 0; f < 600 && k < 3; ++k) {
