@@ -27,8 +27,8 @@ public:
     // Enabled renderers, in no particular order (removal swaps with the last).
     static const std::vector<Renderer*>& All();
     // Enabled renderers in draw order, resting ones left out: back to front by world z, then by
-    // order, then by when they were enabled. The order is kept between frames: new renderers are merged in, and it is
-    // sorted again only when a renderer's depth or order changed.
+    // order, then by when they were enabled. The order is kept between frames: new renderers are
+    // merged in, and it is sorted again only when a renderer's depth or order changed.
     static const std::vector<Renderer*>& InDrawOrder();
 
     // Draws this renderer; implemented by each kind, called by the scene renderer.

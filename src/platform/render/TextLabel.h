@@ -17,7 +17,7 @@ class Painter;
 // maxWidth is the world units the line (prefix included) may span before it is drawn smaller;
 // 0 for no limit. A `backing` colour (alpha above 0) draws a capsule of that colour behind the
 // line: a disc of `backingRadius` world units that stretches sideways when the line is wider than
-// it, so a ball's number can stay large where the ball is small.
+// it, so a ball's number can stay large where the ball is small (a ball's backing is its body).
 class TextLabel : public Renderer {
 public:
     void Fields(FieldVisitor& f) override;
