@@ -11,6 +11,7 @@
   var amount = document.getElementById('amount');
   var message = document.getElementById('message');
   var notice = document.getElementById('notice');
+  var coin = document.getElementById('coin');
   var failed = false;
 
   function fail(text) {
@@ -95,23 +96,6 @@
     return args;
   }
 
-  // The page's first WebGL context also sets up the connection to the browser's GPU process, which
-  // held the main thread for a quarter of a second and more. A throwaway context in a worker,
-  // made as the downloads begin, does that part off the main thread, so the game's own canvas
-  // context later comes quickly. Browsers without WebGL in workers skip it.
-  function warmUpGraphics() {
-    if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function' || typeof Blob !== 'function') return;
-    try {
-      // The worker closes itself: terminating it from here would wait on its thread.
-      var source = 'try { var gl = new OffscreenCanvas(1, 1).getContext("webgl");' +
-                   ' var lose = gl && gl.getExtension("WEBGL_lose_context"); if (lose) lose.loseContext(); } catch (e) {}' +
-                   ' close();';
-      var url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-      new Worker(url);
-      setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
-    } catch (e) { /* no worker here: the game's context does it all */ }
-  }
-
   // The downloads begin once the loading screen is on screen: when the browser reports its title
   // (the element marked elementtiming="loading-title", drawn in its own font) as shown, or where it
   // cannot say that, the page's first paint. Frames reach the screen well after they are drawn on
@@ -142,9 +126,10 @@
     }).observe({ type: watch.type, buffered: true });
   }
 
+  // No throwaway WebGL context is made ahead of the game's (in a worker, to open the connection
+  // to the GPU process early): with another game running in the same browser, the second game's
+  // page then hung in its own context's set-up, for minutes, in about half the tries.
   whenShown(function () {
-    warmUpGraphics();
-
     // The program compiles while it downloads, off the main thread where the browser can.
     var compiled = fetch(files.wasm.url).then(function (response) {
       var body = counted(response, 'wasm');
@@ -167,6 +152,9 @@
           compiled.then(function (module) {
             return WebAssembly.instantiate(module, imports).then(function (instance) {
               // Compiled and linked: what is left is the game's own set-up and its first frame.
+              // The coin comes to rest: its bounce redraws the screen every frame, and on a phone
+              // drawing in software those redraws hold up the set-up's calls into the graphics.
+              coin.style.animation = 'none';
               show(downloadShare + (1 - downloadShare) / 2, 'Setting up');
               message.textContent = 'Starting…';
               receive(instance, module);
