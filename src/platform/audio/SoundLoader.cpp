@@ -1,5 +1,6 @@
 #include "platform/audio/SoundLoader.h"
 
+#include <chrono>
 #include <cstddef>
 #include <vector>
 
@@ -15,11 +16,23 @@ namespace platform {
 
 namespace {
 
+// Ogg Vorbis decodes a slice of about a millisecond a step: the music takes a hundred and more
+// where loads share the frame loop's thread.
+constexpr std::chrono::milliseconds kDecodeSlice{1};
+
 const bool kRegistered = [] {
-    for (const char* ext : {".wav", ".ogg", ".flac"})
+    for (const char* ext : {".wav", ".flac"})
         Resources::RegisterLoader(ext, [](const std::filesystem::path& file) -> std::shared_ptr<Asset> {
             return SoundLoader::Load(file);
         });
+    Resources::RegisterLoader(".ogg", [](const std::filesystem::path& file) -> Resources::Step {
+        auto decoder = std::make_shared<OggVorbisDecoder>(file);
+        return [decoder, file](std::shared_ptr<Asset>& out) {
+            if (!decoder->Step(kDecodeSlice)) return false;
+            out = SoundLoader::Clip(file, decoder->Take());
+            return true;
+        };
+    });
     return true;
 }();
 
@@ -36,8 +49,9 @@ DecodedSound Decode(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::shared_ptr<AudioClip> SoundLoader::Load(const std::filesystem::path& file) {
-    DecodedSound sound = Decode(file);
+std::shared_ptr<AudioClip> SoundLoader::Load(const std::filesystem::path& file) { return Clip(file, Decode(file)); }
+
+std::shared_ptr<AudioClip> SoundLoader::Clip(const std::filesystem::path& file, DecodedSound sound) {
     if (!sound.error.empty()) {
         Log::Warning(file.string() + ": not a readable sound: " + sound.error);
         return nullptr;

@@ -31,7 +31,7 @@ namespace {
 struct State {
     fs::path root = CASHFALL_ASSET_DIR;
     std::mutex mutex;
-    std::vector<std::pair<std::string, Resources::Loader>> loaders;
+    std::vector<std::pair<std::string, Resources::SteppedLoader>> loaders;
 };
 
 // The files this run cannot do without that failed to load; each run keeps its own.
@@ -63,7 +63,8 @@ public:
         _wake.notify_all();
         if (_thread.joinable()) _thread.join();
     }
-    void Push(std::function<void()> job) {
+    // A job returns true once it is done; one that returns false is called again later.
+    void Push(std::function<bool()> job) {
         if constexpr (!kWorkerThreads) {
             // No thread to hand it to: the job waits for the frame loop (RunQueued), so the loads
             // a scene asks for at its start are spread over frames instead of holding the one thread.
@@ -92,7 +93,7 @@ public:
         while (!_jobs.empty()) {
             auto job = std::move(_jobs.front());
             _jobs.pop_front();
-            job();
+            if (!job()) _jobs.push_back(std::move(job));
             if (std::chrono::steady_clock::now() - start >= budget) break;
         }
     }
@@ -107,7 +108,8 @@ private:
             _jobs.pop_front();
             _busy = true;
             lock.unlock();
-            job();
+            while (!job()) {
+            }
             lock.lock();
             _busy = false;
             if (_jobs.empty()) _idle.notify_all();
@@ -115,7 +117,7 @@ private:
     }
     std::mutex _mutex;
     std::condition_variable _wake, _idle;
-    std::deque<std::function<void()>> _jobs;
+    std::deque<std::function<bool()>> _jobs;
     std::thread _thread;
     bool _busy = false, _stop = false;
 };
@@ -156,19 +158,8 @@ std::optional<std::string> ReadBounded(const fs::path& file, size_t maxBytes, st
     return text;
 }
 
-std::shared_ptr<Asset> LoadFile(const fs::path& file) {
-    std::string ext = file.extension().string();
-    Resources::Loader loader;
-    {
-        std::lock_guard lock(S().mutex);
-        for (auto it = S().loaders.rbegin(); it != S().loaders.rend(); ++it)
-            if (it->first == ext) {
-                loader = it->second;
-                break;
-            }
-    }
-    if (loader) return loader(file);
-    if (ext == ".json") {
+std::shared_ptr<Asset> LoadJsonAsset(const fs::path& file) {
+    if (file.extension() == ".json") {
         std::string error;
         auto j = Resources::LoadJsonFile(file, error);
         if (!j) {
@@ -179,6 +170,35 @@ std::shared_ptr<Asset> LoadFile(const fs::path& file) {
     }
     return nullptr;
 }
+
+// The load of `file` by the loader registered last for its extension, or JSON's own; null when
+// no loader reads the file.
+Resources::Step LoadSteps(const fs::path& file) {
+    std::string ext = file.extension().string();
+    Resources::SteppedLoader loader;
+    {
+        std::lock_guard lock(S().mutex);
+        for (auto it = S().loaders.rbegin(); it != S().loaders.rend(); ++it)
+            if (it->first == ext) {
+                loader = it->second;
+                break;
+            }
+    }
+    if (loader) return loader(file);
+    return [file](std::shared_ptr<Asset>& out) {
+        out = LoadJsonAsset(file);
+        return true;
+    };
+}
+
+std::shared_ptr<Asset> LoadWhole(const fs::path& file) {
+    Resources::Step step = LoadSteps(file);
+    std::shared_ptr<Asset> asset;
+    while (!step(asset)) {
+    }
+    return asset;
+}
+
 
 std::optional<fs::path> FindAny(const std::string& path) {
     if (!SafePath(path)) return std::nullopt;
@@ -298,17 +318,18 @@ std::shared_ptr<AssetRequest> Resources::LoadAsync(const std::string& path) {
         req->_done.store(true, std::memory_order_release);
         return req;
     }
-    fs::path f = *file;
-    W().Push([req, f] {
-        req->_asset = LoadFile(f);
+    W().Push([req, f = *file, step = Step()]() mutable {
+        if (!step) step = LoadSteps(f);
+        if (!step(req->_asset)) return false;
         req->_done.store(true, std::memory_order_release);
+        return true;
     });
     return req;
 }
 
 std::shared_ptr<Asset> Resources::LoadNow(const std::string& path) {
     auto file = FindAny(path);
-    return file ? LoadFile(*file) : nullptr;
+    return file ? LoadWhole(*file) : nullptr;
 }
 
 void Resources::Unload(const std::shared_ptr<Asset>& asset) {
@@ -316,6 +337,15 @@ void Resources::Unload(const std::shared_ptr<Asset>& asset) {
 }
 
 void Resources::RegisterLoader(const std::string& extension, Loader loader) {
+    RegisterLoader(extension, [loader = std::move(loader)](const fs::path& file) -> Step {
+        return [loader, file](std::shared_ptr<Asset>& out) {
+            out = loader(file);
+            return true;
+        };
+    });
+}
+
+void Resources::RegisterLoader(const std::string& extension, SteppedLoader loader) {
     std::lock_guard lock(S().mutex);
     S().loaders.emplace_back(extension, std::move(loader));
 }

@@ -36,6 +36,10 @@ private:
 class Resources {
 public:
     using Loader = std::function<std::shared_ptr<Asset>(const std::filesystem::path& file)>;
+    // A load done a part at a time: each call does a part and returns true once `out` holds the
+    // asset (null when the file could not be read). A stepped loader makes one for a file.
+    using Step = std::function<bool(std::shared_ptr<Asset>& out)>;
+    using SteppedLoader = std::function<Step(const std::filesystem::path& file)>;
 
     static void SetRoot(std::filesystem::path root);
     static const std::filesystem::path& Root();
@@ -70,11 +74,16 @@ public:
     static void Unload(const std::shared_ptr<Asset>& asset);
     // Adds a loader for files ending in `extension` (".wav"); later registrations take precedence.
     static void RegisterLoader(const std::string& extension, Loader loader);
+    // The same for a loader that works in steps: where loads share the frame loop's thread (the
+    // browser), each frame runs steps of it within its budget, so one long file (the music) is
+    // read over several frames instead of holding one; elsewhere the steps run back to back.
+    static void RegisterLoader(const std::string& extension, SteppedLoader loader);
     // Blocks until the worker has no queued loads (tests).
     static void WaitForLoads();
     // Builds without worker threads (the browser) queue LoadAsync's loads: the frame loop calls
-    // this once a frame to run them, oldest first, for about `budget` (at least one). Elsewhere
-    // the worker thread runs them and this does nothing.
+    // this once a frame to run them, oldest first, for about `budget` (at least one step; a
+    // stepped load not finished goes to the back of the queue). Elsewhere the worker thread runs
+    // them and this does nothing.
     static void RunQueuedLoads(std::chrono::steady_clock::duration budget);
 };
 

@@ -3,7 +3,9 @@
 #include <fstream>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/OggVorbisDecoder.h"
@@ -94,6 +96,43 @@ TEST(SoundLoader, OggDecoderMatchesLibsndfile) {
         EXPECT_GT(testaudio::Peak(ours.samples), 3000);
     }
     EXPECT_EQ(OggVorbisDecoder::Decode(stereo).channels, 2);
+}
+
+// Where loads share the frame loop's thread, the music is decoded a slice a frame: sliced as
+// finely as can be, it must come out as the whole decode does, and a damaged file must end the
+// decode at once with its error.
+TEST(SoundLoader, OggDecodedInSlicesIsTheWholeDecode) {
+    const auto music = Resources::Root() / "sounds/bgm_loop.ogg";
+    const DecodedSound whole = OggVorbisDecoder::Decode(music);
+    ASSERT_EQ(whole.error, "");
+    OggVorbisDecoder sliced(music);
+    int steps = 1;
+    while (!sliced.Step(std::chrono::steady_clock::duration::zero())) ++steps;
+    const DecodedSound parts = sliced.Take();
+    EXPECT_GT(steps, 100) << "68 s of music decode in more than a hundred blocks";
+    EXPECT_EQ(parts.error, "");
+    EXPECT_EQ(parts.channels, whole.channels);
+    EXPECT_EQ(parts.sampleRate, whole.sampleRate);
+    EXPECT_TRUE(parts.samples == whole.samples);
+
+    testsupport::TempFolder dir;
+    std::string bytes;
+    {
+        std::ifstream in(music, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The headers whole, the audio pages cut off and overwritten part way.
+    bytes.resize(bytes.size() / 2);
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2), bytes.end(), '\x5a');
+    std::ofstream(dir.Path() / "cut.ogg", std::ios::binary) << bytes;
+    OggVorbisDecoder cut(dir.Path() / "cut.ogg");
+    steps = 1;
+    while (!cut.Step(std::chrono::steady_clock::duration::zero())) ASSERT_LT(++steps, 100000);
+    const DecodedSound damaged = cut.Take();
+    EXPECT_LT(damaged.samples.size(), whole.samples.size() / 2) << "the decode stops where the damage begins";
+    OggVorbisDecoder missing(dir.Path() / "missing.ogg");
+    EXPECT_TRUE(missing.Step(std::chrono::steady_clock::duration::zero()));
+    EXPECT_EQ(missing.Take().error, "the file cannot be opened");
 }
 
 // The resource store finds sounds by extension, loads them on its worker and frees them on Unload.
