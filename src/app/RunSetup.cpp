@@ -3,6 +3,7 @@
 #include "app/BalanceRecorder.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/OpenAlOutput.h"
+#include "platform/audio/WaitingOutput.h"
 #include "platform/core/Random.h"
 #include "platform/core/Runtime.h"
 #include "platform/resources/Resources.h"
@@ -18,6 +19,9 @@ RunSetup::RunSetup(const Settings& settings) : _screen(settings.screen) {
     // The runtime keeps the silent output and drops it when it ends.
     if (settings.silentAudio && (_silentAudio = platform::OpenAlOutput::OpenLoopback(44100, 2)))
         platform::AudioOutput::Use(_silentAudio);
+    else if (settings.soundDeviceLater)
+        platform::AudioOutput::Use(_laterAudio = std::make_shared<platform::WaitingOutput>(
+                                       []() -> platform::AudioOutput& { return platform::OpenAlOutput::Default(); }));
     rt.Inputs().SetScreenSize(_screen.width, _screen.height);
     rt.AddSystem(std::make_unique<platform::EventSystem>());
     if (settings.recorder != Recorder::None)
@@ -34,6 +38,10 @@ bool RunSetup::ClaimSaves(const std::filesystem::path& folder, std::string& why)
     }
     _runtime->SetSaveStore(std::move(store));
     return true;
+}
+
+void RunSetup::OpenSoundDevice() {
+    if (_laterAudio) _laterAudio->Open();
 }
 
 std::vector<std::string> RunSetup::TakeRequiredFailures() { return platform::Resources::TakeRequiredFailures(); }

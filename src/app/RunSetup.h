@@ -10,6 +10,7 @@
 namespace platform {
 class OpenAlOutput;
 class Runtime;
+class WaitingOutput;
 }  // namespace platform
 
 namespace app {
@@ -32,6 +33,9 @@ public:
         Screen screen;
         // Sound is mixed to nowhere, in step with the frames (headless runs).
         bool silentAudio = false;
+        // The sound device opens only when the host says (OpenSoundDevice): a browser's opens
+        // slowly and sounds only after the player's first touch anyway.
+        bool soundDeviceLater = false;
         Recorder recorder = Recorder::None;
     };
 
@@ -44,6 +48,8 @@ public:
     const Screen& screen() const { return _screen; }
     // The silent output, or null when the run uses the sound card (or none could be opened).
     platform::OpenAlOutput* silentAudio() const { return _silentAudio.get(); }
+    // Opens the sound device held back by soundDeviceLater (once; nothing without it).
+    void OpenSoundDevice();
 
     // Opens `folder` as the run's save store; false, with the reason, when another game holds it
     // (two games on one folder would tear each other's records).
@@ -54,6 +60,7 @@ public:
 private:
     Screen _screen;
     std::shared_ptr<platform::OpenAlOutput> _silentAudio;
+    std::shared_ptr<platform::WaitingOutput> _laterAudio;
     std::unique_ptr<platform::Runtime> _runtime;
 };
 
