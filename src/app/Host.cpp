@@ -50,6 +50,8 @@ struct Host::State {
     std::optional<InputScript> script;
     std::unique_ptr<AutoplayBot> bot;
     std::unique_ptr<StressBalls> stress;
+    // The scene read from its file, until it is placed.
+    std::unique_ptr<platform::SceneObject> scene;
 };
 
 Host::Host(Options options) : _options(std::move(options)), _state(std::make_unique<State>()) {}
@@ -57,6 +59,12 @@ Host::Host(Options options) : _options(std::move(options)), _state(std::make_uni
 Host::~Host() = default;
 
 int Host::Prepare() {
+    if (int code = PrepareRun()) return code;
+    if (int code = ReadScene()) return code;
+    return PlaceScene();
+}
+
+int Host::PrepareRun() {
     std::string error;
     if (!_options.inputScript.empty()) {
         _state->script = InputScript::Load(_options.inputScript, error);
@@ -69,6 +77,7 @@ int Host::Prepare() {
     settings.seed = _options.seed;
     // Headless runs look for no sound card: sound is mixed to nowhere, in step with the frames.
     settings.silentAudio = _options.headless;
+    settings.soundDeviceLater = _page;
     settings.screen = {_options.screenWidth, _options.screenHeight};
     // The recorder walks the level every frame, and only the run report reads it: a run without
     // one (a player's game, the browser's, autoplay alone) does not pay for it.
@@ -100,9 +109,14 @@ int Host::Prepare() {
                              "; progress is kept in memory only");
     }
     if (_options.devAdUnits) platform::Ads::UseDevelopmentAdUnits();
+    return 0;
+}
 
+int Host::ReadScene() {
+    std::string error;
     _sceneRun = SceneLoader::Resolve(_options.scene);
-    if (!SceneLoader::Load(_options.scene, error)) {
+    _state->scene = SceneLoader::Read(_options.scene, error);
+    if (!_state->scene) {
         // A window started without --scene shows the demo while the game scene is not installed;
         // a named scene, a headless run and a game scene that is there but broken stop here.
         if (_options.sceneGiven || _options.headless || platform::Resources::Find(_options.scene, {".json"})) {
@@ -112,11 +126,18 @@ int Host::Prepare() {
         platform::Log::Warning("No game scene (" + error + "); showing the demo scene");
         std::string demoError;
         _sceneRun = SceneLoader::kDemo;
-        if (!SceneLoader::Load(SceneLoader::kDemo, demoError)) {
+        _state->scene = SceneLoader::Read(SceneLoader::kDemo, demoError);
+        if (!_state->scene) {
             std::cerr << "cashfall: " << demoError << "\n";
             return 2;
         }
     }
+    return 0;
+}
+
+int Host::PlaceScene() {
+    SceneLoader::Place(*_state->scene);
+    _state->scene.reset();
     // The scene is there, but a file it cannot run without (its tuning record) is not.
     if (auto failed = _state->setup->TakeRequiredFailures(); !failed.empty()) {
         for (const auto& f : failed) std::cerr << "cashfall: " << f << "\n";
@@ -224,17 +245,21 @@ int Host::RunWindow() {
 // The browser: the page's canvas is the window. The page calls the frames at its display refresh
 // and none while the tab is hidden; being hidden pauses game time and sound, and writes the saves,
 // which the page then keeps in IndexedDB. This never returns: the page runs the frames.
-// The set-up takes the first frames, one step each (the game's scene, then the canvas's drawing
-// context), so the page gets its thread back between them: the loading screen shows each step
-// and no single task holds the page for the whole start.
+// The set-up takes the first frames, one step each (the run with its save folder, the scene read
+// from its file, the scene placed, the canvas's drawing context), so the page gets its thread
+// back between them: the loading screen shows each step and no single task holds the page for the
+// whole start. The sound device waits for the player's first touch.
 int Host::RunPage(platform::Shell::Page& page) {
+    _page = true;
     platform::Window window;
+    bool soundOpen = false;
     bool hidden = false;
     int setUp = 0;
-    constexpr int kSetUpSteps = 2;
+    constexpr int kSetUpSteps = 4;
     auto startStep = [&]() -> bool {
-        if (setUp == 0) {
-            if (int code = Prepare()) {
+        if (setUp < 3) {
+            int code = setUp == 0 ? PrepareRun() : setUp == 1 ? ReadScene() : PlaceScene();
+            if (code) {
                 page.ShowError("Cashfall could not start (error " + std::to_string(code) +
                                "; the browser's console says why). Reload the page to try again.");
                 return false;
@@ -287,6 +312,15 @@ int Host::RunPage(platform::Shell::Page& page) {
         // first frame is up, not all at once before it.
         if (frames > 0) platform::Resources::RunQueuedLoads(std::chrono::milliseconds(6));
         window.PumpEvents(rt.Inputs());
+        // The sound device opens in the frame after the player's first release of a touch or
+        // button, or first key: the browser lets sound start once the page has had one.
+        if (!soundOpen) {
+            using Type = platform::InputEvent::Type;
+            const auto& events = rt.Inputs().FrameEvents();
+            soundOpen = std::any_of(events.begin(), events.end(),
+                                    [](const platform::InputEvent& e) { return e.type == Type::PointerUp || e.type == Type::KeyDown; });
+            if (soundOpen) _state->setup->OpenSoundDevice();
+        }
         auto now = std::chrono::steady_clock::now();
         float real = std::min(kMaxRealFrame, std::chrono::duration<float>(now - last).count());
         last = now;

@@ -22,7 +22,11 @@ public:
     int Run();
 
 private:
+    // The run's set-up: PrepareRun (options, runtime, save folder), ReadScene, PlaceScene.
     int Prepare();
+    int PrepareRun();
+    int ReadScene();
+    int PlaceScene();
     int RunHeadless();
     int RunWindow();
     // The browser: the page runs the frames, and the set-up happens in the first of them.
@@ -37,6 +41,8 @@ private:
     // CPU milliseconds of the frames run (update and drawing), for the report.
     FrameStats _frames;
     std::string _sceneRun;
+    // The page runs the frames (a browser).
+    bool _page = false;
     struct State;
     std::unique_ptr<State> _state;
 };

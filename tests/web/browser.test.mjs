@@ -27,6 +27,14 @@ before(async () => {
     return;
   }
   page = await web.phonePage(browser, log);
+  // The page's sound contexts as they are made, to see when the game opens its sound device.
+  await page.evaluateOnNewDocument(() => {
+    const Real = window.AudioContext;
+    window.cashfallAudioContexts = [];
+    if (Real) window.AudioContext = class extends Real {
+      constructor(...args) { super(...args); window.cashfallAudioContexts.push(this); }
+    };
+  });
   // Any page of the site opens its IndexedDB: lay the saved record there before the game runs.
   await page.goto(server.url + 'manifest.webmanifest');
   await web.idb(page, { 'Manager.json': savedManager });
@@ -90,6 +98,8 @@ describe('the browser build on a phone', () => {
     assert.ok(Math.abs(page_.width - 412 * 2.625) <= 2 && Math.abs(page_.height - 915 * 2.625) <= 2,
       `canvas backing ${page_.width}x${page_.height} is the screen at its pixel ratio`);
     assert.equal(page_.scrollable, false);
+    assert.equal(await page.evaluate(() => window.cashfallAudioContexts.length), 0,
+      'the sound device waits for the first touch (opening it stalls the start, and it could not sound before)');
     assert.ok(stats.money >= 500 && stats.money < 600, `the record laid in IndexedDB before the visit is read (500, and what the first balls paid: ${stats.money})`);
     const shot = await web.screenshot(page, path.join(shots, 'loaded.png'));
     const hud = web.region(shot, page, 0.0, 0.12, (r, g, b) => r > 140 && g > 140 && b > 140, true);
@@ -173,6 +183,8 @@ describe('the browser build on a phone', () => {
     let stats = await web.stats(page);
     await web.tap(page, 0.5, 0.5);
     stats = await web.waitFrames(page, 60, stats.frames);
+    const sound = await page.evaluate(() => window.cashfallAudioContexts.map((c) => c.state));
+    assert.deepEqual(sound, ['running'], 'the first tap opens the sound device, which may sound at once');
     const base = await web.screenshot(page);
     const a = await web.pictureToPage(page, 0.3, 0.4), b = await web.pictureToPage(page, 0.2, 0.3);
     const finger = await page.touchscreen.touchStart(a.x, a.y);
@@ -317,7 +329,8 @@ describe('a browser whose storage cannot be read at the start', () => {
   test('keeps the stored progress untouched, plays on in memory and says progress cannot be saved', async (t) => {
     if (skip) return t.skip(skip);
     // The first visit's game stops first, so the two games do not share the browser's software GPU:
-    // in a full run on a busy machine this visit drew no frame within two minutes beside it.
+    // beside a running game this visit's canvas set-up waits on the GPU process for seconds
+    // (tests/web/second-visit.mjs times that start).
     await page.goto('about:blank');
     // A visit of its own: a fresh profile, with the player's 500 stored.
     const context = await browser.createBrowserContext();
