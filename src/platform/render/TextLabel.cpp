@@ -32,6 +32,11 @@ namespace {
 constexpr float kBackingPad = 0.22f;
 }  // namespace
 
+bool TextLabel::IsLine(const std::string& line) const {
+    return line.size() == _prefix.size() + _text.size() && line.compare(0, _prefix.size(), _prefix) == 0 &&
+           line.compare(_prefix.size(), _text.size(), _text) == 0;
+}
+
 float TextLabel::BackingPixelWidth(Painter& painter, const Camera& camera, float pixelHeight) const {
     return BackingWidthAt(painter, camera.PixelsPerUnit(), pixelHeight);
 }
@@ -40,8 +45,7 @@ float TextLabel::BackingWidthAt(Painter& painter, float pixelsPerUnit, float pix
     if (_backing.a <= 0 || pixelHeight < 1) return 0;
     float radius = _backingRadius * std::fabs(Object().WorldScale().y) * pixelsPerUnit;
     // Labels keep their text for many frames: the line is measured again only when it changes.
-    if (_backFrom != pixelHeight || _backText.size() != _prefix.size() + _text.size() ||
-        _backText.compare(0, _prefix.size(), _prefix) != 0 || _backText.compare(_prefix.size(), _text.size(), _text) != 0) {
+    if (_backFrom != pixelHeight || !IsLine(_backText)) {
         _backText.assign(_prefix).append(_text);
         _backFrom = pixelHeight;
         _backLine = painter.MeasureText(_backText, pixelHeight, true).x;
@@ -60,9 +64,9 @@ float TextLabel::PixelHeightAt(Painter& painter, float pixelsPerUnit) const {
     float pixels = std::round(_fontSize * scale * pixelsPerUnit);
     if (pixels < 1) return 0;
     if (_maxWidth <= 0) return pixels;
+    if (_fitFrom == pixels && IsLine(_fitText)) return _fitTo;
     // The prefix shares the line, so it counts towards the width.
     const std::string line = _prefix + _text;
-    if (_fitText == line && _fitFrom == pixels) return _fitTo;
     float limit = _maxWidth * std::fabs(Object().WorldScale().x) * pixelsPerUnit;
     float fit = pixels;
     // Glyph widths do not scale exactly with the size: step down until the measure fits.

@@ -44,6 +44,9 @@ private:
     // The two above at the camera's pixels per world unit.
     float PixelHeightAt(Painter& painter, float pixelsPerUnit) const;
     float BackingWidthAt(Painter& painter, float pixelsPerUnit, float pixelHeight) const;
+    // Whether `line` is the prefix followed by the text: the caches below are checked every frame
+    // without building the line anew.
+    bool IsLine(const std::string& line) const;
 
     std::string _text;
     float _fontSize = 0.5f;
