@@ -34,40 +34,40 @@ void PhysicsWorld::SyncFromScene() {
 
     // Layers and scales changed by code re-register the collider; placements move it.
     std::vector<Collider*> changed;
-    for (Collider* c : s.colliders) {
-        auto* impl = c->Internal_Impl();
-        const SceneObject& o = c->Object();
+    WalkAhead<kReadsObject>(s.colliders, [&](Collider& c) {
+        auto* impl = c.Internal_Impl();
+        const SceneObject& o = c.Object();
         // Most objects have not moved since the last look: their version says so without
         // recomputing the shape's pose.
-        if (o.Layer() == impl->layer && o.PlacementVersion() == impl->placement) continue;
+        if (o.Layer() == impl->layer && o.PlacementVersion() == impl->placement) return;
         if (o.Layer() != impl->layer || o.WorldScale() != impl->scale) {
-            changed.push_back(c);
-            continue;
+            changed.push_back(&c);
+            return;
         }
         impl->placement = o.PlacementVersion();
-        if (!impl->object) continue;
+        if (!impl->object) return;
         Vec3 p;
         Quat q;
-        ShapePose(*c, p, q);
-        if (SamePose(p, q, impl->position, impl->rotation)) continue;
+        ShapePose(c, p, q);
+        if (SamePose(p, q, impl->position, impl->rotation)) return;
         impl->position = p;
         impl->rotation = q;
         impl->object->setWorldTransform(Pose(p, q));
         s.world.updateSingleAabb(impl->object.get());
-    }
+    });
     for (Collider* c : changed) ColliderChanged(*c);
     FlushRebuilds();
-    for (Rigidbody* rb : s.bodies) {
-        auto* impl = rb->Internal_Impl();
-        const SceneObject& o = rb->Object();
-        if (o.Layer() != impl->layer) RebuildBody(*rb);
+    WalkAhead<kReadsObject>(s.bodies, [&](Rigidbody& rb) {
+        auto* impl = rb.Internal_Impl();
+        const SceneObject& o = rb.Object();
+        if (o.Layer() != impl->layer) RebuildBody(rb);
         // Parts on child objects may move while the body's object stays: compounds always look.
-        if (!impl->compound && o.PlacementVersion() == impl->placement) continue;
+        if (!impl->compound && o.PlacementVersion() == impl->placement) return;
         Vec3 p = o.Position();
         Quat q = o.Rotation();
         impl->placement = o.PlacementVersion();
-        if (impl->compound) FollowParts(*rb, p, q);
-        if (SamePose(p, q, impl->position, impl->rotation)) continue;
+        if (impl->compound) FollowParts(rb, p, q);
+        if (SamePose(p, q, impl->position, impl->rotation)) return;
         impl->position = p;
         impl->rotation = q;
         btRigidBody& body = *impl->body;
@@ -75,7 +75,7 @@ void PhysicsWorld::SyncFromScene() {
         body.setInterpolationWorldTransform(body.getWorldTransform());
         body.activate(true);
         s.world.updateSingleAabb(&body);
-    }
+    });
 }
 
 void PhysicsWorld::FollowParts(Rigidbody& rb, Vec3 bodyPosition, Quat bodyRotation) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -45,6 +46,50 @@ inline void ShapePose(const Collider& c, Vec3& p, Quat& q) {
 }
 
 inline bool SamePose(Vec3 a, Quat qa, Vec3 b, Quat qb) { return a == b && qa == qb; }
+
+// Asks for the cache lines of an object of `bytes` bytes at `p` (null asks for nothing).
+inline void Prefetch(const void* p, size_t bytes) {
+    if (!p) return;
+    const char* c = static_cast<const char*>(p);
+    for (size_t off = 0; off < bytes; off += 64) __builtin_prefetch(c + off);
+}
+
+// What a walk reads of each entry besides the entry and its state: its scene object, the
+// object's first child (a ball's label, whose cached placement a move marks stale), the backend
+// body of a body.
+enum WalkReads : unsigned { kReadsObject = 1, kReadsChild = 2, kReadsBody = 4 };
+
+// A walk over thousands of bodies or colliders waits mostly on memory: each entry leads to
+// memory scattered on the heap. These walks ask for what `reads` names a few entries ahead of
+// the one visited, each pointer read from memory asked for earlier, so the waits overlap instead
+// of adding up. `visit` must not change the list.
+template <unsigned reads, class T, class F>
+void WalkAhead(const std::vector<T*>& list, F&& visit) {
+    constexpr bool object = reads & kReadsObject, child = reads & kReadsChild, body = reads & kReadsBody;
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 12 < n) Prefetch(list[i + 12], sizeof(T));
+        if (i + 6 < n) {
+            const T* e = list[i + 6];
+            Prefetch(e->Internal_Impl(), sizeof(*e->Internal_Impl()));
+            if (object || child) Prefetch(e->ObjectPtr(), sizeof(SceneObject));
+        }
+        if (child && i + 4 < n) {
+            const auto& children = list[i + 4]->ObjectPtr()->Children();
+            if (!children.empty()) __builtin_prefetch(children.data());
+        }
+        if constexpr (body)
+            if (i + 3 < n) {
+                // The backend body's placement, flags and velocities lie in its first eight lines.
+                Prefetch(list[i + 3]->Internal_Impl()->body.get(), 512);
+            }
+        if (child && i + 2 < n) {
+            const auto& children = list[i + 2]->ObjectPtr()->Children();
+            if (!children.empty()) Prefetch(children.front().get(), sizeof(SceneObject));
+        }
+        visit(*list[i]);
+    }
+}
 
 inline int Group(int layer) { return static_cast<int>(1u << static_cast<unsigned>(layer)); }
 inline int Mask(int layer) { return static_cast<int>(Physics::Internal_CollisionMask(layer)); }

@@ -61,24 +61,24 @@ void PhysicsWorld::Step(float dt) {
 
 void PhysicsWorld::Integrate(float dt) {
     State& s = *_s;
-    for (Rigidbody* rb : s.bodies) {
-        btRigidBody& body = *rb->Internal_Impl()->body;
-        if (body.isStaticOrKinematicObject() || !body.isActive()) continue;
-        if (rb->Drag() > 0) body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + rb->Drag() * dt)));
-        if (rb->AngularDrag() > 0)
-            body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + rb->AngularDrag() * dt)));
-    }
+    WalkAhead<kReadsBody>(s.bodies, [&](Rigidbody& rb) {
+        btRigidBody& body = *rb.Internal_Impl()->body;
+        if (body.isStaticOrKinematicObject() || !body.isActive()) return;
+        if (rb.Drag() > 0) body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + rb.Drag() * dt)));
+        if (rb.AngularDrag() > 0)
+            body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + rb.AngularDrag() * dt)));
+    });
     s.world.stepSimulation(dt, 0, dt);
 }
 
 // Bodies place their objects; the triggers that ride on bodies follow.
 void PhysicsWorld::SyncToScene() {
     State& s = *_s;
-    for (Rigidbody* rb : s.bodies) {
-        auto* impl = rb->Internal_Impl();
+    WalkAhead<kReadsBody | kReadsObject | kReadsChild>(s.bodies, [&](Rigidbody& rb) {
+        auto* impl = rb.Internal_Impl();
         btRigidBody& body = *impl->body;
-        if (body.isStaticOrKinematicObject() || !body.isActive()) continue;
-        SceneObject& o = rb->Object();
+        if (body.isStaticOrKinematicObject() || !body.isActive()) return;
+        SceneObject& o = rb.Object();
         const btTransform& t = body.getWorldTransform();
         Vec3 p = Pf(t.getOrigin());
         Quat q = Pf(t.getRotation());
@@ -99,7 +99,7 @@ void PhysicsWorld::SyncToScene() {
             ci->object->setWorldTransform(Pose(ci->position, ci->rotation));
             s.world.updateSingleAabb(ci->object.get());
         }
-    }
+    });
 }
 
 // New touching pairs: a pair begins at its first point at or below zero distance and lasts

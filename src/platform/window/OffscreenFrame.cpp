@@ -29,6 +29,10 @@ struct OffscreenFrame::Impl {
         return surface ? static_cast<const unsigned char*>(surface->pixels) : nullptr;
     }
     int Stride() const { return software ? software->Stride() : surface ? surface->pitch : 0; }
+    void Start() {
+        if (software) software->BeginFrame();
+        else if (batched) batched->BeginFrame();
+    }
 };
 
 OffscreenFrame::OffscreenFrame(int width, int height, Painting painting) : _impl(std::make_unique<Impl>()) {
@@ -61,10 +65,8 @@ int OffscreenFrame::Height() const { return _impl->height; }
 Painter& OffscreenFrame::GetPainter() { return *_impl->Active(); }
 
 void OffscreenFrame::Begin() {
-    Impl& m = *_impl;
-    if (m.software) m.software->BeginFrame();
-    else if (m.batched) m.batched->BeginFrame();
-    if (Painter* p = m.Active()) p->Clear(Color::Black());
+    _impl->Start();
+    if (Painter* p = _impl->Active()) p->Clear(Color::Black());
 }
 
 void OffscreenFrame::End() {
@@ -79,7 +81,8 @@ size_t OffscreenFrame::DrawCalls() const { return _impl->batched ? _impl->batche
 
 void OffscreenFrame::Render() {
     if (!Valid()) return;
-    Begin();
+    // The scene's drawing starts by clearing the whole frame to its background.
+    _impl->Start();
     SceneRenderer::Draw(GetPainter());
     End();
 }
