@@ -46,6 +46,14 @@ public:
     virtual void Text(const std::string& text, Vec2 anchor, float pixelHeight, Color c, Align align = Align::Center,
                       bool bold = false, bool outline = false) = 0;
     virtual Vec2 MeasureText(const std::string& text, float pixelHeight, bool bold = false) = 0;
+    // A disc with a bold line of text centred on it (a ball's number on its body): the same as
+    // FillCircle then Text. Painters draw the pair as one cached picture where that gives the
+    // same pixels, which for thousands of balls is far less work than a disc and a line each.
+    virtual void LabelledDisc(Vec2 centre, float radius, Color disc, const std::string& text, float pixelHeight,
+                              Color c, bool outline) {
+        FillCircle(centre, radius, disc);
+        Text(text, centre, pixelHeight, c, Align::Center, true, outline);
+    }
 };
 
 }  // namespace platform

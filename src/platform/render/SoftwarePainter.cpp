@@ -299,6 +299,83 @@ struct SoftwarePainter::Impl {
         return masks[k] = std::move(m);
     }
 
+    // Blends a mask in colour `c` with its top-left corner at (left, topRow). An opaque colour
+    // fills each row's solid run, or copies it from `solidFrom` (the mask's size a side) when given.
+    void Stamp(const Mask& m, int left, int topRow, Rgba8 c, const std::uint32_t* solidFrom) {
+        const std::uint32_t solid = c.r | (c.g << 8) | (c.b << 16) | 0xff000000u;
+        const U16x8 tints = Tints(c);
+        for (int y = 0; y < m.size; ++y) {
+            int row = topRow + y;
+            if (row < 0 || row >= height) continue;
+            // Mask column x is pixel left + x of the row; x0..x1 keeps it inside the row, and
+            // pointers are formed only there (a disc past the left side has left < 0).
+            std::uint32_t* line = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
+            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(m.size);
+            const Mask::Row& r = m.rows[static_cast<size_t>(y)];
+            int x0 = std::max(r.from, -left), x1 = std::min(r.to, width - left);
+            if (c.a == 255 && r.solidTo > r.solidFrom) {
+                // A row whose solid run lies past the frame's right side is all edge up to the side.
+                int s0 = std::max(r.solidFrom, x0), s1 = std::min(r.solidTo, x1);
+                const unsigned char* alpha = m.cover.data() + at;
+                EdgeRun(line, left, alpha, x0, std::min(s0, x1), c);
+                if (s1 <= s0) {
+                } else if (solidFrom) {
+                    std::copy(solidFrom + at + s0, solidFrom + at + s1, line + left + s0);
+                } else {
+                    std::fill(line + left + s0, line + left + s1, solid);
+                }
+                EdgeRun(line, left, alpha, std::max(s1, x0), x1, c);
+                continue;
+            }
+            BlendRun(line, left, m.packed.data() + at, x0, x1, tints);
+        }
+    }
+
+    // A disc's pixels with a text line blended on them as the frame would hold them after the
+    // disc and then the line were drawn; `whole` when the line's ink lies on the disc's solid
+    // pixels only, so that copying these solid pixels gives the frame the same bytes.
+    struct LabelPicture {
+        std::vector<std::uint32_t> solid;
+        bool whole = false;
+    };
+    std::unordered_map<std::string, LabelPicture> labels;
+    size_t labelBytes = 0;
+    std::string labelKey;
+
+    const LabelPicture& Label(const Mask& m, Rgba8 disc, const TextPixels& line, int dx, int dy, Rgba8 tint) {
+        auto it = labels.find(labelKey);
+        if (it != labels.end()) return it->second;
+        // Pictures are a few kilobytes each; past the budget the table starts over.
+        if (labelBytes > (4u << 20)) {
+            labels.clear();
+            labelBytes = 0;
+        }
+        LabelPicture p;
+        const size_t size = static_cast<size_t>(m.size);
+        p.solid.assign(size * size, disc.r | (disc.g << 8) | (disc.b << 16) | 0xff000000u);
+        p.whole = true;
+        const U16x8 tints = Tints(tint);
+        for (int y = 0; y < line.height && p.whole; ++y) {
+            auto [inkFrom, inkTo] = line.ink[static_cast<size_t>(y)];
+            if (inkTo <= inkFrom) continue;
+            const int row = dy + y;
+            if (row < 0 || row >= m.size) {
+                p.whole = false;
+                break;
+            }
+            const Mask::Row& r = m.rows[static_cast<size_t>(row)];
+            if (dx + inkFrom < r.solidFrom || dx + inkTo > r.solidTo) {
+                p.whole = false;
+                break;
+            }
+            BlendRun(p.solid.data() + static_cast<size_t>(row) * size, dx,
+                     line.packed.data() + static_cast<size_t>(y) * static_cast<size_t>(line.width), inkFrom, inkTo, tints);
+        }
+        if (!p.whole) p.solid.clear();
+        labelBytes += labelKey.size() + p.solid.size() * sizeof(std::uint32_t);
+        return labels.emplace(labelKey, std::move(p)).first->second;
+    }
+
     void Round(Vec2 centre, float outer, float thickness, Color color) {
         Rgba8 c = ToRgba8(color);
         if (c.a == 0 || !(outer > 0) || !std::isfinite(outer) || !std::isfinite(thickness) || !Finite(centre)) return;
@@ -314,28 +391,7 @@ struct SoftwarePainter::Impl {
             const Mask& m = StampMask(oh, th);
             int left = static_cast<int>(std::lround(cx - static_cast<float>(m.size) / 2));
             int topRow = static_cast<int>(std::lround(cy - static_cast<float>(m.size) / 2));
-            const std::uint32_t solid = c.r | (c.g << 8) | (c.b << 16) | 0xff000000u;
-            const U16x8 tints = Tints(c);
-            for (int y = 0; y < m.size; ++y) {
-                int row = topRow + y;
-                if (row < 0 || row >= height) continue;
-                // Mask column x is pixel left + x of the row; x0..x1 keeps it inside the row, and
-                // pointers are formed only there (a disc past the left side has left < 0).
-                std::uint32_t* line = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
-                const std::uint32_t* cover = m.packed.data() + static_cast<size_t>(y) * static_cast<size_t>(m.size);
-                const Mask::Row& r = m.rows[static_cast<size_t>(y)];
-                int x0 = std::max(r.from, -left), x1 = std::min(r.to, width - left);
-                if (c.a == 255 && r.solidTo > r.solidFrom) {
-                    // A row whose solid run lies past the frame's right side is all edge up to the side.
-                    int s0 = std::max(r.solidFrom, x0), s1 = std::min(r.solidTo, x1);
-                    const unsigned char* alpha = m.cover.data() + static_cast<size_t>(y) * static_cast<size_t>(m.size);
-                    EdgeRun(line, left, alpha, x0, std::min(s0, x1), c);
-                    if (s1 > s0) std::fill(line + left + s0, line + left + s1, solid);
-                    EdgeRun(line, left, alpha, std::max(s1, x0), x1, c);
-                    continue;
-                }
-                BlendRun(line, left, cover, x0, x1, tints);
-            }
+            Stamp(m, left, topRow, c, nullptr);
             return;
         }
         float inner = outer - thickness;
@@ -487,6 +543,39 @@ void SoftwarePainter::Text(const std::string& text, Vec2 anchor, float pixelHeig
         top + static_cast<float>(line->height) < 0 || top > static_cast<float>(_impl->height))
         return;
     _impl->Block(*line, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(top)), t);
+}
+
+void SoftwarePainter::LabelledDisc(Vec2 centre, float radius, Color disc, const std::string& text, float pixelHeight,
+                                   Color c, bool outline) {
+    Impl& m = *_impl;
+    const Rgba8 d = ToRgba8(disc), t = ToRgba8(c);
+    // One picture stands for an opaque disc drawn from a mask and the text line on it; anything
+    // else is drawn as the two calls would.
+    const bool one = d.a == 255 && radius > 0 && radius <= kMaxStampRadius && Finite(centre) && t.a > 0 &&
+                     !text.empty() && pixelHeight >= 1 && pixelHeight <= kMaxTextPixels;
+    const TextPixels* line = one ? m.lines.Get(text, pixelHeight, true, outline).pixels.get() : nullptr;
+    if (!line) return Painter::LabelledDisc(centre, radius, disc, text, pixelHeight, c, outline);
+    const float cx = centre.x, cy = static_cast<float>(m.height) - centre.y;
+    // Wholly off the frame: neither the disc nor the text on it shows.
+    if (cx + radius < -1 || cx - radius > static_cast<float>(m.width) + 1 || cy + radius < -1 ||
+        cy - radius > static_cast<float>(m.height) + 1)
+        return;
+    // The disc's and the line's corners as FillCircle and Text place them.
+    const Mask& mask = m.StampMask(std::max(1, static_cast<int>(std::lround(radius * 2))), 0);
+    const int left = static_cast<int>(std::lround(cx - static_cast<float>(mask.size) / 2));
+    const int topRow = static_cast<int>(std::lround(cy - static_cast<float>(mask.size) / 2));
+    const float x = centre.x - static_cast<float>(line->width) / 2;
+    const float top = static_cast<float>(m.height) - centre.y - static_cast<float>(line->height) / 2;
+    const int dx = static_cast<int>(std::lround(x)) - left, dy = static_cast<int>(std::lround(top)) - topRow;
+    const std::uint32_t fields[] = {static_cast<std::uint32_t>(FontCache::Points(pixelHeight)), outline ? 1u : 0u,
+                                    static_cast<std::uint32_t>(mask.size), static_cast<std::uint32_t>(dx),
+                                    static_cast<std::uint32_t>(dy), d.r | (d.g << 8) | (d.b << 16),
+                                    t.r | (t.g << 8) | (t.b << 16) | (t.a << 24)};
+    m.labelKey.assign(reinterpret_cast<const char*>(fields), sizeof fields);
+    m.labelKey += text;
+    const Impl::LabelPicture& p = m.Label(mask, d, *line, dx, dy, t);
+    if (!p.whole) return Painter::LabelledDisc(centre, radius, disc, text, pixelHeight, c, outline);
+    m.Stamp(mask, left, topRow, d, p.solid.data());
 }
 
 Vec2 SoftwarePainter::MeasureText(const std::string& text, float pixelHeight, bool bold) {

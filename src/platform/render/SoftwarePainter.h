@@ -42,6 +42,8 @@ public:
     void Text(const std::string& text, Vec2 anchor, float pixelHeight, Color c, Align align = Align::Center,
               bool bold = false, bool outline = false) override;
     Vec2 MeasureText(const std::string& text, float pixelHeight, bool bold = false) override;
+    void LabelledDisc(Vec2 centre, float radius, Color disc, const std::string& text, float pixelHeight, Color c,
+                      bool outline) override;
 
     // Cached text lines, and how many lines were rendered since creation (the cache's misses).
     size_t CachedTextLines() const;

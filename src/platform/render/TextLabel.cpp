@@ -98,6 +98,7 @@ void TextLabel::Draw(DrawContext& ctx) {
         // A line no wider than the disc leaves a capsule of no length: the painters' own disc,
         // a few pixels of soft edge instead of a polygon of many sides.
         if (half > 0) ctx.painter.FillCapsule({at.x - half, at.y}, {at.x + half, at.y}, radius, back);
+        else if (_prefix.empty()) return ctx.painter.LabelledDisc(at, radius, back, _text, pixels, c, _outline);
         else ctx.painter.FillCircle(at, radius, back);
     }
     if (_prefix.empty()) {

@@ -134,3 +134,59 @@ TEST(SoftwarePainter, OpaqueDiscEdgesBlendExactlyAtTheirCoverage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame after drawing a disc and its label either as one labelled disc or as the two calls,
+// each time on the same backdrop and after the same cached pictures, so a picture kept from an
+// earlier placement shows when it is reused where it no longer fits.
+std::vector<unsigned char> LabelledFrame(platform::SoftwarePainter& p, bool together, platform::Vec2 at, float radius,
+                                         Color disc, const std::string& text, float pixels, Color ink, bool outline) {
+    std::vector<unsigned char> ignored;
+    Backdrop(p, ignored);
+    if (together) {
+        p.LabelledDisc(at, radius, disc, text, pixels, ink, outline);
+    } else {
+        p.FillCircle(at, radius, disc);
+        p.Text(text, at, pixels, ink, platform::Painter::Align::Center, true, outline);
+    }
+    return std::vector<unsigned char>(p.Pixels(), p.Pixels() + kW * kH * 4);
+}
+
+}  // namespace
+
+// A ball's number on its body drawn as one picture gives the frame exactly the bytes of the disc
+// and then the text: at every sub-pixel placement (the disc's and the line's corners round
+// apart), partly off every edge, for lines wider than the disc's solid part and for see-through
+// discs and text, which are drawn as the two calls.
+TEST(SoftwarePainter, LabelledDiscGivesTheBytesOfTheDiscThenItsText) {
+    struct Case {
+        const char* name;
+        std::string text;
+        float radius, pixels;
+        Color disc, ink;
+        bool outline;
+    };
+    const Color ball(1.0f, 0xd2 / 255.0f, 0x3f / 255.0f, 1), dark(0x2b / 255.0f, 0x1d / 255.0f, 0, 1);
+    const Case cases[] = {
+        {"one digit", "5", 11.9f, 12.4f, ball, dark, false},
+        {"two digits", "33", 11.9f, 12.4f, ball, dark, false},
+        {"rimmed white text", "8", 14.2f, 15.1f, Color(0.3f, 0.2f, 0.8f, 1), Color::White(), true},
+        {"fading text", "7", 11.9f, 12.4f, ball, Color(0.1f, 0.1f, 0.1f, 0.45f), false},
+        {"wider than the disc", "1024", 8.0f, 12.4f, ball, dark, false},
+        {"see-through disc", "4", 11.9f, 12.4f, Color(1, 0.8f, 0.2f, 0.6f), dark, false},
+        {"tiny", "9", 3.2f, 4.0f, ball, dark, false},
+    };
+    platform::SoftwarePainter together(kW, kH), apart(kW, kH);
+    const float offsets[] = {0.0f, 0.25f, 0.5f, 0.75f};
+    const platform::Vec2 places[] = {{30, 20}, {0.6f, 20}, {60.2f, 19.5f}, {30.3f, 0.4f}, {29.9f, 39.7f}, {-20, 20}};
+    for (const Case& c : cases)
+        for (platform::Vec2 place : places)
+            for (float fx : offsets)
+                for (float fy : offsets) {
+                    const platform::Vec2 at{place.x + fx, place.y + fy};
+                    auto one = LabelledFrame(together, true, at, c.radius, c.disc, c.text, c.pixels, c.ink, c.outline);
+                    auto two = LabelledFrame(apart, false, at, c.radius, c.disc, c.text, c.pixels, c.ink, c.outline);
+                    ASSERT_EQ(one, two) << c.name << " at " << at.x << ", " << at.y;
+                }
+}
