@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +36,10 @@ SDL_Color ToSdl(Color c) {
 int Segments(float radius) { return radius > 0 ? static_cast<int>(std::clamp(radius * 0.6f + 10, 12.0f, 72.0f)) : 12; }
 
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+std::uint32_t Packed(SDL_Color c) {
+    return std::uint32_t{c.r} | (std::uint32_t{c.g} << 8) | (std::uint32_t{c.b} << 16) | (std::uint32_t{c.a} << 24);
+}
 
 // Code points of UTF-8 text; a malformed byte stands for itself, as U+FFFD would be drawn anyway.
 void DecodeUtf8(const std::string& text, std::vector<char32_t>& out) {
@@ -149,6 +154,7 @@ struct SdlPainter::Impl {
         discs.clear();
         sprites.clear();
         faces.clear();
+        labels.clear();
         std::vector<unsigned char> block(4 * 4 * 4, 255);
         white = *Upload(block.data(), 4, 4);
         // The block's middle: every sample of a shape falls inside it.
@@ -211,11 +217,11 @@ struct SdlPainter::Impl {
 
     // A white disc or ring with a one-pixel soft edge, sampled at pixel centres: the same mask
     // as the software painter's.
-    const Entry* Disc(int outerHalf, int thickHalf) {
-        auto k = std::make_pair(outerHalf, thickHalf);
-        if (auto it = discs.find(k); it != discs.end()) return &it->second;
+    static int DiscSize(int outerHalf) { return static_cast<int>(std::ceil(static_cast<float>(outerHalf))) + 2; }
+
+    static std::vector<unsigned char> DiscPixels(int outerHalf, int thickHalf) {
         float r = static_cast<float>(outerHalf) / 2, inner = r - static_cast<float>(thickHalf) / 2;
-        int size = static_cast<int>(std::ceil(2 * r)) + 2;
+        int size = DiscSize(outerHalf);
         std::vector<unsigned char> px(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
         float c = static_cast<float>(size) / 2;
         for (int y = 0; y < size; ++y)
@@ -227,7 +233,14 @@ struct SdlPainter::Impl {
                 p[0] = p[1] = p[2] = 255;
                 p[3] = static_cast<unsigned char>(std::lround(cover * 255));
             }
-        std::optional<Entry> e = Upload(px.data(), size, size);
+        return px;
+    }
+
+    const Entry* Disc(int outerHalf, int thickHalf) {
+        auto k = std::make_pair(outerHalf, thickHalf);
+        if (auto it = discs.find(k); it != discs.end()) return &it->second;
+        const int size = DiscSize(outerHalf);
+        std::optional<Entry> e = Upload(DiscPixels(outerHalf, thickHalf).data(), size, size);
         if (!e) return nullptr;
         return &(discs[k] = *e);
     }
@@ -341,6 +354,117 @@ struct SdlPainter::Impl {
         return layouts.emplace(layoutKey, std::move(l)).first->second;
     }
 
+    // The glyphs of a line of `text` into `line`, and their pens; null when the text cannot be
+    // laid out or has no glyphs.
+    const Layout* LineOf(const std::string& text, float pixelHeight, bool bold, bool outline, int& points) {
+        points = FontCache::Points(pixelHeight);
+        DecodeUtf8(text, codePoints);
+        const Layout& layout = LayoutOf(text, pixelHeight, points, bold);
+        if (layout.pens.size() != codePoints.size()) return nullptr;
+        // A new glyph may start the atlas over, which drops those looked up before it: look again.
+        bool ready = false;
+        for (int attempt = 0; attempt < 2 && !ready; ++attempt) {
+            const size_t before = atlasStarts;
+            if (!Resolve(line, points, bold, outline, layout.symbols, pixelHeight)) return nullptr;
+            ready = atlasStarts == before;
+        }
+        if (!ready || line.empty()) return nullptr;
+        return &layout;
+    }
+
+    // --- a ball's number on its body
+
+    // The disc in its colour with the line's glyphs blended on it, as the frame holds them after
+    // the disc's quad and the glyphs' quads (each glyph tinted, then over what is there), the
+    // glyphs' corners `dx`, `dy` from the disc's plus their own place in the line. None when a
+    // glyph's ink reaches past the disc's solid pixels, where the frame would show through.
+    std::optional<Entry> LabelPicture(int outerHalf, SDL_Color disc, SDL_Color tint, const Layout& layout, int dx,
+                                      int dy, float pixelHeight, bool outline) {
+        const int size = DiscSize(outerHalf);
+        std::vector<unsigned char> px = DiscPixels(outerHalf, 0);
+        for (size_t i = 0; i < px.size(); i += 4) {
+            px[i] = disc.r;
+            px[i + 1] = disc.g;
+            px[i + 2] = disc.b;
+        }
+        auto div255 = [](unsigned v) { return (v + 128 + ((v + 128) >> 8)) >> 8; };
+        for (size_t i = 0; i < line.size(); ++i) {
+            const Glyph* g = line[i];
+            if (g->ink.w <= 0) continue;
+            std::unique_ptr<GlyphPixels> gp = lines.Fonts().RenderGlyph(codePoints[i], pixelHeight, true, outline, layout.symbols);
+            if (!gp) return std::nullopt;
+            const TextPixels& ink = gp->pixels;
+            const int gx = dx + layout.pens[i] + g->left + g->inkX, gy = dy + g->inkY;
+            for (int y = 0; y < ink.height; ++y)
+                for (int x = 0; x < ink.width; ++x) {
+                    const unsigned char* s = &ink.rgba[(static_cast<size_t>(y) * static_cast<size_t>(ink.width) + static_cast<size_t>(x)) * 4];
+                    const unsigned a = div255(s[3] * tint.a);
+                    if (a == 0) continue;
+                    const int fx = gx + x, fy = gy + y;
+                    if (fx < 0 || fy < 0 || fx >= size || fy >= size) return std::nullopt;
+                    unsigned char* d = &px[(static_cast<size_t>(fy) * static_cast<size_t>(size) + static_cast<size_t>(fx)) * 4];
+                    if (d[3] != 255) return std::nullopt;
+                    const unsigned t[3] = {tint.r, tint.g, tint.b};
+                    for (int k = 0; k < 3; ++k)
+                        d[k] = static_cast<unsigned char>(div255(div255(s[k] * t[k]) * a + d[k] * (255 - a)));
+                }
+        }
+        return Upload(px.data(), size, size);
+    }
+
+    // Where a label's pictures are kept: by text, size, rim, disc and colours, the line's size
+    // (to place it without laying it out again) and a picture for each way the two corners round.
+    struct LabelSet {
+        int w = 0, h = 0;
+        std::map<std::pair<int, int>, std::optional<Entry>> pictures;
+    };
+    std::unordered_map<std::string, LabelSet> labels;
+    std::string labelKey;
+
+    // Queues a disc and its text as one quad; false when they must be drawn as the two.
+    bool Labelled(Vec2 centre, float radius, SDL_Color disc, const std::string& text, float pixelHeight, SDL_Color tint,
+                  bool outline) {
+        const int outerHalf = std::max(1, static_cast<int>(std::lround(radius * 2)));
+        const std::uint32_t fields[] = {static_cast<std::uint32_t>(FontCache::Points(pixelHeight)), outline ? 1u : 0u,
+                                        static_cast<std::uint32_t>(outerHalf),
+                                        Packed(disc), Packed(tint)};
+        labelKey.assign(reinterpret_cast<const char*>(fields), sizeof fields);
+        labelKey += text;
+        auto set = labels.find(labelKey);
+        int points = 0;
+        const Layout* layout = nullptr;
+        if (set == labels.end()) {
+            if (!(layout = LineOf(text, pixelHeight, true, outline, points))) return false;
+            // A few bytes each besides their pictures in the atlas; past this many the table starts over.
+            if (labels.size() >= 8192) labels.clear();
+            LabelSet fresh;
+            fresh.w = Width(line, layout->pens);
+            fresh.h = line.front()->lineHeight;
+            set = labels.emplace(labelKey, std::move(fresh)).first;
+        }
+        // The disc's corner as its stamp places it, the line's as Text places it.
+        const int size = DiscSize(outerHalf);
+        const float left = static_cast<float>(std::lround(centre.x - static_cast<float>(size) / 2));
+        const float top = static_cast<float>(std::lround(FlipY(centre.y) - static_cast<float>(size) / 2));
+        const float x = centre.x - static_cast<float>(set->second.w) / 2;
+        const float y = FlipY(centre.y) - static_cast<float>(set->second.h) / 2;
+        const std::pair<int, int> offset{static_cast<int>(std::lround(x) - std::lround(left)),
+                                         static_cast<int>(std::lround(y) - std::lround(top))};
+        auto picture = set->second.pictures.find(offset);
+        if (picture == set->second.pictures.end()) {
+            if (!layout && !(layout = LineOf(text, pixelHeight, true, outline, points))) return false;
+            // Placing the picture may start the atlas over, which forgets every label set.
+            const std::string key = labelKey;
+            const LabelSet shape = set->second;
+            std::optional<Entry> e = LabelPicture(outerHalf, disc, tint, *layout, offset.first, offset.second, pixelHeight, outline);
+            auto& kept = labels.try_emplace(key, shape).first->second;
+            picture = kept.pictures.emplace(offset, e).first;
+        }
+        if (!picture->second) return false;
+        Quad(left, top, left + static_cast<float>(size), top + static_cast<float>(size), *picture->second, {255, 255, 255, 255});
+        return true;
+    }
+
     // The line's width: its last pen and advance, or its furthest glyph, whichever is further.
     static int Width(const std::vector<const Glyph*>& glyphs, const std::vector<int>& pens) {
         int w = pens.back() + glyphs.back()->advance;
@@ -367,6 +491,7 @@ struct SdlPainter::Impl {
         discs.clear();
         sprites.clear();
         faces.clear();
+        labels.clear();
         layouts.clear();
         for (auto& [k, t] : largeSprites)
             if (t) SDL_DestroyTexture(t);
@@ -532,18 +657,10 @@ void SdlPainter::Text(const std::string& text, Vec2 anchor, float pixelHeight, C
     SDL_Color t = ToSdl(c);
     if (text.empty() || !(pixelHeight >= 1 && pixelHeight <= kMaxTextPixels) || t.a == 0 || !Finite(anchor)) return;
     Impl& m = *_impl;
-    const int points = FontCache::Points(pixelHeight);
-    DecodeUtf8(text, m.codePoints);
-    const Impl::Layout& layout = m.LayoutOf(text, pixelHeight, points, bold);
-    if (layout.pens.size() != m.codePoints.size()) return;
-    // A new glyph may start the atlas over, which drops those looked up before it: look again.
-    bool ready = false;
-    for (int attempt = 0; attempt < 2 && !ready; ++attempt) {
-        const size_t before = m.atlasStarts;
-        if (!m.Resolve(m.line, points, bold, outline, layout.symbols, pixelHeight)) return;
-        ready = m.atlasStarts == before;
-    }
-    if (!ready || m.line.empty()) return;
+    int points = 0;
+    const Impl::Layout* found = m.LineOf(text, pixelHeight, bold, outline, points);
+    if (!found) return;
+    const Impl::Layout& layout = *found;
     const int w = Impl::Width(m.line, layout.pens);
     const int h = m.line.front()->lineHeight;
     float x = anchor.x;
@@ -555,6 +672,17 @@ void SdlPainter::Text(const std::string& text, Vec2 anchor, float pixelHeight, C
         return;
     // Whole pixels keep glyphs crisp and the same pixels as the software painter's.
     m.Glyphs(m.line, layout.pens, static_cast<float>(std::lround(x)), static_cast<float>(std::lround(top)), t);
+}
+
+void SdlPainter::LabelledDisc(Vec2 centre, float radius, Color disc, const std::string& text, float pixelHeight,
+                              Color c, bool outline) {
+    const SDL_Color d = ToSdl(disc), t = ToSdl(c);
+    // One quad stands for an opaque disc from a mask and the text on it; anything else is drawn
+    // as the two calls would.
+    const bool one = d.a == 255 && radius > 0 && radius <= kMaxStampRadius && Finite(centre) && t.a > 0 &&
+                     !text.empty() && pixelHeight >= 1 && pixelHeight <= kMaxTextPixels && _impl->EnsureAtlas();
+    if (!one || !_impl->Labelled(centre, radius, d, text, pixelHeight, t, outline))
+        Painter::LabelledDisc(centre, radius, disc, text, pixelHeight, c, outline);
 }
 
 Vec2 SdlPainter::MeasureText(const std::string& text, float pixelHeight, bool bold) {

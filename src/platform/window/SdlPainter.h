@@ -45,6 +45,8 @@ public:
     void Text(const std::string& text, Vec2 anchor, float pixelHeight, Color c, Align align = Align::Center,
               bool bold = false, bool outline = false) override;
     Vec2 MeasureText(const std::string& text, float pixelHeight, bool bold = false) override;
+    void LabelledDisc(Vec2 centre, float radius, Color disc, const std::string& text, float pixelHeight, Color c,
+                      bool outline) override;
 
     // Calls into the renderer that draw (clears, geometry, copies) since BeginFrame.
     size_t DrawCalls() const;

@@ -49,6 +49,10 @@ void Scene(Painter& p) {
     for (int i = 0; i < 12; ++i)
         p.Text(std::to_string(1 << i), {30 + static_cast<float>(i) * 12.3f, 300 + static_cast<float>(i % 5) * 21.7f}, 12,
                {0, 0, 0, 1}, Painter::Align::Center, true);
+    // Balls: numbers on their discs, overlapping.
+    for (int i = 0; i < 10; ++i)
+        p.LabelledDisc({40 + static_cast<float>(i) * 17.6f, 250 + static_cast<float>(i % 3) * 5.3f}, 11.9f,
+                       {1, 0.82f, 0.25f, 1}, std::to_string(i * 7), 12.4f, {0.17f, 0.11f, 0, 1}, false);
 }
 
 struct Difference {
@@ -150,3 +154,53 @@ TEST(PainterMatch, TheAtlasStartsOverWhenFullAndAFrameTakesFewCalls) {
 }
 
 }  // namespace
+
+// Balls drawn as one picture each by the batched painter match the disc and the text drawn
+// apart, pixel for pixel within a few steps of rounding: overlapping balls cover each other's
+// numbers, every sub-pixel placement rounds the two corners its way, and text wider than the
+// disc or a see-through disc is drawn as the two calls.
+TEST(PainterMatch, BatchedLabelledDiscsMatchTheDiscThenItsText) {
+    OffscreenFrame together(kW, kH, OffscreenFrame::Painting::Batched), apart(kW, kH, OffscreenFrame::Painting::Batched);
+    ASSERT_TRUE(together.Valid() && apart.Valid());
+    const Color ball(1.0f, 0xd2 / 255.0f, 0x3f / 255.0f, 1), dark(0x2b / 255.0f, 0x1d / 255.0f, 0, 1);
+    struct Label {
+        std::string text;
+        float radius, pixels;
+        Color disc, ink;
+        bool outline;
+    };
+    const Label labels[] = {{"5", 11.9f, 12.4f, ball, dark, false},         {"33", 11.9f, 12.4f, ball, dark, false},
+                            {"8", 14.2f, 15.1f, {0.3f, 0.2f, 0.8f, 1}, Color::White(), true},
+                            {"7", 11.9f, 12.4f, ball, {0, 0, 0, 0.45f}, false}, {"1024", 8, 12.4f, ball, dark, false},
+                            {"4", 11.9f, 12.4f, {1, 0.8f, 0.2f, 0.6f}, dark, false}};
+    auto balls = [&](bool one) {
+        return [&, one](Painter& p) {
+            p.Clear({0.1f, 0.12f, 0.2f, 1});
+            for (int i = 0; i < 600; ++i) {
+                const Label& l = labels[static_cast<size_t>(i) % std::size(labels)];
+                const Vec2 at{5 + static_cast<float>((i * 37) % 530) + 0.25f * static_cast<float>(i % 4),
+                              5 + static_cast<float>((i * 53) % 950) + 0.25f * static_cast<float>((i / 4) % 4)};
+                if (one) {
+                    p.LabelledDisc(at, l.radius, l.disc, l.text, l.pixels, l.ink, l.outline);
+                } else {
+                    p.FillCircle(at, l.radius, l.disc);
+                    p.Text(l.text, at, l.pixels, l.ink, Painter::Align::Center, true, l.outline);
+                }
+            }
+        };
+    };
+    Paint(together, balls(true));
+    Paint(apart, balls(false));
+    int worst = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            auto p = together.Pixel(x, y), q = apart.Pixel(x, y);
+            for (size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(p[c] - q[c]));
+        }
+    // The backend's software renderer tints and blends with rounding of its own, a few steps at
+    // most; a digit misplaced or missing would differ by hundreds.
+    EXPECT_LE(worst, 6);
+    EXPECT_LT(Compare(together, apart, 0, 0, kW, kH).mean, 0.2);
+    // The drawing is still one geometry call after the clear.
+    EXPECT_LE(together.DrawCalls(), apart.DrawCalls());
+}
