@@ -79,9 +79,25 @@ void GameAudio::OnFirstFrame() {
     Apply();
 }
 
+std::vector<std::string> GameAudio::CueClips() {
+    std::vector<std::string> clips;
+    for (const Cue& cue : kCues) {
+        if (!cue.pitched) clips.emplace_back(cue.clip);
+        else
+            for (int step = 1; step <= kBumperSteps; ++step) clips.push_back(cue.clip + ("_" + std::to_string(step)));
+    }
+    return clips;
+}
+
 void GameAudio::OnFrame() {
     using platform::Input;
     using platform::Key;
+    // The cues' clips are asked for one a frame from the first frame on: a cue's first play then
+    // neither looks for its file nor waits for it to be read, and the output has its samples by
+    // then. One a frame, as finding a file costs the browser's file system a few failed looks.
+    static const std::vector<std::string> kClips = CueClips();
+    if (_preloaded < kClips.size() && !_muted && _effectsOn)
+        if (Orvane::SoundManager* sound = _soundManager.Get()) sound->Preload(kClips[_preloaded++]);
     if (Input::KeyDown(Key::M)) SetMuted(!_muted);
     if (Input::KeyDown(Key::Plus)) SetVolume(_volume + kVolumeStep);
     if (Input::KeyDown(Key::Minus)) SetVolume(_volume - kVolumeStep);

@@ -50,6 +50,8 @@ public:
     void SetVolume(float db);
 
 private:
+    // Every clip a cue may play, in the order of the cues.
+    static std::vector<std::string> CueClips();
     // Rate-limited clips share one limit per `limitKey` (the clip's own name when empty).
     void Play(const std::string& clip, bool rateLimited, const std::string& limitKey = "");
     void Apply();
@@ -66,6 +68,7 @@ private:
     bool _effectsOn = true;
     float _volume = 0;
     bool _started = false;
+    size_t _preloaded = 0;  // cue clips asked for ahead of their first play
     std::vector<int> _subscriptions;
     std::map<std::string, double> _lastPlayed;
 };

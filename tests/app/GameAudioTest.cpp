@@ -107,6 +107,33 @@ TEST_F(GameAudioTest, BumperHitsClimbTheScaleWithTheBumpersNumber) {
     EXPECT_EQ(heardDuring([] { platform::EventBus::Raise("BumperHit", 128); }), "bumper_hit_2");
 }
 
+// The cues' clips are asked for ahead of their first play, one a frame, so a cue's first play
+// finds its clip cached; a muted game asks for none until it is unmuted.
+TEST_F(GameAudioTest, CueClipsAreAskedForAheadOneAFrameUnlessMuted) {
+    for (const char* n : {"shoot", "upgrade", "unlock", "complete", "refusal"})
+        testaudio::WriteWav(dir.Path() / (std::string(n) + ".wav"), 0.1);
+    auto& manager = MakeManager(8, "", true);
+    auto& audio = MakeAudio(manager);
+    audio.SetMuted(true);
+    const auto& cache = soundtest::Access::Cache(manager);
+    runtime.Run(3);
+    const int muted = cache.Count();
+    audio.SetMuted(false);
+    runtime.Run(1);
+    const int first = cache.Count();
+    EXPECT_EQ(first, muted + 2) << "the music, started now, and one cue's clip";
+    runtime.Run(1);
+    EXPECT_EQ(cache.Count(), first + 1);
+    const int cues = 7 + app::GameAudio::kBumperSteps;
+    runtime.Run(cues + 3);
+    EXPECT_EQ(cache.Count(), first + cues - 1) << "every cue's clip, each once";
+    platform::EventBus::Raise("Merge");
+    platform::EventBus::Raise("BumperHit", 4);
+    Settle();
+    runtime.Run(2);
+    EXPECT_EQ(cache.Count(), first + cues - 1) << "a first play loads nothing more";
+}
+
 TEST_F(GameAudioTest, MuteAndVolumeAreKeptInTheSettingsRecord) {
     auto& manager = MakeManager(4, "", true);
     {

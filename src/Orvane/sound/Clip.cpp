@@ -1,5 +1,6 @@
 #include "Orvane/sound/Clip.h"
 
+#include "platform/audio/AudioOutput.h"
 #include "platform/core/Log.h"
 
 namespace Orvane {
@@ -21,6 +22,12 @@ void SoundManager::Clip::ManualUpdate(float) {
     }
     exception = std::make_shared<std::runtime_error>(message);
     platform::Log::Error(message);
+}
+
+bool SoundManager::Clip::PrepareOutput() {
+    if (outputPrepared || !audioClip) return false;
+    outputPrepared = platform::AudioOutput::Current().Prepare(*audioClip);
+    return outputPrepared;
 }
 
 void SoundManager::Clip::Dispose() {

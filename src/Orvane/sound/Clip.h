@@ -23,6 +23,9 @@ public:
     void Release() { --referenceCount; }
     // Notices a finished load: keeps the sound, or stores and logs the error.
     void ManualUpdate(float deltaTime);
+    // Hands the loaded sound's samples to the current output, once: true when it did so now.
+    // False while loading, after a failure, once done, and while the output cannot take them yet.
+    bool PrepareOutput();
     // Unloads a finished load's asset and drops the request; the other fields keep their values.
     void Dispose();
 
@@ -50,6 +53,7 @@ private:
     std::string name;
     std::shared_ptr<std::runtime_error> exception;
     std::shared_ptr<platform::AudioClip> audioClip;
+    bool outputPrepared = false;
 };
 
 }  // namespace Orvane

@@ -20,6 +20,10 @@ std::shared_ptr<SoundManager::Clip> SoundManager::ClipManager::Load(const std::s
 
 void SoundManager::ClipManager::ManualUpdate(float deltaTime) {
     for (auto& clip : rankedClips) clip->ManualUpdate(deltaTime);
+    // Loaded sounds go to the output ahead of their first play, one an update: handing one over
+    // copies all its samples, and a first play that did it would hold up its frame.
+    for (auto& clip : rankedClips)
+        if (clip->PrepareOutput()) break;
     if (rankedClips.empty()) return;
     // From the tail toward the head, only while over size.
     auto node = std::prev(rankedClips.end());

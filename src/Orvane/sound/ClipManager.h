@@ -20,7 +20,8 @@ public:
     // The cached clip moved to the head of the ranking, or a new load at the head. Never
     // changes a reference count; a clip that failed is returned as it is.
     std::shared_ptr<Clip> Load(const std::string& name, bool useNativeAudio);
-    // Polls every clip's load, then evicts while over size.
+    // Polls every clip's load, hands one loaded clip's samples to the output, then evicts while
+    // over size.
     void ManualUpdate(float deltaTime);
     // Unloads every unreferenced clip that is not loading, whatever the size.
     void UnloadUnused();

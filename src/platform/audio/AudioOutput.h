@@ -5,6 +5,8 @@
 
 namespace platform {
 
+class AudioClip;
+
 // Where sound goes: the sound device, a loopback for tests, or nothing. Audio sources take their
 // voices from the current output when they first need one.
 class AudioOutput {
@@ -15,6 +17,13 @@ public:
     // While paused nothing is heard and no playback position moves (the window is minimised).
     virtual void SetPaused(bool paused) = 0;
     virtual bool Paused() const = 0;
+    // Hands the clip's samples to the output ahead of its first play, which then starts without
+    // copying them. True once the clip is ready (or the output keeps no copy of its own); false
+    // while the output cannot take them yet (its device is not open): ask again later.
+    virtual bool Prepare(AudioClip& clip) {
+        (void)clip;
+        return true;
+    }
 
     // The output in use: the one the current run was given by Use, else (also outside a run) the
     // default device, opened on first call. Without a working device that is a silent output that

@@ -166,6 +166,31 @@ private:
     ALuint _buffer;
 };
 
+// The buffer holding the clip's samples on `device`, made and filled at the clip's first use
+// there; 0 (logged once) when the library takes no more. The device's context is current.
+ALuint BufferFor(const std::shared_ptr<Device>& device, AudioClip& clip) {
+    if (auto* data = clip.Backend(); data && data->Owner() == device.get())
+        return static_cast<AlClipData*>(data)->Buffer();
+    alGetError();
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR) {
+        LogOnce(g_bufferFailureLogged, "audio: a sound could not be handed to the output; it stays silent");
+        return 0;
+    }
+    ALenum format = clip.Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    const auto& samples = clip.Samples();
+    alBufferData(buffer, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(int16_t)),
+                 clip.SampleRate());
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &buffer);
+        LogOnce(g_bufferFailureLogged, "audio: the sound \"" + clip.Name() + "\" could not be handed to the output; it stays silent");
+        return 0;
+    }
+    clip.SetBackend(std::make_unique<AlClipData>(device, buffer));
+    return buffer;
+}
+
 class AlVoice final : public AudioVoice {
 public:
     explicit AlVoice(std::shared_ptr<Device> device) : _device(std::move(device)) {
@@ -203,7 +228,7 @@ public:
     void Play() override {
         _played = false;
         if (!Ready() || !_clip || _clip->Released() || _clip->Frames() == 0) return;
-        ALuint buffer = BufferFor(*_clip);
+        ALuint buffer = BufferFor(_device, *_clip);
         if (!buffer) return;
         // Stopped, the source plays again from the start. Binding a buffer the source holds
         // already is left out: the browser's audio rebuilds the source's queue for each binding,
@@ -256,29 +281,6 @@ private:
         alGetSourcei(_source, AL_SOURCE_STATE, &state);
         return state;
     }
-    ALuint BufferFor(AudioClip& clip) {
-        if (auto* data = clip.Backend(); data && data->Owner() == _device.get())
-            return static_cast<AlClipData*>(data)->Buffer();
-        alGetError();
-        ALuint buffer = 0;
-        alGenBuffers(1, &buffer);
-        if (alGetError() != AL_NO_ERROR) {
-            LogOnce(g_bufferFailureLogged, "audio: a sound could not be handed to the output; it stays silent");
-            return 0;
-        }
-        ALenum format = clip.Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-        const auto& samples = clip.Samples();
-        alBufferData(buffer, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(int16_t)),
-                     clip.SampleRate());
-        if (alGetError() != AL_NO_ERROR) {
-            alDeleteBuffers(1, &buffer);
-            LogOnce(g_bufferFailureLogged, "audio: the sound \"" + clip.Name() + "\" could not be handed to the output; it stays silent");
-            return 0;
-        }
-        clip.SetBackend(std::make_unique<AlClipData>(_device, buffer));
-        return buffer;
-    }
-
     std::shared_ptr<Device> _device;
     ALuint _source = 0;
     std::shared_ptr<AudioClip> _clip;
@@ -354,6 +356,12 @@ void OpenAlOutput::SetPaused(bool paused) {
 }
 
 bool OpenAlOutput::Paused() const { return _device->paused; }
+
+bool OpenAlOutput::Prepare(AudioClip& clip) {
+    if (clip.Released() || clip.Frames() == 0 || !_device->MakeCurrent()) return true;
+    BufferFor(_device, clip);
+    return true;
+}
 
 std::vector<int16_t> OpenAlOutput::Render(int frames) {
     if (!_device->loopback || _device->silent || !_device->context || frames <= 0) return {};

@@ -27,6 +27,7 @@ public:
     std::unique_ptr<AudioVoice> CreateVoice() override;
     void SetPaused(bool paused) override;
     bool Paused() const override;
+    bool Prepare(AudioClip& clip) override;
 
     // Loopback outputs: mixes the next `frames` frames and returns them interleaved. While paused
     // the result is silence and nothing advances. Empty for other outputs.

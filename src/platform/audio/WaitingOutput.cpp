@@ -103,6 +103,8 @@ void WaitingOutput::SetPaused(bool paused) {
 
 bool WaitingOutput::Paused() const { return _state->paused; }
 
+bool WaitingOutput::Prepare(AudioClip& clip) { return _state->device && _state->device->Prepare(clip); }
+
 void WaitingOutput::Open() {
     if (_state->device) return;
     AudioOutput& device = _state->open();

@@ -25,6 +25,8 @@ public:
     std::unique_ptr<AudioVoice> CreateVoice() override;
     void SetPaused(bool paused) override;
     bool Paused() const override;
+    // Handed on once the device is open; false until then.
+    bool Prepare(AudioClip& clip) override;
 
     // Opens the device and moves every voice onto it; later calls do nothing.
     void Open();

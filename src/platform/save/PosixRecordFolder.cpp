@@ -184,6 +184,7 @@ RecordFolder::ReadResult PosixRecordFolder::Read(const std::string& file, std::s
 RecordFolder::Status PosixRecordFolder::Write(const std::string& file, const std::string& text) {
     if (Status held = HoldFolder(); !held) return held;
     const fs::path path = _folder / file;
+    if constexpr (kFilesInMemory) return WriteInPlace(path, text);
     fs::path tmp;
     int fd = -1;
     // A name that is taken (a stray file, a planted link) is skipped, never opened.
@@ -205,6 +206,19 @@ RecordFolder::Status PosixRecordFolder::Write(const std::string& file, const std
     }
     SyncFolder(_folder);
     return {};
+}
+
+// The page's files are memory that a write fills in one call, and the page copies them to its
+// storage only after the frame: nothing can see a record half written, so the record is written
+// over where it stands. Each new file the page's file system makes costs it a failed look-up (an
+// exception) and the rename another walk, at every commit of every frame that saves.
+RecordFolder::Status PosixRecordFolder::WriteInPlace(const fs::path& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return Failed(errno);
+    int error = 0;
+    if (!WriteAll(fd, text)) error = errno ? errno : EIO;
+    if (::close(fd) != 0 && !error) error = errno;
+    return error ? Failed(error) : Status{};
 }
 
 RecordFolder::Status PosixRecordFolder::Probe() {

@@ -41,6 +41,8 @@ private:
     bool Lock(std::string& error, bool& inUse);
     // Before a change: the path still names the folder this process claimed, or is made so.
     Status HoldFolder();
+    // The browser build's write: the record's file rewritten where it stands.
+    static Status WriteInPlace(const std::filesystem::path& path, const std::string& text);
 
     std::filesystem::path _folder;
     std::mutex _lockMutex;  // writes on the writer thread, set-asides on the frame thread

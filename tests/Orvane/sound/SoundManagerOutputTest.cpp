@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Orvane/sound/SoundManager.h"
+#include "Orvane/sound/SoundTestSupport.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/OpenAlOutput.h"
 #include "platform/audio/TestWav.h"
@@ -65,6 +66,31 @@ TEST_F(SoundManagerOutputTest, EffectSoundsWhileItsChannelPlaysAndIsSilentAfterI
     m->StopSe(0);
     Frames(0.06f);
     EXPECT_LE(Frames(0.5f), 2);
+}
+
+// Loaded clips' samples reach the output ahead of their first play, one clip a frame (each copy
+// holds up its frame), and the play starts from that copy.
+TEST_F(SoundManagerOutputTest, LoadedClipsGoToTheOutputOneAFrameAheadOfTheirPlay) {
+    testaudio::WriteWav(dir.Path() / "other.wav", 0.5, kRate);
+    m->Preload("tone");
+    m->Preload("other");
+    Resources::WaitForLoads();
+    auto& cache = soundtest::Access::Cache(*m);
+    const auto tone = cache.Load("tone", false), other = cache.Load("other", false);
+    const auto prepared = [&] {
+        int n = 0;
+        for (const auto& clip : {tone, other}) n += clip->AudioClip() && clip->AudioClip()->Backend() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(prepared(), 0);
+    runtime.Frame(kFrame);
+    EXPECT_EQ(prepared(), 1);
+    runtime.Frame(kFrame);
+    EXPECT_EQ(prepared(), 2);
+    const platform::AudioClip::BackendData* copy = other->AudioClip()->Backend();
+    EXPECT_EQ(m->PlaySe("other"), 0);
+    EXPECT_GT(Frames(0.2f), 8000);
+    EXPECT_EQ(other->AudioClip()->Backend(), copy) << "the play used the copy made ahead";
 }
 
 TEST_F(SoundManagerOutputTest, MusicFadesOutToSilence) {

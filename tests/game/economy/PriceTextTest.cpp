@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <locale>
+#include <vector>
 
 #include "game/economy/Culture.h"
 #include "game/economy/Manager.h"
@@ -50,6 +52,30 @@ TEST(PriceTextTest, DecimalSeparatorFollowsTheLocale) {
     EXPECT_EQ(Manager::GetPriceText(999), "999");
     EXPECT_EQ(Manager::GetPriceText(1500000), "1,5M");
     EXPECT_EQ(CompactAmountText(1500000), "1,5M");
+}
+
+// The HUD asks for the same few prices at every refresh: each reads the same every time, however
+// many other prices came between, and a separator changed meanwhile shows at once.
+TEST(PriceTextTest, PricesAskedAgainReadTheSameAndFollowTheSeparator) {
+    CultureGuard guard;
+    Culture::Use(std::locale::classic());
+    std::vector<Amount> prices;
+    for (Amount p = 1000; p < 1000000; p = p * 3 / 2 + 7) prices.push_back(p);
+    std::vector<std::string> first;
+    for (Amount p : prices) first.push_back(Manager::GetPriceText(p));
+    EXPECT_EQ(first[0], "1K");
+    for (size_t round = 0; round < 3; ++round)
+        for (size_t i = 0; i < prices.size(); ++i) {
+            const size_t j = (i * 7 + round) % prices.size();
+            EXPECT_EQ(Manager::GetPriceText(prices[j]), first[j]) << prices[j];
+            EXPECT_EQ(Manager::GetPriceText(prices[j]), first[j]) << prices[j] << " asked twice in a row";
+        }
+    Culture::Use(std::locale(std::locale::classic(), new CommaDecimal));
+    for (size_t i = 0; i < prices.size(); ++i) {
+        std::string comma = first[i];
+        std::replace(comma.begin(), comma.end(), '.', ',');
+        EXPECT_EQ(Manager::GetPriceText(prices[i]), comma) << prices[i];
+    }
 }
 
 TEST(PriceTextTest, UserLocaleThatIsUnsetOrUnknownGivesAPoint) {

@@ -175,6 +175,27 @@ TEST_F(LoopbackTest, PlayStartsTheClipOverAndEachClipPlaysAsItself) {
     EXPECT_FALSE(s.IsPlaying());
 }
 
+// A clip's samples handed over ahead of its first play are the copy that play uses; handing them
+// over again makes no second copy, and a released clip has nothing to hand over.
+TEST_F(LoopbackTest, APreparedClipPlaysFromTheCopyMadeAhead) {
+    EXPECT_EQ(tone->Backend(), nullptr);
+    EXPECT_TRUE(output->Prepare(*tone));
+    const AudioClip::BackendData* copy = tone->Backend();
+    ASSERT_NE(copy, nullptr) << "the samples went to the output before any play";
+    EXPECT_TRUE(output->Prepare(*tone));
+    EXPECT_EQ(tone->Backend(), copy) << "prepared twice, copied once";
+    AudioSource& s = MakeSource();
+    s.SetClip(tone);
+    s.Play();
+    EXPECT_EQ(tone->Backend(), copy) << "the play used the copy made ahead";
+    EXPECT_GT(PeakOf(0.1), 8000);
+    tone->Release();
+    EXPECT_TRUE(output->Prepare(*tone));
+    EXPECT_EQ(tone->Backend(), nullptr);
+    s.Play();
+    EXPECT_FALSE(s.IsPlaying());
+}
+
 // What the host calls while its window is minimised: the output in use holds every sound.
 TEST_F(LoopbackTest, PauseAllHoldsTheOutputInUseUntilResumed) {
     AudioSource& s = MakeSource();

@@ -119,6 +119,23 @@ TEST_F(WaitingOutputTest, PauseCarriesOverAndLaterVoicesAreTheDevices) {
     EXPECT_GT(PeakOf(0.1), 8000);
 }
 
+// A clip's samples cannot go to a device that is not open: asked before Open the output says so
+// and keeps nothing; asked after, the device takes them and plays from that copy.
+TEST_F(WaitingOutputTest, ClipsArePreparedOnlyOnceTheDeviceIsOpen) {
+    EXPECT_FALSE(waiting->Prepare(*tone));
+    EXPECT_EQ(tone->Backend(), nullptr);
+    EXPECT_EQ(opened, 0) << "preparing opened the device";
+    waiting->Open();
+    EXPECT_TRUE(waiting->Prepare(*tone));
+    const AudioClip::BackendData* copy = tone->Backend();
+    ASSERT_NE(copy, nullptr);
+    AudioSource& s = MakeSource();
+    s.SetClip(tone);
+    s.Play();
+    EXPECT_EQ(tone->Backend(), copy);
+    EXPECT_GT(PeakOf(0.1), 8000);
+}
+
 // A source removed while it waits leaves nothing behind for Open to touch.
 TEST_F(WaitingOutputTest, ASourceDestroyedBeforeOpenIsForgotten) {
     SceneObject& holder = runtime.MainScene().CreateObject("Source");
