@@ -1,10 +1,6 @@
 #include "game/economy/PriceText.h"
 
-#include <array>
-#include <charconv>
 #include <cstdint>
-#include <string_view>
-#include <utility>
 
 #include "game/economy/Culture.h"
 #include "platform/core/CompilerQuirks.h"
@@ -42,46 +38,16 @@ std::string WithTenths(Amount tenths, const std::string& unit) {
     return text + unit;
 }
 
-// Tenths of thousands: the single-precision quotient's shortest decimal form, rounded half away
-// from zero to one decimal. Rounding the binary value instead would show 1050 as "1.0K".
-Amount ThousandsTenths(Amount price) {
-    const float thousands = static_cast<float>(price) / 1000.0f;
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, thousands, std::chars_format::fixed);
-    const std::string_view digits(buffer, static_cast<size_t>(result.ptr - buffer));
-    const size_t dot = digits.find('.');
-    std::uint64_t whole = 0;
-    for (char c : digits.substr(0, dot)) whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
-    int tenths = 0;
-    if (dot != std::string_view::npos) {
-        const std::string_view fraction = digits.substr(dot + 1);
-        if (!fraction.empty()) tenths = fraction[0] - '0';
-        if (fraction.size() > 1 && fraction[1] >= '5') ++tenths;
-        if (tenths == 10) tenths = 0, ++whole;
-    }
-    return static_cast<Amount>(whole) * 10 + tenths;
-}
-
-// ThousandsTenths of the last prices asked for. The HUD and the price tags show the same few
-// prices at every refresh, several times a frame while balls pour in, and the shortest form of a
-// float costs the browser build's C library a few print-and-read rounds.
-Amount RecentThousandsTenths(Amount price) {
-    thread_local std::array<std::pair<Amount, Amount>, 8> recent{};  // price, tenths; price 0 unused
-    thread_local size_t next = 0;
-    for (const auto& [p, tenths] : recent)
-        if (p == price) return tenths;
-    recent[next] = {price, ThousandsTenths(price)};
-    const Amount tenths = recent[next].second;
-    next = (next + 1) % recent.size();
-    return tenths;
-}
-
 }  // namespace
 
 std::string PriceText(Amount price) {
     if (price < 1000) return std::to_string(price);
-    if (price < 1000000) return WithTenths(RecentThousandsTenths(price), "K");
-    // From a million on the amount is exact in 64 bits, so the rounding is done in integers.
+    // The thousands are those of the single-precision quotient's shortest decimal form, rounded
+    // half away from zero to one decimal (rounding the binary value instead would show 1050 as
+    // "1.0K"). Below a million that form is the exact quotient: it has at most six significant
+    // digits, and any two such decimals are different floats. So the rounding is done in
+    // integers, here as from a million on, where the amount is exact in 64 bits.
+    if (price < 1000000) return WithTenths(RoundDiv(price, 100), "K");
     int k = UnitOf(price);
     Amount tenths = RoundDiv(price, Thousands(k) / 10);
     if (tenths >= 10000 && k < 6) tenths = RoundDiv(price, Thousands(++k) / 10);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <locale>
 #include <vector>
 
@@ -75,6 +77,32 @@ TEST(PriceTextTest, PricesAskedAgainReadTheSameAndFollowTheSeparator) {
         std::string comma = first[i];
         std::replace(comma.begin(), comma.end(), '.', ',');
         EXPECT_EQ(Manager::GetPriceText(prices[i]), comma) << prices[i];
+    }
+}
+
+// Below a million the K form is the single-precision quotient's shortest decimal form, rounded
+// half away from zero to one decimal: every such amount, against that form written out.
+TEST(PriceTextTest, ThousandsAreTheFloatQuotientsShortestFormRounded) {
+    CultureGuard guard;
+    Culture::Use(std::locale::classic());
+    for (Amount price = 1000; price < 1000000; ++price) {
+        char buffer[64];
+        const float thousands = static_cast<float>(price) / 1000.0f;
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, thousands, std::chars_format::fixed);
+        const std::string_view digits(buffer, static_cast<size_t>(written.ptr - buffer));
+        const size_t dot = digits.find('.');
+        Amount whole = std::stoll(std::string(digits.substr(0, dot)));
+        int tenths = 0;
+        if (dot != std::string_view::npos) {
+            tenths = digits[dot + 1] - '0';
+            if (dot + 2 < digits.size() && digits[dot + 2] >= '5') ++tenths;
+            if (tenths == 10) tenths = 0, ++whole;
+        }
+        const std::string expected = std::to_string(whole) + (tenths ? "." + std::to_string(tenths) : "") + "K";
+        if (Manager::GetPriceText(price) != expected) {
+            ADD_FAILURE() << price << " reads " << Manager::GetPriceText(price) << ", its float form " << expected;
+            break;
+        }
     }
 }
 
