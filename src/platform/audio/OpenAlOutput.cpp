@@ -1,6 +1,8 @@
 #include "platform/audio/OpenAlOutput.h"
 
 #ifdef __EMSCRIPTEN__
+#include <emscripten/em_asm.h>
+
 #include "platform/audio/AlBrowserExtensions.h"
 #else
 #define AL_ALEXT_PROTOTYPES
@@ -298,6 +300,13 @@ AlClipData::~AlClipData() {
 
 std::shared_ptr<Device> OpenDefaultDevice() {
     auto d = std::make_shared<Device>();
+#ifdef __EMSCRIPTEN__
+    // The browser's OpenAL hands each sound to Web Audio whole when it starts, and a looping one
+    // loops there; its timer (every 25 ms unless told, for each context from its creation) only
+    // looks ahead 100 ms for queued buffers, which the game does not use, and notes sounds that
+    // ended. Every 50 ms keeps the same margin over a frame and wakes the page half as often.
+    EM_ASM({ if (typeof AL !== 'undefined') AL.QUEUE_INTERVAL = 50; });
+#endif
     {
         QuietStderr quiet;
         d->device = alcOpenDevice(nullptr);

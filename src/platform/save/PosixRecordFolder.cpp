@@ -58,6 +58,8 @@ void SyncFolder(const fs::path& folder) {
 PosixRecordFolder::PosixRecordFolder(fs::path folder) : _folder(std::move(folder)) {}
 
 PosixRecordFolder::~PosixRecordFolder() {
+    for (const auto& [file, fd] : _openRecords)
+        if (fd >= 0) ::close(fd);
     if (_lock >= 0) ::close(_lock);
 }
 
@@ -184,7 +186,7 @@ RecordFolder::ReadResult PosixRecordFolder::Read(const std::string& file, std::s
 RecordFolder::Status PosixRecordFolder::Write(const std::string& file, const std::string& text) {
     if (Status held = HoldFolder(); !held) return held;
     const fs::path path = _folder / file;
-    if constexpr (kFilesInMemory) return WriteInPlace(path, text);
+    if constexpr (kFilesInMemory) return WriteInPlace(file, text);
     fs::path tmp;
     int fd = -1;
     // A name that is taken (a stray file, a planted link) is skipped, never opened.
@@ -211,14 +213,28 @@ RecordFolder::Status PosixRecordFolder::Write(const std::string& file, const std
 // The page's files are memory that a write fills in one call, and the page copies them to its
 // storage only after the frame: nothing can see a record half written, so the record is written
 // over where it stands. Each new file the page's file system makes costs it a failed look-up (an
-// exception) and the rename another walk, at every commit of every frame that saves.
-RecordFolder::Status PosixRecordFolder::WriteInPlace(const fs::path& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return Failed(errno);
-    int error = 0;
-    if (!WriteAll(fd, text)) error = errno ? errno : EIO;
-    if (::close(fd) != 0 && !error) error = errno;
-    return error ? Failed(error) : Status{};
+// exception) and the rename another walk, at every commit of every frame that saves; even opening
+// an existing file walks its path. So each record's file stays open from its first write until it
+// is removed or set aside (this folder's own calls; nothing else in the page touches it).
+RecordFolder::Status PosixRecordFolder::WriteInPlace(const std::string& file, const std::string& text) {
+    int& fd = _openRecords.try_emplace(file, -1).first->second;
+    if (fd < 0) fd = ::open((_folder / file).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int error = fd < 0 ? errno : 0;
+    if (!error && (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)) error = errno;
+    if (!error && !WriteAll(fd, text)) error = errno ? errno : EIO;
+    if (error) {
+        CloseRecord(file);
+        return Failed(error);
+    }
+    return {};
+}
+
+void PosixRecordFolder::CloseRecord(const std::string& file) {
+    if constexpr (!kFilesInMemory) return;  // no descriptors kept: nothing shared between threads
+    const auto it = _openRecords.find(file);
+    if (it == _openRecords.end()) return;
+    if (it->second >= 0) ::close(it->second);
+    _openRecords.erase(it);
 }
 
 RecordFolder::Status PosixRecordFolder::Probe() {
@@ -233,6 +249,7 @@ RecordFolder::Status PosixRecordFolder::Probe() {
 
 RecordFolder::Status PosixRecordFolder::Remove(const std::string& file) {
     if (Status held = HoldFolder(); !held) return held;
+    CloseRecord(file);
     const fs::path path = _folder / file;
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return Failed(errno);
     SyncFolder(_folder);
@@ -240,6 +257,7 @@ RecordFolder::Status PosixRecordFolder::Remove(const std::string& file) {
 }
 
 RecordFolder::Status PosixRecordFolder::SetAside(const std::string& file, std::string& movedTo) {
+    CloseRecord(file);
     const fs::path path = _folder / file;
     std::string aside = file + ".damaged";
     struct stat st {};

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <mutex>
 
 #include "platform/save/RecordFolder.h"
@@ -41,14 +42,18 @@ private:
     bool Lock(std::string& error, bool& inUse);
     // Before a change: the path still names the folder this process claimed, or is made so.
     Status HoldFolder();
-    // The browser build's write: the record's file rewritten where it stands.
-    static Status WriteInPlace(const std::filesystem::path& path, const std::string& text);
+    // The browser build's write: the record's file rewritten where it stands, through a
+    // descriptor kept open for it.
+    Status WriteInPlace(const std::string& file, const std::string& text);
+    // Closes the descriptor kept for `file`, if any.
+    void CloseRecord(const std::string& file);
 
     std::filesystem::path _folder;
     std::mutex _lockMutex;  // writes on the writer thread, set-asides on the frame thread
     int _lock = -1;
     std::atomic<bool> _renewed{false};
     std::atomic<unsigned> _nextTemporary{0};
+    std::map<std::string, int> _openRecords;  // the browser build's: file name -> descriptor
 };
 
 }  // namespace platform
