@@ -50,7 +50,8 @@ struct Host::State {
     std::optional<InputScript> script;
     std::unique_ptr<AutoplayBot> bot;
     std::unique_ptr<StressBalls> stress;
-    // The scene read from its file, until it is placed.
+    // The scene's file being read, then the scene read from it, until it is placed.
+    std::unique_ptr<SceneLoader> reading;
     std::unique_ptr<platform::SceneObject> scene;
 };
 
@@ -60,7 +61,8 @@ Host::~Host() = default;
 
 int Host::Prepare() {
     if (int code = PrepareRun()) return code;
-    if (int code = ReadScene()) return code;
+    for (bool done = false; !done;)
+        if (int code = ReadScene(std::chrono::steady_clock::duration::max(), done)) return code;
     return PlaceScene();
 }
 
@@ -112,10 +114,16 @@ int Host::PrepareRun() {
     return 0;
 }
 
-int Host::ReadScene() {
+int Host::ReadScene(std::chrono::steady_clock::duration budget, bool& done) {
+    if (!_state->reading) {
+        _sceneRun = SceneLoader::Resolve(_options.scene);
+        _state->reading = std::make_unique<SceneLoader>(_options.scene);
+    }
+    done = _state->reading->Step(budget);
+    if (!done) return 0;
     std::string error;
-    _sceneRun = SceneLoader::Resolve(_options.scene);
-    _state->scene = SceneLoader::Read(_options.scene, error);
+    _state->scene = _state->reading->Take(error);
+    _state->reading.reset();
     if (!_state->scene) {
         // A window started without --scene shows the demo while the game scene is not installed;
         // a named scene, a headless run and a game scene that is there but broken stop here.
@@ -246,7 +254,8 @@ int Host::RunWindow() {
 // and none while the tab is hidden; being hidden pauses game time and sound, and writes the saves,
 // which the page then keeps in IndexedDB. This never returns: the page runs the frames.
 // The set-up takes the first frames, one step each (the run with its save folder, the scene read
-// from its file, the scene placed, the canvas's drawing context), so the page gets its thread
+// from its file over several frames, the scene placed, the canvas's drawing context, a first
+// drawing of one quad), so the page gets its thread
 // back between them: the loading screen shows each step and no single task holds the page for the
 // whole start. The sound device waits for the player's first touch.
 int Host::RunPage(platform::Shell::Page& page) {
@@ -255,37 +264,53 @@ int Host::RunPage(platform::Shell::Page& page) {
     bool soundOpen = false;
     bool hidden = false;
     int setUp = 0;
-    constexpr int kSetUpSteps = 4;
+    constexpr int kSetUpSteps = 5;
+    // The scene's file is read this long a frame, over as many frames as it takes.
+    constexpr auto kReadPerFrame = std::chrono::milliseconds(8);
+    // The first frames' text, laid out from glyphs not drawn before, takes this long a frame at most.
+    constexpr auto kGlyphsPerFrame = std::chrono::milliseconds(10);
+    bool shown = false;
+    // One frame's part of the set-up; false where the game cannot start (the page says why).
     auto startStep = [&]() -> bool {
-        if (setUp < 3) {
-            int code = setUp == 0 ? PrepareRun() : setUp == 1 ? ReadScene() : PlaceScene();
-            if (code) {
-                page.ShowError("Cashfall could not start (error " + std::to_string(code) +
-                               "; the browser's console says why). Reload the page to try again.");
-                return false;
-            }
-        } else {
-            platform::Window::Settings settings;
-            settings.software = _options.software;
-            // The address bar or the browser's own panels take the focus from a page still in view.
-            settings.pauseWhenUnfocused = false;
-            std::string error;
-            if (!window.Open(settings, error)) {
-                std::cerr << "cashfall: " << error << "\n";
-                page.ShowError("Cashfall cannot draw in this browser: " + error);
-                return false;
-            }
-            page.UseDevice();
-            page.SetVisibilityListener([&](bool nowHidden) {
-                platform::Runtime& rt = _state->setup->runtime();
-                if (nowHidden != hidden) {
-                    hidden = nowHidden;
-                    SetPaused(rt, hidden);
+        bool done = true;
+        int code = 0;
+        switch (setUp) {
+            case 0: code = PrepareRun(); break;
+            case 1: code = ReadScene(kReadPerFrame, done); break;
+            case 2: code = PlaceScene(); break;
+            case 3: {
+                platform::Window::Settings settings;
+                settings.software = _options.software;
+                // The address bar or the browser's own panels take the focus from a page still in view.
+                settings.pauseWhenUnfocused = false;
+                std::string error;
+                if (!window.Open(settings, error)) {
+                    std::cerr << "cashfall: " << error << "\n";
+                    page.ShowError("Cashfall cannot draw in this browser: " + error);
+                    return false;
                 }
-                if (nowHidden && rt.Store()) rt.Store()->WaitIdle();
-            });
+                // Until a frame has drawn all its text, each makes new glyphs for a while only;
+                // the loading screen stays up over the frames that left some out.
+                window.LimitNewGlyphs(kGlyphsPerFrame);
+                page.UseDevice();
+                page.SetVisibilityListener([&](bool nowHidden) {
+                    platform::Runtime& rt = _state->setup->runtime();
+                    if (nowHidden != hidden) {
+                        hidden = nowHidden;
+                        SetPaused(rt, hidden);
+                    }
+                    if (nowHidden && rt.Store()) rt.Store()->WaitIdle();
+                });
+                break;
+            }
+            default: window.RenderWarmUp(); break;
         }
-        page.ShowSetUp(++setUp, kSetUpSteps);
+        if (code) {
+            page.ShowError("Cashfall could not start (error " + std::to_string(code) +
+                           "; the browser's console says why). Reload the page to try again.");
+            return false;
+        }
+        if (done) page.ShowSetUp(++setUp, kSetUpSteps);
         return true;
     };
     // The recent frames' times, for the figures the page publishes beside the whole run's.
@@ -330,7 +355,12 @@ int Host::RunPage(platform::Shell::Page& page) {
         page.PersistSaves();
         if (recent.size() < kRecent) recent.push_back(ms);
         else recent[static_cast<size_t>(frames) % kRecent] = ms;
-        if (++frames == 1) page.FirstFrameShown();
+        ++frames;
+        if (!shown && window.FrameComplete()) {
+            shown = true;
+            window.LimitNewGlyphs(std::nullopt);
+            page.FirstFrameShown();
+        }
         if (frames % 30 == 0) {
             BalanceRecorder::Snapshot game = BalanceRecorder::Take(rt);
             peakBalls = std::max(peakBalls, game.ballsAlive);

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ private:
     // The run's set-up: PrepareRun (options, runtime, save folder), ReadScene, PlaceScene.
     int Prepare();
     int PrepareRun();
-    int ReadScene();
+    // Reads the scene's file for about `budget`; `done` says whether it is read (or failed).
+    int ReadScene(std::chrono::steady_clock::duration budget, bool& done);
     int PlaceScene();
     int RunHeadless();
     int RunWindow();

@@ -275,6 +275,8 @@ std::vector<std::string> Resources::TakeRequiredFailures() {
     return std::exchange(Runtime::Current().Settings<RequiredFailures>().errors, {});
 }
 
+bool Resources::TemplateLoaded(const std::string& path) { return Templates().templates.count(path) > 0; }
+
 SceneObject* Resources::LoadTemplate(const std::string& path, std::string* error) {
     auto& s = S();
     TemplateCache& cache = Templates();

@@ -57,6 +57,8 @@ public:
     // An object template, loaded once per run and kept for the run; null when missing or
     // malformed, with the reason in `error`, or logged without one.
     static SceneObject* LoadTemplate(const std::string& path, std::string* error = nullptr);
+    // Whether the template is loaded in this run already.
+    static bool TemplateLoaded(const std::string& path);
     static void ClearTemplates();
     // Templates that copy templates nest at most this deep across files.
     static constexpr size_t kMaxTemplateChain = 16;

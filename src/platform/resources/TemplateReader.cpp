@@ -1,6 +1,8 @@
 #include "platform/resources/TemplateReader.h"
 
+#include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
@@ -25,11 +27,15 @@ struct PendingFields {
     std::set<std::string> ignored;
 };
 
-class Builder {
-public:
-    Builder(const std::string& file) : _file(file) {}
+}  // namespace
 
-    std::unique_ptr<SceneObject> Build(const ordered_json& j, const std::string& parentPath, int depth = 0) {
+class TemplateReader::Builder {
+public:
+    Builder(const ordered_json& data, const std::string& file) : _data(&data), _file(file) {}
+
+    // One object of the file, without the objects under "children": those go on the work list,
+    // each to be built and added below it in the file's order.
+    std::unique_ptr<SceneObject> BuildOne(const ordered_json& j, const std::string& parentPath, int depth) {
         if (!j.is_object()) return Fail(parentPath, "expected an object");
         if (depth > TemplateReader::kMaxDepth)
             return Fail(parentPath, "children nested deeper than " + std::to_string(TemplateReader::kMaxDepth));
@@ -131,16 +137,37 @@ public:
         }
         if (auto it = j.find("children"); it != j.end()) {
             if (!it->is_array()) return Fail(path, "\"children\" must be an array");
-            for (auto& c : *it) {
-                std::unique_ptr<SceneObject> child = Build(c, path, depth + 1);
-                if (!child) return nullptr;
-                o->Internal_AddChild(std::move(child));
-            }
+            // Last first, so the first child is the next one built (the order a recursive walk
+            // takes: the same objects, fields and first error).
+            for (auto c = it->rbegin(); c != it->rend(); ++c) _work.push_back({&*c, o.get(), path, depth + 1});
         }
         return o;
     }
 
-    bool ApplyFields(SceneObject& root) {
+    // Builds the next object of the work list (the root first); false where it failed.
+    bool BuildNext() {
+        if (!_rootStarted) {
+            _rootStarted = true;
+            _root = BuildOne(*_data, "", 0);
+            return _root != nullptr;
+        }
+        Pending next = _work.back();
+        _work.pop_back();
+        std::unique_ptr<SceneObject> child = BuildOne(*next.data, next.parentPath, next.depth);
+        if (!child) {
+            _work.clear();
+            _root.reset();
+            return false;
+        }
+        next.parent->Internal_AddChild(std::move(child));
+        return true;
+    }
+
+    bool Built() const { return _rootStarted && _work.empty(); }
+
+    // Reads the fields of the next behaviour in the file's order, once the tree is built (their
+    // references name objects anywhere in it).
+    bool ApplyNextFields(SceneObject& root) {
         auto resolve = [this, &root](const ordered_json& ref, std::string& err) -> SceneObject* {
             if (ref.is_string()) {
                 std::string p = ref.get<std::string>();
@@ -174,14 +201,33 @@ public:
             err = "a reference is an object path or {\"template\": path}";
             return nullptr;
         };
-        for (auto& p : _fields) {
-            JsonFieldReader reader(*p.data, p.place, resolve, p.ignored);
-            p.behaviour->Fields(reader);
-            if (!reader.Finish()) {
-                _error = reader.Error();
-                return false;
-            }
+        const PendingFields& p = _fields[_fieldsDone++];
+        JsonFieldReader reader(*p.data, p.place, resolve, p.ignored);
+        p.behaviour->Fields(reader);
+        if (!reader.Finish()) {
+            _error = reader.Error();
+            return false;
         }
+        return true;
+    }
+
+    bool FieldsLeft() const { return _fieldsDone < _fields.size(); }
+
+    // Loads the next template the next behaviour's fields name ({"template": path} anywhere in
+    // them) that is not loaded yet; false once none is left. A field can name many (a list of
+    // levels, each a file with templates of its own): loaded one a step, they keep each step
+    // short. One that cannot be loaded is reported when the fields are read.
+    bool LoadNextTemplate() {
+        if (_templatesOf != _fieldsDone) {
+            _templatesOf = _fieldsDone;
+            _templates.clear();
+            TemplatesNamed(*_fields[_fieldsDone].data, _templates);
+        }
+        while (!_templates.empty() && Resources::TemplateLoaded(_templates.back())) _templates.pop_back();
+        if (_templates.empty()) return false;
+        std::string why;
+        Resources::LoadTemplate(_templates.back(), &why);
+        _templates.pop_back();
         return true;
     }
 
@@ -191,18 +237,47 @@ public:
     }
 
     std::string _error;
+    std::unique_ptr<SceneObject> _root;
 
 private:
+    // Named last first, so that popping them loads them in the file's order.
+    static void TemplatesNamed(const ordered_json& j, std::vector<std::string>& out) {
+        if (j.is_object()) {
+            if (auto t = j.find("template"); t != j.end() && t->is_string()) {
+                out.insert(out.begin(), t->get<std::string>());
+                return;
+            }
+            for (const auto& v : j) TemplatesNamed(v, out);
+        } else if (j.is_array()) {
+            for (const auto& v : j) TemplatesNamed(v, out);
+        }
+    }
+
+    struct Pending {
+        const ordered_json* data;
+        SceneObject* parent;
+        std::string parentPath;
+        int depth;
+    };
+
     // "the template "templates/Box" (<assets>/templates/Box.json)", for messages.
     static std::string Template(const std::string& path) {
         return "the template \"" + path + "\" (" + (Resources::Root() / (path + ".json")).string() + ")";
     }
 
+    const ordered_json* _data;
     std::string _file;
+    bool _rootStarted = false;
+    std::vector<Pending> _work;
     std::vector<PendingFields> _fields;
+    size_t _fieldsDone = 0;
+    size_t _templatesOf = SIZE_MAX;
+    std::vector<std::string> _templates;
     // Objects of this tree copied from a template, with the template's resource path.
     std::map<const SceneObject*, std::string> _copiedFrom;
 };
+
+namespace {
 
 // The first refusal of a behaviour's own check in the tree, named by file and object path.
 std::string CheckBehaviours(const SceneObject& o, const std::string& file, const std::string& path) {
@@ -215,18 +290,50 @@ std::string CheckBehaviours(const SceneObject& o, const std::string& file, const
 
 }  // namespace
 
+TemplateReader::TemplateReader(const ordered_json& data, std::string file)
+    : _file(std::move(file)), _builder(std::make_unique<Builder>(data, _file)) {}
+
+TemplateReader::~TemplateReader() = default;
+
+bool TemplateReader::Step(std::chrono::steady_clock::duration budget) {
+    if (_done) return true;
+    Builder& b = *_builder;
+    const auto start = std::chrono::steady_clock::now();
+    // At least one object or behaviour a call, so a budget of nothing still gets through.
+    do {
+        if (!b.Built()) {
+            if (!b.BuildNext()) return Finish();
+        } else if (b.FieldsLeft()) {
+            if (b.LoadNextTemplate()) continue;
+            if (!b.ApplyNextFields(*b._root)) {
+                b._root.reset();
+                return Finish();
+            }
+        } else {
+            if (std::string refused = CheckBehaviours(*b._root, _file, b._root->Name()); !refused.empty()) {
+                b._error = refused;
+                b._root.reset();
+            }
+            return Finish();
+        }
+    } while (std::chrono::steady_clock::now() - start < budget);
+    return false;
+}
+
+bool TemplateReader::Finish() {
+    _done = true;
+    return true;
+}
+
+std::unique_ptr<SceneObject> TemplateReader::Take(std::string& error) {
+    while (!Step(std::chrono::steady_clock::duration::max())) {
+    }
+    if (!_builder->_root) error = _builder->_error;
+    return std::move(_builder->_root);
+}
+
 std::unique_ptr<SceneObject> TemplateReader::Read(const ordered_json& data, const std::string& file, std::string& error) {
-    Builder b(file);
-    std::unique_ptr<SceneObject> root = b.Build(data, "");
-    if (!root || !b.ApplyFields(*root)) {
-        error = b._error;
-        return nullptr;
-    }
-    if (std::string refused = CheckBehaviours(*root, file, root->Name()); !refused.empty()) {
-        error = refused;
-        return nullptr;
-    }
-    return root;
+    return TemplateReader(data, file).Take(error);
 }
 
 }  // namespace platform

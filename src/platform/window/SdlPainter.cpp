@@ -95,6 +95,8 @@ struct SdlPainter::Impl {
     int width, height;
     size_t drawCalls = 0;
     size_t atlasStarts = 0;  // times the atlas started over since creation
+    std::optional<std::chrono::steady_clock::time_point> glyphDeadline;
+    bool textHeldBack = false;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     // Text measures (the same as the software painter's) and the font the glyphs come from.
@@ -301,6 +303,10 @@ struct SdlPainter::Impl {
         Face& face = faces[FaceKey(points, bold, outline, symbols)];
         std::unique_ptr<Glyph>& slot = cp < 128 ? face.ascii[cp] : face.other[cp];
         if (slot) return slot.get();
+        if (glyphDeadline && std::chrono::steady_clock::now() >= *glyphDeadline) {
+            textHeldBack = true;
+            return nullptr;
+        }
         std::unique_ptr<GlyphPixels> px = lines.Fonts().RenderGlyph(cp, pixelHeight, bold, outline, symbols);
         if (!px) return nullptr;
         auto g = std::make_unique<Glyph>();
@@ -516,6 +522,7 @@ void SdlPainter::SetSize(int width, int height) {
 
 void SdlPainter::BeginFrame() {
     _impl->drawCalls = 0;
+    _impl->textHeldBack = false;
     _impl->vertices.clear();
     _impl->indices.clear();
 }
@@ -523,6 +530,12 @@ void SdlPainter::BeginFrame() {
 void SdlPainter::EndFrame() { _impl->Flush(); }
 
 void SdlPainter::DropTextures() { _impl->DropTextures(); }
+
+void SdlPainter::LimitNewGlyphs(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    _impl->glyphDeadline = deadline;
+}
+
+bool SdlPainter::TextHeldBack() const { return _impl->textHeldBack; }
 
 int SdlPainter::Width() const { return _impl->width; }
 int SdlPainter::Height() const { return _impl->height; }

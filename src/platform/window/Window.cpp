@@ -32,6 +32,7 @@ Key KeyOf(SDL_Keycode k) {
 struct Window::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    std::optional<std::chrono::steady_clock::duration> glyphsPerFrame;
     std::unique_ptr<SdlPainter> painter;
     // Software mode: frames are drawn in memory by our own painter and shown as one texture.
     bool software = false;
@@ -101,6 +102,7 @@ struct Window::Impl {
             return;
         }
         painter->BeginFrame();
+        if (glyphsPerFrame) painter->LimitNewGlyphs(std::chrono::steady_clock::now() + *glyphsPerFrame);
         SceneRenderer::Draw(*painter);
         painter->EndFrame();
         drawCalls = 1 + painter->DrawCalls();
@@ -146,6 +148,13 @@ bool Window::Open(const Settings& s, std::string& error) {
 }
 
 size_t Window::DrawCalls() const { return _impl->drawCalls; }
+
+void Window::LimitNewGlyphs(std::optional<std::chrono::steady_clock::duration> perFrame) {
+    _impl->glyphsPerFrame = perFrame;
+    if (!perFrame && _impl->painter) _impl->painter->LimitNewGlyphs(std::nullopt);
+}
+
+bool Window::FrameComplete() const { return _impl->soft || !_impl->painter || !_impl->painter->TextHeldBack(); }
 
 std::string Window::RendererName() const {
     SDL_RendererInfo info{};
@@ -232,6 +241,17 @@ Painter& Window::GetPainter() { return _impl->Active(); }
 void Window::Render() {
     _impl->Draw();
     SDL_RenderPresent(_impl->renderer);
+}
+
+void Window::RenderWarmUp() {
+    Impl& m = *_impl;
+    if (m.soft || !m.painter) return;
+    SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m.renderer);
+    m.painter->BeginFrame();
+    m.painter->FillRect({0, 0}, {1, 1}, Color{0, 0, 0, 1});
+    m.painter->EndFrame();
+    SDL_RenderPresent(m.renderer);
 }
 
 bool Window::WritePng(const std::filesystem::path& file, std::string& error) {

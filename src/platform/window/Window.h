@@ -1,8 +1,10 @@
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/input/InputState.h"
@@ -44,6 +46,14 @@ public:
 
     // Draws the runtime's scenes and shows them.
     void Render();
+    // Draws and shows a frame of one tiny quad: the renderer's first drawing (its program linked,
+    // the atlas made) then takes a frame of its own instead of the first frame of the scene's.
+    void RenderWarmUp();
+    // Each frame makes glyphs it has not drawn before for at most `perFrame` from its start, and
+    // leaves out text that needs more (a start that must not hold the page's thread for long);
+    // no limit (the default) draws all. FrameComplete: the last frame left nothing out.
+    void LimitNewGlyphs(std::optional<std::chrono::steady_clock::duration> perFrame);
+    bool FrameComplete() const;
     Painter& GetPainter();
     // The last rendered picture as PNG.
     bool WritePng(const std::filesystem::path& file, std::string& error);

@@ -3,10 +3,16 @@
 #include <cstdlib>
 #include <string>
 
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "platform/core/Lifecycle.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteLoader.h"
+#include "platform/resources/TemplateReader.h"
 #include "platform/window/Window.h"
 #include "support/TempFolder.h"
 
@@ -49,6 +55,56 @@ TEST(Window, PictureFillsTheWindowAtAnyShape) {
         }
     }
     EXPECT_FALSE(window.Paused());
+    unsetenv("SDL_RENDER_DRIVER");
+}
+
+// With new glyphs limited to no time, a frame leaves out text it has not drawn before and says
+// so; without the limit the text is drawn, and from then on a limited frame draws it whole, since
+// its glyphs are made. The frames come after the renderer's first-use frame of one quad, as in
+// the browser.
+TEST(Window, TextWithGlyphsNotYetMadeIsLeftOutOfALimitedFrameAndSaidSo) {
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    platform::Runtime rt;
+    rt.Inputs().SetScreenSize(540, 960);
+    auto& eye = rt.MainScene().CreateObject("Main Camera");
+    eye.SetTag("MainCamera");
+    eye.SetLocalPosition({0, 0, -10});
+    eye.AddBehaviour<platform::Camera>().SetBackground({0, 0, 0, 1});
+    std::string error;
+    auto tree = platform::TemplateReader::Read(nlohmann::ordered_json::parse(R"({"name": "L", "behaviours": [
+        {"type": "TextLabel", "text": "8888", "fontSize": 1.2, "outline": false, "colors": ["#ffffff"]}]})"),
+                                               "label.json", error);
+    ASSERT_TRUE(tree) << error;
+    platform::Instantiate(*tree);
+    platform::Window window;
+    ASSERT_TRUE(window.Open({}, error)) << error;
+    window.PumpEvents(rt.Inputs());
+    window.RenderWarmUp();
+    testsupport::TempFolder temp;
+    const auto png = temp / "frame.png";
+    // Bright pixels of the frame drawn now (WritePng draws it as Render does).
+    auto bright = [&] {
+        EXPECT_TRUE(window.WritePng(png, error)) << error;
+        auto image = platform::SpriteLoader::Decode(png);
+        size_t n = 0;
+        for (size_t i = 0; image && i < image->rgba.size(); i += 4) n += image->rgba[i] > 200;
+        return n;
+    };
+    struct Step {
+        std::optional<std::chrono::steady_clock::duration> limit;
+        bool complete;
+        bool text;
+    } steps[] = {
+        {std::chrono::steady_clock::duration::zero(), false, false},
+        {std::nullopt, true, true},
+        {std::chrono::steady_clock::duration::zero(), true, true},
+    };
+    for (const Step& s : steps) {
+        window.LimitNewGlyphs(s.limit);
+        const size_t lit = bright();
+        EXPECT_EQ(window.FrameComplete(), s.complete);
+        EXPECT_EQ(lit > 500, s.text) << lit << " bright pixels";
+    }
     unsetenv("SDL_RENDER_DRIVER");
 }
 

@@ -52,6 +52,15 @@ std::unique_ptr<SceneObject> Read(const json& j, std::string& error) {
     return TemplateReader::Read(j, "templates/test.json", error);
 }
 
+// The same file read a part at a time, every step with no time at all (an object, a template or
+// a behaviour's fields each).
+std::unique_ptr<SceneObject> ReadInSteps(const json& j, const std::string& file, std::string& error) {
+    TemplateReader reader(j, file);
+    while (!reader.Step(std::chrono::steady_clock::duration::zero())) {
+    }
+    return reader.Take(error);
+}
+
 TEST(TemplateReaderTest, BuildsObjectsBehavioursAndInternalReferences) {
     Runtime rt;  // layer names belong to the run; a copy keeps the reference inside the copied tree
     std::string error;
@@ -107,6 +116,10 @@ TEST(TemplateReaderTest, ErrorsNameTheFileTheObjectPathAndTheField) {
         std::string error;
         EXPECT_FALSE(Read(json::parse(c.json), error)) << c.json;
         for (const auto& f : c.fragments) EXPECT_NE(error.find(f), std::string::npos) << error << " lacks " << f;
+        // Read a part at a time, the file fails with the same message.
+        std::string stepped;
+        EXPECT_FALSE(ReadInSteps(json::parse(c.json), "templates/test.json", stepped)) << c.json;
+        EXPECT_EQ(stepped, error);
     }
 }
 
@@ -135,6 +148,9 @@ TEST(TemplateReaderTest, ATemplateWithoutTheBehaviourAFieldNeedsIsNamed) {
         std::string error;
         EXPECT_FALSE(TemplateReader::Read(json::parse(c.json), "levels/Level1.json", error)) << c.json;
         for (const auto& f : c.fragments) EXPECT_NE(error.find(f), std::string::npos) << error << " lacks " << f;
+        std::string stepped;
+        EXPECT_FALSE(ReadInSteps(json::parse(c.json), "levels/Level1.json", stepped)) << c.json;
+        EXPECT_EQ(stepped, error);
     }
     // With the behaviour there, both forms are taken.
     std::string error;
