@@ -338,18 +338,17 @@ struct SoftwarePainter::Impl {
         std::vector<std::uint32_t> solid;
         bool whole = false;
     };
-    std::unordered_map<std::string, LabelPicture> labels;
+    // A label's pictures by text, size, rim, disc and colours: the line's size, to place it
+    // without looking the line up, and a picture for each way the disc's and line's corners round.
+    struct LabelSet {
+        int width = 0, height = 0;
+        std::map<std::pair<int, int>, LabelPicture> pictures;
+    };
+    std::unordered_map<std::string, LabelSet> labels;
     size_t labelBytes = 0;
     std::string labelKey;
 
-    const LabelPicture& Label(const Mask& m, Rgba8 disc, const TextPixels& line, int dx, int dy, Rgba8 tint) {
-        auto it = labels.find(labelKey);
-        if (it != labels.end()) return it->second;
-        // Pictures are a few kilobytes each; past the budget the table starts over.
-        if (labelBytes > (4u << 20)) {
-            labels.clear();
-            labelBytes = 0;
-        }
+    LabelPicture Label(const Mask& m, Rgba8 disc, const TextPixels& line, int dx, int dy, Rgba8 tint) {
         LabelPicture p;
         const size_t size = static_cast<size_t>(m.size);
         p.solid.assign(size * size, disc.r | (disc.g << 8) | (disc.b << 16) | 0xff000000u);
@@ -372,8 +371,8 @@ struct SoftwarePainter::Impl {
                      line.packed.data() + static_cast<size_t>(y) * static_cast<size_t>(line.width), inkFrom, inkTo, tints);
         }
         if (!p.whole) p.solid.clear();
-        labelBytes += labelKey.size() + p.solid.size() * sizeof(std::uint32_t);
-        return labels.emplace(labelKey, std::move(p)).first->second;
+        labelBytes += p.solid.size() * sizeof(std::uint32_t);
+        return p;
     }
 
     void Round(Vec2 centre, float outer, float thickness, Color color) {
@@ -553,27 +552,44 @@ void SoftwarePainter::LabelledDisc(Vec2 centre, float radius, Color disc, const 
     // else is drawn as the two calls would.
     const bool one = d.a == 255 && radius > 0 && radius <= kMaxStampRadius && Finite(centre) && t.a > 0 &&
                      !text.empty() && pixelHeight >= 1 && pixelHeight <= kMaxTextPixels;
-    const TextPixels* line = one ? m.lines.Get(text, pixelHeight, true, outline).pixels.get() : nullptr;
-    if (!line) return Painter::LabelledDisc(centre, radius, disc, text, pixelHeight, c, outline);
+    if (!one) return Painter::LabelledDisc(centre, radius, disc, text, pixelHeight, c, outline);
     const float cx = centre.x, cy = static_cast<float>(m.height) - centre.y;
     // Wholly off the frame: neither the disc nor the text on it shows.
     if (cx + radius < -1 || cx - radius > static_cast<float>(m.width) + 1 || cy + radius < -1 ||
         cy - radius > static_cast<float>(m.height) + 1)
         return;
-    // The disc's and the line's corners as FillCircle and Text place them.
     const Mask& mask = m.StampMask(std::max(1, static_cast<int>(std::lround(radius * 2))), 0);
-    const int left = static_cast<int>(std::lround(cx - static_cast<float>(mask.size) / 2));
-    const int topRow = static_cast<int>(std::lround(cy - static_cast<float>(mask.size) / 2));
-    const float x = centre.x - static_cast<float>(line->width) / 2;
-    const float top = static_cast<float>(m.height) - centre.y - static_cast<float>(line->height) / 2;
-    const int dx = static_cast<int>(std::lround(x)) - left, dy = static_cast<int>(std::lround(top)) - topRow;
     const std::uint32_t fields[] = {static_cast<std::uint32_t>(FontCache::Points(pixelHeight)), outline ? 1u : 0u,
-                                    static_cast<std::uint32_t>(mask.size), static_cast<std::uint32_t>(dx),
-                                    static_cast<std::uint32_t>(dy), d.r | (d.g << 8) | (d.b << 16),
+                                    static_cast<std::uint32_t>(mask.size), d.r | (d.g << 8) | (d.b << 16),
                                     t.r | (t.g << 8) | (t.b << 16) | (t.a << 24)};
     m.labelKey.assign(reinterpret_cast<const char*>(fields), sizeof fields);
     m.labelKey += text;
-    const Impl::LabelPicture& p = m.Label(mask, d, *line, dx, dy, t);
+    auto set = m.labels.find(m.labelKey);
+    const TextPixels* line = nullptr;
+    if (set == m.labels.end()) {
+        line = m.lines.Get(text, pixelHeight, true, outline).pixels.get();
+        if (!line) return Painter::LabelledDisc(centre, radius, disc, text, pixelHeight, c, outline);
+        // Pictures are a few kilobytes each; past the budget the table starts over.
+        if (m.labelBytes > (4u << 20)) {
+            m.labels.clear();
+            m.labelBytes = 0;
+        }
+        m.labelBytes += m.labelKey.size() + sizeof(Impl::LabelSet);
+        set = m.labels.emplace(m.labelKey, Impl::LabelSet{line->width, line->height, {}}).first;
+    }
+    // The disc's and the line's corners as FillCircle and Text place them.
+    const int left = static_cast<int>(std::lround(cx - static_cast<float>(mask.size) / 2));
+    const int topRow = static_cast<int>(std::lround(cy - static_cast<float>(mask.size) / 2));
+    const float x = centre.x - static_cast<float>(set->second.width) / 2;
+    const float top = static_cast<float>(m.height) - centre.y - static_cast<float>(set->second.height) / 2;
+    const std::pair<int, int> offset{static_cast<int>(std::lround(x)) - left, static_cast<int>(std::lround(top)) - topRow};
+    auto picture = set->second.pictures.find(offset);
+    if (picture == set->second.pictures.end()) {
+        if (!line) line = m.lines.Get(text, pixelHeight, true, outline).pixels.get();
+        if (!line) return Painter::LabelledDisc(centre, radius, disc, text, pixelHeight, c, outline);
+        picture = set->second.pictures.emplace(offset, m.Label(mask, d, *line, offset.first, offset.second, t)).first;
+    }
+    const Impl::LabelPicture& p = picture->second;
     if (!p.whole) return Painter::LabelledDisc(centre, radius, disc, text, pixelHeight, c, outline);
     m.Stamp(mask, left, topRow, d, p.solid.data());
 }
