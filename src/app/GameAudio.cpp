@@ -82,9 +82,16 @@ void GameAudio::OnFirstFrame() {
 std::vector<std::string> GameAudio::CueClips() {
     std::vector<std::string> clips;
     for (const Cue& cue : kCues) {
-        if (!cue.pitched) clips.emplace_back(cue.clip);
-        else
-            for (int step = 1; step <= kBumperSteps; ++step) clips.push_back(cue.clip + ("_" + std::to_string(step)));
+        if (!cue.pitched) {
+            clips.emplace_back(cue.clip);
+            continue;
+        }
+        for (int step = 1; step <= kBumperSteps; ++step) {
+            std::string name(cue.clip);
+            name += '_';
+            name += std::to_string(step);
+            clips.push_back(std::move(name));
+        }
     }
     return clips;
 }
