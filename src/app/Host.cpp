@@ -266,9 +266,9 @@ int Host::RunPage(platform::Shell::Page& page) {
     int setUp = 0;
     constexpr int kSetUpSteps = 5;
     // The scene's file is read this long a frame, over as many frames as it takes.
-    constexpr auto kReadPerFrame = std::chrono::milliseconds(8);
+    constexpr auto kReadPerFrame = std::chrono::milliseconds(10);
     // The first frames' text, laid out from glyphs not drawn before, takes this long a frame at most.
-    constexpr auto kGlyphsPerFrame = std::chrono::milliseconds(10);
+    constexpr auto kGlyphsPerFrame = std::chrono::milliseconds(8);
     bool shown = false;
     // One frame's part of the set-up; false where the game cannot start (the page says why).
     auto startStep = [&]() -> bool {
@@ -334,8 +334,8 @@ int Host::RunPage(platform::Shell::Page& page) {
         }
         platform::Runtime& rt = _state->setup->runtime();
         // The loads the scene asked for (its sounds) run a few milliseconds a frame once the
-        // first frame is up, not all at once before it.
-        if (frames > 0) platform::Resources::RunQueuedLoads(std::chrono::milliseconds(6));
+        // first frame is shown, not all at once before it.
+        if (shown) platform::Resources::RunQueuedLoads(std::chrono::milliseconds(6));
         window.PumpEvents(rt.Inputs());
         // The sound device opens in the frame after the player's first release of a touch or
         // button, or first key: the browser lets sound start once the page has had one.
@@ -350,12 +350,18 @@ int Host::RunPage(platform::Shell::Page& page) {
         float real = std::min(kMaxRealFrame, std::chrono::duration<float>(now - last).count());
         last = now;
         if (hidden || window.Paused()) return;
-        double ms = step.Step(rt, std::chrono::duration<double>(now - started).count(), real);
-        _frames.Add(ms);
-        page.PersistSaves();
-        if (recent.size() < kRecent) recent.push_back(ms);
-        else recent[static_cast<size_t>(frames) % kRecent] = ms;
-        ++frames;
+        if (frames > 0 && !shown) {
+            // The first frame left some text out: the game stands still and its picture is drawn
+            // again, with more of its glyphs each time, under the loading screen.
+            window.Render();
+        } else {
+            double ms = step.Step(rt, std::chrono::duration<double>(now - started).count(), real);
+            _frames.Add(ms);
+            page.PersistSaves();
+            if (recent.size() < kRecent) recent.push_back(ms);
+            else recent[static_cast<size_t>(frames) % kRecent] = ms;
+            ++frames;
+        }
         if (!shown && window.FrameComplete()) {
             shown = true;
             window.LimitNewGlyphs(std::nullopt);

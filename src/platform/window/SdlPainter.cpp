@@ -303,10 +303,7 @@ struct SdlPainter::Impl {
         Face& face = faces[FaceKey(points, bold, outline, symbols)];
         std::unique_ptr<Glyph>& slot = cp < 128 ? face.ascii[cp] : face.other[cp];
         if (slot) return slot.get();
-        if (glyphDeadline && std::chrono::steady_clock::now() >= *glyphDeadline) {
-            textHeldBack = true;
-            return nullptr;
-        }
+        if (PastGlyphDeadline()) return nullptr;
         std::unique_ptr<GlyphPixels> px = lines.Fonts().RenderGlyph(cp, pixelHeight, bold, outline, symbols);
         if (!px) return nullptr;
         auto g = std::make_unique<Glyph>();
@@ -347,17 +344,28 @@ struct SdlPainter::Impl {
         return true;
     }
 
-    const Layout& LayoutOf(const std::string& text, float pixelHeight, int points, bool bold) {
+    // Past the new-glyph deadline (LimitNewGlyphs): true, and the frame marked as having left text
+    // out.
+    bool PastGlyphDeadline() {
+        if (!glyphDeadline || std::chrono::steady_clock::now() < *glyphDeadline) return false;
+        textHeldBack = true;
+        return true;
+    }
+
+    // The line's pens; null past the new-glyph deadline for a line not laid out before (its font
+    // at that size may have to be opened first).
+    const Layout* LayoutOf(const std::string& text, float pixelHeight, int points, bool bold) {
         layoutKey.assign(text);
         layoutKey += '\x1f';
         layoutKey += std::to_string(points);
         layoutKey += bold ? 'b' : '-';
-        if (auto it = layouts.find(layoutKey); it != layouts.end()) return it->second;
+        if (auto it = layouts.find(layoutKey); it != layouts.end()) return &it->second;
+        if (PastGlyphDeadline()) return nullptr;
         // A few bytes each; past this many the table starts over.
         if (layouts.size() >= 8192) layouts.clear();
         Layout l;
         l.pens = lines.Fonts().PenPositions(text, pixelHeight, bold, l.symbols);
-        return layouts.emplace(layoutKey, std::move(l)).first->second;
+        return &layouts.emplace(layoutKey, std::move(l)).first->second;
     }
 
     // The glyphs of a line of `text` into `line`, and their pens; null when the text cannot be
@@ -365,8 +373,9 @@ struct SdlPainter::Impl {
     const Layout* LineOf(const std::string& text, float pixelHeight, bool bold, bool outline, int& points) {
         points = FontCache::Points(pixelHeight);
         DecodeUtf8(text, codePoints);
-        const Layout& layout = LayoutOf(text, pixelHeight, points, bold);
-        if (layout.pens.size() != codePoints.size()) return nullptr;
+        const Layout* found = LayoutOf(text, pixelHeight, points, bold);
+        if (!found || found->pens.size() != codePoints.size()) return nullptr;
+        const Layout& layout = *found;
         // A new glyph may start the atlas over, which drops those looked up before it: look again.
         bool ready = false;
         for (int attempt = 0; attempt < 2 && !ready; ++attempt) {

@@ -30,9 +30,10 @@ public:
     void EndFrame();
     // Textures must be made again (the renderer lost its targets).
     void DropTextures();
-    // Glyphs not drawn before are made (the font rasterised, the atlas updated) only until
-    // `deadline`; a text that needs one after it is left out of the frame, and TextHeldBack says
-    // so until the next BeginFrame. Without a deadline every glyph is made (the default).
+    // Glyphs and lines not drawn before are made (the font opened at the size, the line laid out,
+    // the glyphs rasterised, the atlas updated) only until `deadline`; a text that needs one after
+    // it is left out of the frame, and TextHeldBack says so until the next BeginFrame. Without a
+    // deadline every glyph is made (the default).
     void LimitNewGlyphs(std::optional<std::chrono::steady_clock::time_point> deadline);
     bool TextHeldBack() const;
 
