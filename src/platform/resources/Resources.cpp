@@ -199,7 +199,6 @@ std::shared_ptr<Asset> LoadWhole(const fs::path& file) {
     return asset;
 }
 
-
 std::optional<fs::path> FindAny(const std::string& path) {
     if (!SafePath(path)) return std::nullopt;
     fs::path direct = S().root / path;
