@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <memory_resource>
+#include <new>
 #include <vector>
 
 namespace platform {
@@ -161,7 +163,7 @@ class LayerBroadphase : public btBroadphaseInterface {
 public:
     btBroadphaseProxy* createProxy(const btVector3& mn, const btVector3& mx, int, void* user, int group, int mask,
                                    btDispatcher*) override {
-        auto* p = new LayerProxy(mn, mx, user, group, mask);
+        auto* p = new (_proxyMemory.allocate(sizeof(LayerProxy), alignof(LayerProxy))) LayerProxy(mn, mx, user, group, mask);
         p->m_uniqueId = ++_lastId;  // the pair cache keys pairs by these
         btDbvtVolume v = btDbvtVolume::FromMM(mn, mx);
         v.Expand(btVector3(kLeafMargin, kLeafMargin, kLeafMargin));
@@ -191,7 +193,8 @@ public:
             Unlist(_shared, p);
             _treeMoved = true;
         }
-        delete p;
+        p->~LayerProxy();
+        _proxyMemory.deallocate(p, sizeof(LayerProxy), alignof(LayerProxy));
     }
 
     void setAabb(btBroadphaseProxy* proxy, const btVector3& mn, const btVector3& mx, btDispatcher*) override {
@@ -327,7 +330,9 @@ private:
             open[side].push_back(p);
         }
     }
-
+    // The proxies lie close together: every step's box updates and the crowds' walks visit
+    // thousands of them.
+    std::pmr::unsynchronized_pool_resource _proxyMemory;
     btDbvt _tree;
     std::vector<LayerProxy*> _shared;
     bool _treeMoved = false;

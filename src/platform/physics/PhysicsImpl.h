@@ -3,6 +3,7 @@
 // include this header, and it names the backend's classes without including their headers.
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "platform/math/Quat.h"
@@ -19,6 +20,18 @@ namespace platform {
 
 class PhysicsWorld;
 
+// Backend bodies and collider shapes are made in their world's memory pool, which keeps
+// thousands of them close together: the backend walks all of them several times a step, and
+// spread among the scene's other objects they cost a cache miss each far more often. A null
+// pool means the object came from the ordinary heap.
+struct PooledDelete {
+    std::pmr::memory_resource* pool = nullptr;
+    void operator()(btRigidBody* body) const;
+    void operator()(btCollisionShape* shape) const;
+};
+using PooledBody = std::unique_ptr<btRigidBody, PooledDelete>;
+using PooledShape = std::unique_ptr<btCollisionShape, PooledDelete>;
+
 // What a backend object's user index says its user pointer is.
 enum class PhysicsOwnerKind : int { None = 0, Body = 1, Collider = 2 };
 
@@ -30,7 +43,7 @@ struct Collider::Impl {
     // A solid collider of a body is a part of the body's shape; every other collider (static,
     // or a trigger that follows its body) has an object of its own.
     bool inBody = false;
-    std::unique_ptr<btCollisionShape> shape;
+    PooledShape shape;
     std::unique_ptr<btCollisionObject> object;
     Vec3 scale{1, 1, 1};  // world scale the shape was built for
     Vec3 position{};      // last world placement given to the own object
@@ -42,7 +55,7 @@ struct Collider::Impl {
 struct Rigidbody::Impl {
     PhysicsWorld* world = nullptr;
     size_t slot = 0;
-    std::unique_ptr<btRigidBody> body;
+    PooledBody body;
     std::unique_ptr<btCollisionShape> emptyShape;  // for a body without solid colliders
     std::unique_ptr<btCompoundShape> compound;     // for several colliders or offsets
     std::vector<Collider*> parts;                  // solid colliders, in child order

@@ -5,6 +5,28 @@
 
 #include "platform/physics/PhysicsWorldState.h"
 
+namespace platform {
+
+void PooledDelete::operator()(btRigidBody* body) const {
+    if (!pool) {
+        delete body;
+        return;
+    }
+    body->~btRigidBody();
+    pool->deallocate(body, sizeof(btRigidBody), world3d::kPoolAlign);
+}
+
+void PooledDelete::operator()(btCollisionShape* shape) const {
+    if (!pool) {
+        delete shape;
+        return;
+    }
+    shape->~btCollisionShape();
+    pool->deallocate(shape, world3d::kShapeSlot, world3d::kPoolAlign);
+}
+
+}  // namespace platform
+
 namespace platform::world3d {
 
 Collider* ColliderAt(const btCollisionObject* o, int index) {

@@ -10,26 +10,26 @@ using namespace world3d;
 namespace {
 
 // The collider's shape for the object's current world scale, in world units.
-std::unique_ptr<btCollisionShape> BuildShape(const Collider& c, Vec3 s) {
-    auto axisShape = [](int dir, float radius, float height, bool capsule) -> std::unique_ptr<btCollisionShape> {
+PooledShape BuildShape(std::pmr::memory_resource& pool, const Collider& c, Vec3 s) {
+    auto axisShape = [&pool](int dir, float radius, float height, bool capsule) -> PooledShape {
         if (capsule) {
             float mid = std::max(0.0f, height - 2 * radius);
-            if (dir == 0) return std::make_unique<btCapsuleShapeX>(radius, mid);
-            if (dir == 2) return std::make_unique<btCapsuleShapeZ>(radius, mid);
-            return std::make_unique<btCapsuleShape>(radius, mid);
+            if (dir == 0) return MakeShape<btCapsuleShapeX>(pool, radius, mid);
+            if (dir == 2) return MakeShape<btCapsuleShapeZ>(pool, radius, mid);
+            return MakeShape<btCapsuleShape>(pool, radius, mid);
         }
         float h = height * 0.5f;
-        if (dir == 0) return std::make_unique<btCylinderShapeX>(btVector3(h, radius, radius));
-        if (dir == 2) return std::make_unique<btCylinderShapeZ>(btVector3(radius, radius, h));
-        return std::make_unique<btCylinderShape>(btVector3(radius, h, radius));
+        if (dir == 0) return MakeShape<btCylinderShapeX>(pool, btVector3(h, radius, radius));
+        if (dir == 2) return MakeShape<btCylinderShapeZ>(pool, btVector3(radius, radius, h));
+        return MakeShape<btCylinderShape>(pool, btVector3(radius, h, radius));
     };
     auto across = [&](int dir) { return dir == 0 ? MaxAbs(s.y, s.z) : dir == 1 ? MaxAbs(s.x, s.z) : MaxAbs(s.x, s.y); };
     auto along = [&](int dir) { return std::fabs(dir == 0 ? s.x : dir == 1 ? s.y : s.z); };
     if (auto* sphere = dynamic_cast<const SphereCollider*>(&c))
-        return std::make_unique<btSphereShape>(std::max(1e-4f, sphere->Radius() * MaxAbs(s)));
+        return MakeShape<btSphereShape>(pool, std::max(1e-4f, sphere->Radius() * MaxAbs(s)));
     if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
         Vec3 h = Vec3::Scale(box->Size(), s) * 0.5f;
-        return std::make_unique<btBoxShape>(btVector3(std::max(1e-4f, std::fabs(h.x)), std::max(1e-4f, std::fabs(h.y)),
+        return MakeShape<btBoxShape>(pool, btVector3(std::max(1e-4f, std::fabs(h.x)), std::max(1e-4f, std::fabs(h.y)),
                                                       std::max(1e-4f, std::fabs(h.z))));
     }
     if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
@@ -41,7 +41,7 @@ std::unique_ptr<btCollisionShape> BuildShape(const Collider& c, Vec3 s) {
         int d = std::clamp(cyl->Direction(), 0, 2);
         return axisShape(d, std::max(1e-4f, cyl->Radius() * across(d)), std::max(2e-4f, cyl->Height() * along(d)), false);
     }
-    return std::make_unique<btSphereShape>(1e-4f);
+    return MakeShape<btSphereShape>(pool, 1e-4f);
 }
 
 // The nearest body above (or on) the collider's object that is registered in `world`.
@@ -72,7 +72,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     impl->layer = o.Layer();
     if (!impl->emptyShape) impl->emptyShape = std::make_unique<btEmptyShape>();
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, impl->emptyShape.get());
-    impl->body = std::make_unique<btRigidBody>(info);
+    impl->body = MakeBody(_s->pool, info);
     btRigidBody& body = *impl->body;
     body.setUserPointer(&rb);
     body.setUserIndex(static_cast<int>(PhysicsOwnerKind::Body));
@@ -143,7 +143,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     SceneObject& o = c.Object();
     impl->layer = o.Layer();
     impl->scale = o.WorldScale();
-    impl->shape = BuildShape(c, impl->scale);
+    impl->shape = BuildShape(_s->pool, c, impl->scale);
     impl->owner = FindOwner(c, this);
     if (impl->owner && !c.IsTrigger()) {
         impl->inBody = true;

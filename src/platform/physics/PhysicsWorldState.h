@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
+#include <new>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -43,6 +45,25 @@ inline void ShapePose(const Collider& c, Vec3& p, Quat& q) {
     const SceneObject& o = c.Object();
     p = o.TransformPoint(c.Center());
     q = o.Rotation();
+}
+
+// Every collider shape takes one slot of this size in its world's pool, whatever its kind.
+constexpr size_t kShapeSlot = std::max({sizeof(btSphereShape), sizeof(btBoxShape), sizeof(btCapsuleShape),
+                                        sizeof(btCapsuleShapeX), sizeof(btCapsuleShapeZ), sizeof(btCylinderShape),
+                                        sizeof(btCylinderShapeX), sizeof(btCylinderShapeZ)});
+constexpr size_t kPoolAlign = 16;  // what the backend's own allocator gives its objects
+
+template <class T, class... Args>
+PooledShape MakeShape(std::pmr::memory_resource& pool, Args&&... args) {
+    static_assert(sizeof(T) <= kShapeSlot && alignof(T) <= kPoolAlign);
+    void* slot = pool.allocate(kShapeSlot, kPoolAlign);
+    return PooledShape(new (slot) T(std::forward<Args>(args)...), PooledDelete{&pool});
+}
+
+inline PooledBody MakeBody(std::pmr::memory_resource& pool, const btRigidBody::btRigidBodyConstructionInfo& info) {
+    static_assert(alignof(btRigidBody) <= kPoolAlign);
+    void* slot = pool.allocate(sizeof(btRigidBody), kPoolAlign);
+    return PooledBody(new (slot) btRigidBody(info), PooledDelete{&pool});
 }
 
 inline bool SamePose(Vec3 a, Quat qa, Vec3 b, Quat qb) { return a == b && qa == qb; }
@@ -121,6 +142,8 @@ struct PendingEvent {
 namespace platform {
 
 struct PhysicsWorld::State {
+    // First member, so it goes last: the bodies' and shapes' memory (see PooledDelete).
+    std::pmr::unsynchronized_pool_resource pool;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     std::unique_ptr<btBroadphaseInterface> broadphase = CreateLayerBroadphase();
