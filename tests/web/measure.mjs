@@ -18,10 +18,12 @@
 // counts it (Performance.getMetrics: all tasks, and of them script), over the same frames, and
 // from a trace of those frames the main thread's time of each frame (median and 99th percentile)
 // and the frame rate.
-// The browser's processes share this process's cores (run it under taskset): the page's renderer
-// gets the last of them and the rest (the GPU process's software rasteriser above all) the
-// others, so the rasteriser neither slows the main thread it shares a core with nor runs on cores
-// outside the set (it pins its own worker threads to the first cores of the machine).
+// The browser's processes share this process's cores (run it under taskset): the page's main
+// thread (with the thread that throttles it) gets the last of them and every other thread (the
+// GPU process's software rasteriser above all, the renderer's compositor and pool threads) the
+// others, so none of them slows the main thread it would share a core with nor runs on cores
+// outside the set (the rasteriser pins its own worker threads to the first cores of the machine).
+// CASHFALL_MEASURE_PIN=process keeps each renderer's threads together on the last core instead.
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -72,21 +74,40 @@ function browserProcesses(pid) {
   return [String(pid), ...children(pid)];
 }
 
-// Pins every thread of the browser's processes: renderers to the last own core, the rest to the
-// others (all of them where there is one core only). Linux only; elsewhere nothing is pinned.
+// Pins every thread of the browser's processes: each renderer's main thread (the page's, whose
+// frames are measured) to the last own core, and every other thread (the renderers' compositor
+// and pool threads, the GPU process's software rasteriser) to the others (all of them where there
+// is one core only), as a phone's page thread has a core of its own. The thread that carries out
+// DevTools' CPU throttling stays beside the main thread: moved to another core, it made the 4x
+// setting slow the game's frames only about 2.3 times. CASHFALL_MEASURE_PIN=process pins each renderer's threads all together to the last
+// core, as earlier measurements did. Linux only; elsewhere nothing is pinned.
 function pinBrowser() {
   if (process.platform !== 'linux' || !browser.process()) return 'not pinned (not Linux)';
   const cores = ownCores();
   const renderer = String(cores[cores.length - 1]);
   const rest = cores.length > 1 ? cores.slice(0, -1).join(',') : renderer;
+  const whole = process.env.CASHFALL_MEASURE_PIN === 'process';
+  const pin = (args) => {
+    try { execFileSync('taskset', args, { stdio: 'ignore' }); } catch { /* a thread that ended meanwhile */ }
+  };
   for (const pid of browserProcesses(browser.process().pid)) {
     let cmd = '';
     try { cmd = readFileSync(`/proc/${pid}/cmdline`, 'utf8'); } catch { continue; }
-    try {
-      execFileSync('taskset', ['-a', '-p', '-c', cmd.includes('--type=renderer') ? renderer : rest, pid], { stdio: 'ignore' });
-    } catch { /* a process that ended meanwhile */ }
+    const isRenderer = cmd.includes('--type=renderer');
+    if (!isRenderer || whole) {
+      pin(['-a', '-p', '-c', isRenderer ? renderer : rest, pid]);
+      continue;
+    }
+    let threads = [];
+    try { threads = readdirSync(`/proc/${pid}/task`); } catch { continue; }
+    for (const tid of threads) {
+      let name = '';
+      try { name = readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8'); } catch { continue; }
+      pin(['-p', '-c', tid === pid || name.startsWith('CPUThrottling') ? renderer : rest, tid]);
+    }
   }
-  return `renderers on core ${renderer}, the other processes on ${rest}`;
+  return whole ? `renderers on core ${renderer}, the other processes on ${rest}`
+    : `renderers' main threads on core ${renderer}, their other threads and the other processes on ${rest}`;
 }
 
 const percentile = (values, q) => {
