@@ -218,34 +218,47 @@ public:
         Stop();
         _clip = clip;
     }
+    // A setting the source holds already is not sent again: each play sets the loop, pitch and
+    // gain afresh, and in the browser every call into the library is a call into its script.
     void SetLoop(bool loop) override {
-        if (Ready()) alSourcei(_source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+        const ALint value = loop ? AL_TRUE : AL_FALSE;
+        if (value == _loop || !Ready()) return;
+        alSourcei(_source, AL_LOOPING, value);
+        _loop = value;
     }
     void SetPitch(float pitch) override {
-        if (Ready()) alSourcef(_source, AL_PITCH, pitch > 0 ? pitch : 0.0f);
+        const float value = pitch > 0 ? pitch : 0.0f;
+        if (value == _pitch || !Ready()) return;
+        alSourcef(_source, AL_PITCH, value);
+        _pitch = value;
     }
     void SetGain(float gain) override {
-        if (Ready()) alSourcef(_source, AL_GAIN, gain > 0 ? gain : 0.0f);
+        const float value = gain > 0 ? gain : 0.0f;
+        if (value == _gain || !Ready()) return;
+        alSourcef(_source, AL_GAIN, value);
+        _gain = value;
     }
     void Play() override {
         _played = false;
         if (!Ready() || !_clip || _clip->Released() || _clip->Frames() == 0) return;
         ALuint buffer = BufferFor(_device, *_clip);
         if (!buffer) return;
-        // Stopped, the source plays again from the start. Binding a buffer the source holds
-        // already is left out: the browser's audio rebuilds the source's queue for each binding,
-        // and the same hit sound plays on the same voice many times a second.
-        alSourceStop(_source);
+        // Stopped, the source plays again from the start (a source that played to its end
+        // stands stopped too). Binding a buffer the source holds already is left out: the
+        // browser's audio rebuilds the source's queue for each binding, and the same hit sound
+        // plays on the same voice many times a second.
+        Halt();
         if (buffer != _bound) {
             alSourcei(_source, AL_BUFFER, static_cast<ALint>(buffer));
             _bound = buffer;
         }
         alSourcePlay(_source);
+        _halted = false;
         _played = true;
     }
     void Stop() override {
         _played = false;
-        if (Ready()) alSourceStop(_source);
+        if (Ready()) Halt();
     }
     bool IsPlaying() const override {
         ALint state = State();
@@ -269,7 +282,7 @@ public:
         ALint bound = 0;
         alGetSourcei(_source, AL_BUFFER, &bound);
         if (static_cast<ALuint>(bound) != buffer) return;
-        alSourceStop(_source);
+        Halt();
         alSourcei(_source, AL_BUFFER, 0);
         _bound = 0;  // the freed buffer's name may come back for another clip
         _played = false;
@@ -277,6 +290,12 @@ public:
 
 private:
     bool Ready() const { return _source && _device->MakeCurrent(); }
+    // Stops the source unless no play reached it since it was last stopped (its context current).
+    void Halt() {
+        if (_halted) return;
+        alSourceStop(_source);
+        _halted = true;
+    }
     ALint State() const {
         if (!Ready()) return AL_INITIAL;
         ALint state = AL_INITIAL;
@@ -290,6 +309,11 @@ private:
     ALuint _bound = 0;
     // Play reached the library and no Stop came since.
     bool _played = false;
+    // The source was stopped and nothing played it since: a new source stands so too.
+    bool _halted = true;
+    // What the source was last set to (a new source's own values: no loop, pitch and gain 1).
+    ALint _loop = AL_FALSE;
+    float _pitch = 1, _gain = 1;
 };
 
 AlClipData::~AlClipData() {

@@ -140,6 +140,41 @@ TEST_F(LoopbackTest, ReleasingAPlayingClipStopsItsSources) {
     EXPECT_FALSE(a.IsPlaying()) << "a released clip does not play again";
 }
 
+// The voice sends a setting only when it changes: a level, pitch and loop set once hold across
+// stops, new clips and restarts, and a change made while stopped is the one the next play uses.
+TEST_F(LoopbackTest, SettingsHoldAcrossStopsAndClipsAndAChangeWhileStoppedTakes) {
+    testaudio::WriteWav(dir.Path() / "other.wav", 0.5, kRate, 1, 660);
+    std::shared_ptr<AudioClip> other = SoundLoader::Load(dir.Path() / "other.wav");
+    ASSERT_NE(other, nullptr);
+    AudioSource& s = MakeSource();
+    s.SetClip(tone);
+    s.Play();
+    PeakOf(0.05);
+    const int full = PeakOf(0.1);
+    s.SetVolume(0.25f);
+    s.SetLoop(true);
+    s.Stop();
+    s.SetClip(other);
+    s.SetVolume(0.25f);
+    s.Play();
+    PeakOf(0.05);
+    EXPECT_NEAR(static_cast<double>(PeakOf(0.1)) / full, 0.25, 0.05) << "the level set before the stop holds";
+    PeakOf(1.0);
+    EXPECT_TRUE(s.IsPlaying()) << "the loop set before the stop holds";
+    s.Stop();
+    s.SetVolume(1);
+    s.SetLoop(false);
+    s.Play();
+    EXPECT_EQ(s.TimeSamples(), 0);
+    PeakOf(0.05);
+    EXPECT_NEAR(static_cast<double>(PeakOf(0.1)) / full, 1.0, 0.05) << "the level changed while stopped";
+    PeakOf(0.4);
+    EXPECT_FALSE(s.IsPlaying()) << "the loop was switched off while stopped";
+    s.Play();
+    EXPECT_TRUE(s.IsPlaying()) << "a clip that ended by itself plays again";
+    EXPECT_GT(PeakOf(0.1), full / 2);
+}
+
 // Playing again starts the clip over, another clip plays as itself, and a clip loaded after
 // another was released (its buffer's name may be handed out again) plays on the same source.
 TEST_F(LoopbackTest, PlayStartsTheClipOverAndEachClipPlaysAsItself) {
