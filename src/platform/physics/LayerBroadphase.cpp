@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <memory_resource>
 #include <new>
 #include <vector>
+
+#include "platform/physics/SlabPool.h"
 
 namespace platform {
 
@@ -163,7 +164,7 @@ class LayerBroadphase : public btBroadphaseInterface {
 public:
     btBroadphaseProxy* createProxy(const btVector3& mn, const btVector3& mx, int, void* user, int group, int mask,
                                    btDispatcher*) override {
-        auto* p = new (_proxyMemory.allocate(sizeof(LayerProxy), alignof(LayerProxy))) LayerProxy(mn, mx, user, group, mask);
+        auto* p = new (_proxyMemory.Allocate(sizeof(LayerProxy), alignof(LayerProxy))) LayerProxy(mn, mx, user, group, mask);
         p->m_uniqueId = ++_lastId;  // the pair cache keys pairs by these
         btDbvtVolume v = btDbvtVolume::FromMM(mn, mx);
         v.Expand(btVector3(kLeafMargin, kLeafMargin, kLeafMargin));
@@ -194,7 +195,7 @@ public:
             _treeMoved = true;
         }
         p->~LayerProxy();
-        _proxyMemory.deallocate(p, sizeof(LayerProxy), alignof(LayerProxy));
+        _proxyMemory.Deallocate(p, sizeof(LayerProxy), alignof(LayerProxy));
     }
 
     void setAabb(btBroadphaseProxy* proxy, const btVector3& mn, const btVector3& mx, btDispatcher*) override {
@@ -332,7 +333,7 @@ private:
     }
     // The proxies lie close together: every step's box updates and the crowds' walks visit
     // thousands of them.
-    std::pmr::unsynchronized_pool_resource _proxyMemory;
+    SlabPool _proxyMemory;
     btDbvt _tree;
     std::vector<LayerProxy*> _shared;
     bool _treeMoved = false;

@@ -3,13 +3,13 @@
 // include this header, and it names the backend's classes without including their headers.
 #include <cstdint>
 #include <memory>
-#include <memory_resource>
 #include <vector>
 
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/SlabPool.h"
 
 class btCollisionObject;
 class btCollisionShape;
@@ -25,7 +25,7 @@ class PhysicsWorld;
 // spread among the scene's other objects they cost a cache miss each far more often. A null
 // pool means the object came from the ordinary heap.
 struct PooledDelete {
-    std::pmr::memory_resource* pool = nullptr;
+    SlabPool* pool = nullptr;
     void operator()(btRigidBody* body) const;
     void operator()(btCollisionShape* shape) const;
 };

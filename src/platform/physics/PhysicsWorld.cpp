@@ -13,7 +13,7 @@ void PooledDelete::operator()(btRigidBody* body) const {
         return;
     }
     body->~btRigidBody();
-    pool->deallocate(body, sizeof(btRigidBody), world3d::kPoolAlign);
+    pool->Deallocate(body, sizeof(btRigidBody), world3d::kPoolAlign);
 }
 
 void PooledDelete::operator()(btCollisionShape* shape) const {
@@ -22,7 +22,7 @@ void PooledDelete::operator()(btCollisionShape* shape) const {
         return;
     }
     shape->~btCollisionShape();
-    pool->deallocate(shape, world3d::kShapeSlot, world3d::kPoolAlign);
+    pool->Deallocate(shape, world3d::kShapeSlot, world3d::kPoolAlign);
 }
 
 }  // namespace platform

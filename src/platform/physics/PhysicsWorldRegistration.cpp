@@ -10,7 +10,7 @@ using namespace world3d;
 namespace {
 
 // The collider's shape for the object's current world scale, in world units.
-PooledShape BuildShape(std::pmr::memory_resource& pool, const Collider& c, Vec3 s) {
+PooledShape BuildShape(SlabPool& pool, const Collider& c, Vec3 s) {
     auto axisShape = [&pool](int dir, float radius, float height, bool capsule) -> PooledShape {
         if (capsule) {
             float mid = std::max(0.0f, height - 2 * radius);

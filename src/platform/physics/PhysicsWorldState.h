@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <memory_resource>
 #include <new>
 #include <type_traits>
 #include <unordered_map>
@@ -54,15 +53,15 @@ constexpr size_t kShapeSlot = std::max({sizeof(btSphereShape), sizeof(btBoxShape
 constexpr size_t kPoolAlign = 16;  // what the backend's own allocator gives its objects
 
 template <class T, class... Args>
-PooledShape MakeShape(std::pmr::memory_resource& pool, Args&&... args) {
+PooledShape MakeShape(SlabPool& pool, Args&&... args) {
     static_assert(sizeof(T) <= kShapeSlot && alignof(T) <= kPoolAlign);
-    void* slot = pool.allocate(kShapeSlot, kPoolAlign);
+    void* slot = pool.Allocate(kShapeSlot, kPoolAlign);
     return PooledShape(new (slot) T(std::forward<Args>(args)...), PooledDelete{&pool});
 }
 
-inline PooledBody MakeBody(std::pmr::memory_resource& pool, const btRigidBody::btRigidBodyConstructionInfo& info) {
+inline PooledBody MakeBody(SlabPool& pool, const btRigidBody::btRigidBodyConstructionInfo& info) {
     static_assert(alignof(btRigidBody) <= kPoolAlign);
-    void* slot = pool.allocate(sizeof(btRigidBody), kPoolAlign);
+    void* slot = pool.Allocate(sizeof(btRigidBody), kPoolAlign);
     return PooledBody(new (slot) btRigidBody(info), PooledDelete{&pool});
 }
 
@@ -143,7 +142,7 @@ namespace platform {
 
 struct PhysicsWorld::State {
     // First member, so it goes last: the bodies' and shapes' memory (see PooledDelete).
-    std::pmr::unsynchronized_pool_resource pool;
+    SlabPool pool;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     std::unique_ptr<btBroadphaseInterface> broadphase = CreateLayerBroadphase();
