@@ -50,8 +50,14 @@ print(",".join("U+%04X" % ord(c) for c in sorted(seen)))')
       --text="CASHFL\$0123456789./ MBSetingupRdyLoad…" --layout-features='kern' --drop-tables+=FFTM ||
       { echo "web-build: subsetting the loading screen's font failed (package python3-fonttools)" >&2; exit 1; }
   fi
-  rm -rf "$assets"
+  # The files the page fetches after the first frame, so they do not hold it up: the sounds (the
+  # music alone is about 190 KB). The game's loads of them wait until the page has placed them.
+  rm -rf "$assets-late.new"
+  mkdir -p "$assets-late.new"
+  if [ -d "$assets.new/sounds" ]; then mv "$assets.new/sounds" "$assets-late.new/sounds"; fi
+  rm -rf "$assets" "$assets-late"
   mv "$assets.new" "$assets"
+  mv "$assets-late.new" "$assets-late"
   echo "$key" >"$assets.stamp"
 fi
 # Warnings are errors where the desktop build makes them so (CASHFALL_WERROR, which CI sets) and
@@ -74,7 +80,7 @@ if [ ! -f "$build/icons/icon-512.png" ] || [ scripts/web-icons.py -nt "$build/ic
 fi
 site=$build/site
 rm -rf "$site.new"
-node scripts/web-site.mjs "$build" web/shell "$build/icons" "$site.new" "$build/loading-font.otf" assets/fonts/LICENSE-LeagueSpartan.txt >&2
+node scripts/web-site.mjs "$build" web/shell "$build/icons" "$site.new" "$build/loading-font.otf" assets/fonts/LICENSE-LeagueSpartan.txt "$assets-late" >&2
 rm -rf "$site"
 mv "$site.new" "$site"
 echo "$site"

@@ -1,18 +1,21 @@
 // Lays out the browser build's static site from the program files and the page (web/shell):
-//   node scripts/web-site.mjs PROGRAM_DIR SHELL_DIR ICON_DIR OUT_DIR [LOADING_FONT FONT_LICENSE]
+//   node scripts/web-site.mjs PROGRAM_DIR SHELL_DIR ICON_DIR OUT_DIR [LOADING_FONT FONT_LICENSE [LATE_DIR]]
 // Every file but the page itself (index.html), its manifest and the service worker gets its
 // content hash in its name, so a server may let browsers keep it for a year: a new build is new
 // names. The page's references are rewritten to those names, and the loader learns each file's
 // size for its progress bar. Beside every file that compresses, a brotli (.br) and a gzip (.gz)
 // copy are written for servers that send them as the browser asks. LOADING_FONT, where given and
 // present, is inlined into the page for its loading screen, with its licence beside the page.
+// LATE_DIR's files (assets the game can start without: its sounds) go into one more file,
+// cashfall-late.data, that the page fetches after the first frame and places under the assets
+// folder; the loader learns where each file lies in it and the folders it fills.
 // Prints the sizes it wrote.
 import { createHash } from 'node:crypto';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-const [programDir, shellDir, iconDir, out, loadingFont, fontLicense] = process.argv.slice(2);
+const [programDir, shellDir, iconDir, out, loadingFont, fontLicense, lateDir] = process.argv.slice(2);
 if (!out) {
   console.error('usage: web-site.mjs PROGRAM_DIR SHELL_DIR ICON_DIR OUT_DIR');
   process.exit(2);
@@ -46,6 +49,32 @@ for (const [key, name] of [['js', 'cashfall.js'], ['wasm', 'cashfall.wasm'], ['d
   names.set(name, hashed);
   program[key] = { url: hashed, size: bytes.length };
   put(hashed, bytes);
+}
+// The late files, one after another in name order, each as [path under the assets folder, start, end].
+if (lateDir && existsSync(lateDir)) {
+  const walk = (dir) => readdirSync(dir).sort().flatMap((n) => {
+    const at = path.join(dir, n);
+    return statSync(at).isDirectory() ? walk(at) : [at];
+  });
+  const parts = [], list = [];
+  let offset = 0;
+  for (const file of walk(lateDir)) {
+    const bytes = readFileSync(file);
+    list.push([path.relative(lateDir, file).split(path.sep).join('/'), offset, offset + bytes.length]);
+    parts.push(bytes);
+    offset += bytes.length;
+  }
+  if (list.length) {
+    const bytes = Buffer.concat(parts);
+    const hashed = hashedName('cashfall-late.data', bytes);
+    names.set('cashfall-late.data', hashed);
+    // The game waits on whole folders: a late file must lie in one.
+    const loose = list.find(([p]) => !p.includes('/'));
+    if (loose) throw new Error(`${lateDir}: ${loose[0]} lies in no folder`);
+    const folders = [...new Set(list.map(([p]) => p.split('/')[0]))];
+    program.late = { url: hashed, size: bytes.length, files: list, folders };
+    put(hashed, bytes);
+  }
 }
 for (const name of ['icon-192.png', 'icon-512.png']) {
   const bytes = read(iconDir, name);

@@ -155,8 +155,13 @@ int Host::PlaceScene() {
 }
 
 int Host::Run() {
-    // Where a page runs the frames (a browser), the game is set up inside them (RunPage).
-    if (platform::Shell::Page* page = platform::Shell::CurrentPage(); page && !_options.headless) return RunPage(*page);
+    // Where a page runs the frames (a browser), the game is set up inside them (RunPage); a
+    // build made for a page has no other host.
+    if constexpr (platform::Shell::kPageOnly) {
+        return RunPage(*platform::Shell::CurrentPage());
+    } else if (platform::Shell::Page* page = platform::Shell::CurrentPage(); page && !_options.headless) {
+        return RunPage(*page);
+    }
     if (int code = Prepare()) return code;
     int code = _options.headless ? RunHeadless() : RunWindow();
     if (code) return code;
@@ -381,7 +386,8 @@ int Host::RunPage(platform::Shell::Page& page) {
                           {"peakBalls", peakBalls},
                           {"money", game.money},
                           {"bumpers", game.bumpers},
-                          {"levelIndex", game.levelIndex}});
+                          {"levelIndex", game.levelIndex},
+                          {"loadsPending", static_cast<double>(platform::Resources::LoadsPending())}});
         }
     });
     // Not reached: the page runs the frames from here on.

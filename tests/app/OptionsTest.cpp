@@ -4,19 +4,25 @@
 
 #include "app/InputScript.h"
 #include "app/Options.h"
+#include "app/PageArguments.h"
 
 namespace {
 
-std::optional<app::Options> Parse(std::vector<std::string> args, int& code) {
+using Parser = std::optional<app::Options> (*)(int, char**, int&);
+
+// Parses `args` with `parser` (the command line's by default); `error` gets what it printed.
+std::optional<app::Options> Parse(std::vector<std::string> args, int& code, Parser parser = app::ParseOptions,
+                                  std::string* error = nullptr) {
     args.insert(args.begin(), "cashfall");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     ::testing::internal::CaptureStderr();
-    auto o = app::ParseOptions(static_cast<int>(argv.size()), argv.data(), code);
+    auto o = parser(static_cast<int>(argv.size()), argv.data(), code);
     std::string err = ::testing::internal::GetCapturedStderr();
     if (!o && code == 2) {
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
+    if (error) *error = err;
     return o;
 }
 
@@ -92,6 +98,59 @@ TEST(Options, BadFlagsGiveOneLineAndExitCodeTwo) {
         int code = -1;
         EXPECT_FALSE(Parse(args, code)) << args[0];
         EXPECT_EQ(code, 2) << args[0];
+    }
+}
+
+// A page's arguments mean what the command line makes of the same words, and what it refuses is
+// refused with one line that names the argument.
+TEST(Options, PageArgumentsReadAsTheCommandLineReadsThem) {
+    const std::vector<std::vector<std::string>> good = {
+        {},
+        {"--autoplay"},
+        {"--autoplay", "--bot", "greedy"},
+        {"--bot", "saver", "--autoplay"},
+        {"--stress-balls", "250"},
+        {"--stress-balls", "100000", "--seed", "4294967295"},
+        {"--seed", "0", "--autoplay", "--bot", "value", "--stress-balls", "1"},
+        {"--dev-ad-units"},
+    };
+    for (const auto& args : good) {
+        int code = -1, pageCode = -1;
+        auto want = Parse(args, code);
+        auto got = Parse(args, pageCode, app::ParsePageArguments);
+        ASSERT_TRUE(want && got) << testing::PrintToString(args);
+        EXPECT_EQ(pageCode, 0);
+        EXPECT_EQ(got->autoplay, want->autoplay);
+        EXPECT_EQ(got->bot, want->bot);
+        EXPECT_EQ(got->seed, want->seed);
+        EXPECT_EQ(got->stressBalls, want->stressBalls);
+        EXPECT_EQ(got->devAdUnits, want->devAdUnits);
+        EXPECT_EQ(got->FrameLimit(), std::nullopt);
+        EXPECT_FALSE(got->headless);
+        EXPECT_EQ(got->scene, want->scene);
+    }
+    const struct {
+        std::vector<std::string> args;
+        const char* named;
+    } bad[] = {
+        {{"--stress-balls", "0"}, "--stress-balls"},
+        {{"--stress-balls", "100001"}, "--stress-balls"},
+        {{"--stress-balls", "25x"}, "--stress-balls"},
+        {{"--stress-balls"}, "--stress-balls"},
+        {{"--seed", "-3"}, "--seed"},
+        {{"--seed", "4294967296"}, "--seed"},
+        {{"--autoplay", "--bot", "all"}, "--bot"},
+        {{"--autoplay", "--bot", "nobody"}, "--bot"},
+        {{"--bot", "value"}, "--bot"},
+        {{"--headless"}, "--headless"},
+        {{"--simulate-levels", "3"}, "--simulate-levels"},
+    };
+    for (const auto& c : bad) {
+        int code = -1;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, code, app::ParsePageArguments, &error)) << c.named;
+        EXPECT_EQ(code, 2) << c.named;
+        EXPECT_NE(error.find(c.named), std::string::npos) << error;
     }
 }
 

@@ -136,13 +136,31 @@ describe('the browser build on a phone', () => {
         }).observe({ type: 'element', buffered: true });
       }),
       began: window.cashfallDownloadsBegan,
-      fetches: performance.getEntriesByType('resource').filter((e) => /\.(wasm|data)$/.test(e.name)).map((e) => e.startTime),
+      fetches: performance.getEntriesByType('resource').filter((e) => /cashfall\.[0-9a-f]{12}\.(wasm|data)$/.test(e.name)).map((e) => e.startTime),
     }));
     assert.ok(order.title > 0 && order.fetches.length === 2 && order.began, `the title shown and two downloads (${JSON.stringify(order)})`);
     assert.ok(['shown', 'timer'].includes(order.began.why), `the downloads began for a reason a visible page has (${order.began.why})`);
     const earliest = order.began.why === 'shown' ? order.title : 1000;
     for (const start of order.fetches)
       assert.ok(start >= earliest, `a download began at ${Math.round(start)} ms, before ${order.began.why === 'shown' ? 'the title was shown' : 'the second was up'} (${Math.round(earliest)} ms)`);
+
+    // The sounds come after the first frame, in a file of their own sent as the program's files
+    // are; once the page has placed them, the game's loads of them finish without an error.
+    const lateFile = byName(/cashfall-late\.[0-9a-f]{12}\.data$/);
+    assert.ok(lateFile, `the late files were fetched (${served.list.map((x) => x.url).join(', ')})`);
+    assert.equal(lateFile.encoding, "br", `${lateFile.url} is sent brotli-compressed`);
+    assert.match(lateFile.cache, /max-age=31536000/, `${lateFile.url} may be cached for a year`);
+    const lateStart = await page.evaluate(() => performance.getEntriesByType('resource')
+      .filter((e) => /cashfall-late\.[0-9a-f]{12}\.data$/.test(e.name)).map((e) => e.startTime));
+    assert.ok(lateStart.length === 1 && lateStart[0] >= page_.firstFrame,
+      `the late files are fetched once, after the first frame (${lateStart} against ${Math.round(page_.firstFrame)} ms)`);
+    await page.waitForFunction(() => window.cashfallLateFiles, { timeout: 60000 });
+    const placed = await page.evaluate(() => window.cashfallLateFiles);
+    assert.ok(placed.placed > 10 && !placed.error, `the sounds were placed (${JSON.stringify(placed)})`);
+    await page.waitForFunction(() => window.cashfallStats.loadsPending === 0, { timeout: 60000, polling: 100 })
+      .catch(async () => assert.fail(`loads still pending: ${JSON.stringify(await web.stats(page))}`));
+    const failedLoads = log.filter((l) => /can't load asset|not AudioClip|could not be loaded/.test(l));
+    assert.deepEqual(failedLoads, [], 'every sound the game asked for loaded');
 
     // Long main-thread tasks once the loading screen had drawn, as the page's PerformanceObserver saw them.
     const tasks = await page.evaluate(() => ({ shown: window.cashfallLoadingShownMs, tasks: window.cashfallLongTasks }));

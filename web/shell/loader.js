@@ -52,6 +52,26 @@
     }
   }
 
+  // The assets the game starts without (its sounds), fetched once it shows its first frame so they
+  // leave the first frame's downloads alone. The game's loads of them wait until they are placed;
+  // where they cannot be fetched it plays on without them. Then `then`.
+  function fetchLateFiles(then) {
+    var late = files.late;
+    if (!late) { then(); return; }
+    var began = performance.now();
+    fetch(late.url).then(function (response) {
+      if (!response.ok) throw new Error(late.url + ': ' + response.status + ' ' + response.statusText);
+      return response.arrayBuffer();
+    }).then(function (buffer) {
+      window.Module['cashfallPlaceLateFiles'](late, new Uint8Array(buffer));
+      window.cashfallLateFiles = { ms: performance.now() - began, placed: late.files.length };
+    }).catch(function (e) {
+      console.warn('cashfall: the sounds could not be loaded (' + e.message + '); the game plays on without them');
+      window.cashfallLateFiles = { ms: performance.now() - began, placed: 0, error: String(e.message) };
+      window.Module['cashfallPlaceLateFiles'](late, null);
+    }).then(then);
+  }
+
   // Progress: the downloads are most of the wait; the program's set-up and first frame the rest.
   var downloadShare = 0.9;
   var total = files.wasm.size + files.data.size;
@@ -147,6 +167,8 @@
       window.Module = {
         canvas: document.getElementById('canvas'),
         arguments: gameArguments(),
+        // The folders the late files fill: the game's loads under them wait for fetchLateFiles.
+        cashfallLateFolders: files.late ? files.late.folders : [],
         locateFile: function (name) { return names[name] || name; },
         instantiateWasm: function (imports, receive) {
           compiled.then(function (module) {
@@ -180,7 +202,8 @@
           if (failed) return;
           loading.style.display = 'none';
           document.getElementById('canvas').focus();
-          registerOfflineCopy();
+          // The offline copy fetches the whole site again: after the late files, not beside them.
+          fetchLateFiles(registerOfflineCopy);
         },
         // Something the player should know while playing (progress that cannot be kept, say).
         cashfallNotice: function (text) {

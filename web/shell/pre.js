@@ -126,3 +126,17 @@ Module['preRun'].push(function () {
     }
   };
 });
+
+// The files the page fetched after the first frame (the sounds): written under the assets folder,
+// then the game's loads that waited for them go ahead. `bytes` null: the fetch failed, and those
+// loads find nothing (the game plays on without the sounds).
+Module['cashfallPlaceLateFiles'] = function (late, bytes) {
+  if (bytes) {
+    late.files.forEach(function (entry) {
+      var file = '/assets/' + entry[0];
+      FS.mkdirTree(file.slice(0, file.lastIndexOf('/')));
+      FS.writeFile(file, bytes.subarray(entry[1], entry[2]));
+    });
+  }
+  Module['_cashfall_late_files_arrived']();
+};

@@ -42,6 +42,13 @@ public:
 
     // The page that runs the frames; null on the desktop.
     static Page* CurrentPage();
+    // Whether this build runs only inside a page (the browser): its hosts need no window or
+    // headless loop of their own, whose code then stays out of the page's download.
+#ifdef __EMSCRIPTEN__
+    static constexpr bool kPageOnly = true;
+#else
+    static constexpr bool kPageOnly = false;
+#endif
     // CPU time of the calling thread in milliseconds: what a frame cost, whatever else runs.
     static double ThreadCpuMs();
 };

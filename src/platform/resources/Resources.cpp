@@ -1,5 +1,7 @@
 #include "platform/resources/Resources.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -32,6 +34,11 @@ struct State {
     fs::path root = CASHFALL_ASSET_DIR;
     std::mutex mutex;
     std::vector<std::pair<std::string, Resources::SteppedLoader>> loaders;
+    // Folders whose files are still on their way, and the loads waiting for them.
+    std::vector<std::string> expected;
+    std::vector<std::shared_ptr<AssetRequest>> waiting;
+    // Requests made and not done yet (waiting ones too), for LoadsPending.
+    std::atomic<size_t> pending{0};
 };
 
 // The files this run cannot do without that failed to load; each run keeps its own.
@@ -311,21 +318,70 @@ void Resources::ClearTemplates() {
     if (Runtime::Exists()) Templates().templates.clear();
 }
 
+namespace {
+
+// Whether `path` lies under a folder still expected (the caller holds the store's lock).
+bool Expected(const State& s, const std::string& path) {
+    for (const auto& folder : s.expected)
+        if (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/')
+            return true;
+    return false;
+}
+
+}  // namespace
+
 std::shared_ptr<AssetRequest> Resources::LoadAsync(const std::string& path) {
     auto req = std::make_shared<AssetRequest>();
     req->_path = path;
-    auto file = FindAny(path);
+    S().pending.fetch_add(1, std::memory_order_relaxed);
+    {
+        std::lock_guard lock(S().mutex);
+        if (Expected(S(), path)) {
+            S().waiting.push_back(req);
+            return req;
+        }
+    }
+    Start(req);
+    return req;
+}
+
+void Resources::Start(const std::shared_ptr<AssetRequest>& req) {
+    auto file = FindAny(req->_path);
     if (!file) {
         req->_done.store(true, std::memory_order_release);
-        return req;
+        S().pending.fetch_sub(1, std::memory_order_relaxed);
+        return;
     }
     W().Push([req, f = *file, step = Step()]() mutable {
         if (!step) step = LoadSteps(f);
         if (!step(req->_asset)) return false;
         req->_done.store(true, std::memory_order_release);
+        S().pending.fetch_sub(1, std::memory_order_relaxed);
         return true;
     });
-    return req;
+}
+
+size_t Resources::LoadsPending() { return S().pending.load(std::memory_order_relaxed); }
+
+void Resources::ExpectFolder(const std::string& folder) {
+    std::lock_guard lock(S().mutex);
+    S().expected.push_back(folder);
+}
+
+void Resources::FolderArrived(const std::string& folder) {
+    std::vector<std::shared_ptr<AssetRequest>> ready;
+    {
+        std::lock_guard lock(S().mutex);
+        auto& expected = S().expected;
+        expected.erase(std::remove(expected.begin(), expected.end(), folder), expected.end());
+        auto& waiting = S().waiting;
+        auto still = std::stable_partition(waiting.begin(), waiting.end(),
+                                           [](const auto& req) { return Expected(S(), req->_path); });
+        ready.assign(std::make_move_iterator(still), std::make_move_iterator(waiting.end()));
+        waiting.erase(still, waiting.end());
+    }
+    // In the order they were asked for.
+    for (const auto& req : ready) Start(req);
 }
 
 std::shared_ptr<Asset> Resources::LoadNow(const std::string& path) {

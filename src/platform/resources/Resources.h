@@ -87,6 +87,19 @@ public:
     // stepped load not finished goes to the back of the queue). Elsewhere the worker thread runs
     // them and this does nothing.
     static void RunQueuedLoads(std::chrono::steady_clock::duration budget);
+
+    // Files that reach the assets folder after the program has started (the browser fetches its
+    // sounds once the first frame shows): a LoadAsync of a path under `folder` ("sounds") waits,
+    // unfinished, until FolderArrived(folder), and only then looks for its file.
+    static void ExpectFolder(const std::string& folder);
+    // The folder's files are in place (or will never come): the loads waiting on it start.
+    static void FolderArrived(const std::string& folder);
+    // Loads asked for and not yet done: queued, running, or waiting for their folder.
+    static size_t LoadsPending();
+
+private:
+    // Finds the request's file and queues its load (done at once, empty, when there is none).
+    static void Start(const std::shared_ptr<AssetRequest>& req);
 };
 
 }  // namespace platform

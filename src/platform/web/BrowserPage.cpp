@@ -2,10 +2,13 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/core/Runtime.h"
+#include "platform/resources/Resources.h"
 #include "platform/save/SaveStore.h"
 
 namespace platform {
@@ -14,6 +17,8 @@ namespace {
 
 std::function<void()> g_frame;
 std::function<void(bool)> g_visibility;
+// The asset folders the page fetches after the first frame, until they have arrived.
+std::vector<std::string> g_lateFolders;
 
 void FrameThunk() {
     if (g_frame) g_frame();
@@ -48,6 +53,13 @@ EM_JS(void, ShowFirstFrame, (), {
     if (Module['cashfallFirstFrame']) Module['cashfallFirstFrame']();
 });
 
+// The folders the page brings in after the first frame (Module.cashfallLateFolders), one a line;
+// the caller frees the text.
+EM_JS(char*, LateFolders, (), {
+    var folders = Module['cashfallLateFolders'] || [];
+    return allocateUTF8(folders.join('\n'));
+});
+
 EM_JS(void, ShowFailure, (const char* message), {
     if (Module['cashfallFail']) Module['cashfallFail'](UTF8ToString(message));
 });
@@ -60,8 +72,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE void cashfall_page_visibility(int hidden) {
     if (hidden) PersistSaveFolder();
 }
 
+// The page has placed the late folders' files under the assets folder, or given up on them:
+// the loads waiting for them go ahead (and find nothing where the fetch failed).
+extern "C" EMSCRIPTEN_KEEPALIVE void cashfall_late_files_arrived() {
+    for (const auto& folder : std::exchange(g_lateFolders, {})) Resources::FolderArrived(folder);
+}
+
 void BrowserPage::RunFrames(std::function<void()> frame) {
     g_frame = std::move(frame);
+    // Before any frame asks for a sound: loads under these folders wait for them.
+    if (char* text = LateFolders()) {
+        std::string lines(text);
+        std::free(text);
+        for (size_t at = 0; at < lines.size();) {
+            size_t end = std::min(lines.find('\n', at), lines.size());
+            if (end > at) {
+                g_lateFolders.push_back(lines.substr(at, end - at));
+                Resources::ExpectFolder(g_lateFolders.back());
+            }
+            at = end + 1;
+        }
+    }
     WatchPage();
     // 0 frames a second: the browser's display refresh paces the frames. Simulating an infinite
     // loop leaves the caller's stack in place, so its objects live on for the frames.

@@ -54,6 +54,47 @@ TEST_F(ResourcesTest, MissingDamagedAndEscapingPathsGiveNothingWithAReason) {
     EXPECT_FALSE(request->Result());
 }
 
+// A folder whose files come after the start (the browser's sounds): loads under it wait, their
+// file looked for only once it has arrived; a file that never came gives nothing; other paths,
+// even ones that begin with the folder's name, load as ever.
+TEST_F(ResourcesTest, LoadsUnderAnExpectedFolderWaitForItsArrival) {
+    testsupport::TempFolder temp;
+    const fs::path root = temp.Path();
+    fs::create_directories(root / "data");
+    std::ofstream(root / "data" / "record.json") << R"({"speed": 1})";
+    Resources::SetRoot(root);
+    Resources::WaitForLoads();
+    const size_t before = Resources::LoadsPending();
+    Resources::ExpectFolder("late");
+    auto late = Resources::LoadAsync("late/record");
+    auto never = Resources::LoadAsync("late/none");
+    auto sibling = Resources::LoadAsync("lateral/record");
+    auto now = Resources::LoadAsync("data/record");
+    Resources::WaitForLoads();
+    EXPECT_FALSE(late->IsDone());
+    EXPECT_FALSE(never->IsDone());
+    EXPECT_TRUE(sibling->IsDone());
+    EXPECT_TRUE(now->IsDone() && now->Result());
+    EXPECT_EQ(Resources::LoadsPending(), before + 2);
+
+    // The file lands after the request was made, as the page writes it.
+    fs::create_directories(root / "late");
+    std::ofstream(root / "late" / "record.json") << R"({"speed": 3})";
+    Resources::FolderArrived("late");
+    Resources::WaitForLoads();
+    ASSERT_TRUE(late->IsDone());
+    auto json = std::dynamic_pointer_cast<JsonAsset>(late->Result());
+    ASSERT_TRUE(json);
+    EXPECT_EQ(json->data["speed"], 3);
+    EXPECT_TRUE(never->IsDone());
+    EXPECT_FALSE(never->Result());
+    EXPECT_EQ(Resources::LoadsPending(), before);
+    // Once arrived, a folder's loads start at once.
+    auto again = Resources::LoadAsync("late/record");
+    Resources::WaitForLoads();
+    EXPECT_TRUE(again->IsDone() && again->Result());
+}
+
 TEST_F(ResourcesTest, DataFilesBeyondARangeOrABoundAreRefusedWithTheirName) {
     testsupport::TempFolder temp;
     const fs::path root = temp.Path();
