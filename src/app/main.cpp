@@ -1,24 +1,31 @@
-#include "app/Host.h"
-#include "app/Options.h"
-#ifdef __EMSCRIPTEN__
-#include "app/PageArguments.h"
-#else
 #include "app/BalanceComparison.h"
 #include "app/BalanceSimulator.h"
-#endif
+#include "app/Host.h"
+#include "app/Options.h"
+#include "app/PageArguments.h"
+#include "platform/core/Shell.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+// A build made for a page runs the game and nothing else: it reads the page's few arguments, and
+// the command line's parser and the balance simulator stay out of its download (the branch not
+// taken is never instantiated, so nothing of it is linked).
+template <bool kPageOnly>
+int Run(int argc, char** argv) {
     int code = 0;
-#ifdef __EMSCRIPTEN__
-    // A page runs the game and nothing else: the command line's parser and the balance simulator
-    // stay out of its download.
-    auto options = app::ParsePageArguments(argc, argv, code);
-    if (!options) return code;
-#else
-    auto options = app::ParseOptions(argc, argv, code);
-    if (!options) return code;
-    if (options->simulateLevels > 0 && options->bot == "all") return app::BalanceComparison(std::move(*options)).Run();
-    if (options->simulateLevels > 0) return app::BalanceSimulator(std::move(*options)).Run();
-#endif
-    return app::Host(std::move(*options)).Run();
+    if constexpr (kPageOnly) {
+        auto options = app::ParsePageArguments(argc, argv, code);
+        if (!options) return code;
+        return app::Host(std::move(*options)).Run();
+    } else {
+        auto options = app::ParseOptions(argc, argv, code);
+        if (!options) return code;
+        if (options->simulateLevels > 0 && options->bot == "all") return app::BalanceComparison(std::move(*options)).Run();
+        if (options->simulateLevels > 0) return app::BalanceSimulator(std::move(*options)).Run();
+        return app::Host(std::move(*options)).Run();
+    }
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return Run<platform::Shell::kPageOnly>(argc, argv); }
