@@ -24,7 +24,7 @@ for dev in $dev_packages; do
 done
 emcc_version=$(emcc --version 2>/dev/null | sed -n 1p) || { echo "web-libs: emcc not found (package emscripten)" >&2; exit 1; }
 # Bump the recipe number whenever a library's build options below change.
-recipe=2
+recipe=3
 key=$( { echo "$versions"; echo "$emcc_version"; echo "recipe $recipe"; } | sha256sum | cut -c1-16)
 root=${CASHFALL_WEB_CACHE:-$HOME/.cache/cashfall-web}/$key
 prefix=$root/prefix
@@ -116,10 +116,26 @@ build() {  # build NAME SOURCE_DIR [cmake options...] -- [targets...]
   touch "$root/build/$name.done"
 }
 
-# SDL2: video, events and the GLES2 renderer on WebGL; sound goes through OpenAL, not SDL.
+# SDL2: video, events and the GLES2 renderer on WebGL; sound goes through OpenAL, not SDL. Left
+# out, as the page would download them and never run them: SDL's software renderer (the game
+# draws through WebGL or says it cannot), YUV pixel formats and run-length-encoded blits, and the
+# offscreen and dummy video drivers (the page has its own).
+sdl_lean="-DSDL_VIDEO_RENDER_SW=0 -DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0"
 build sdl2 "$root/src/libsdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
   -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
-  -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
+  -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF -DSDL_OFFSCREEN=OFF -DSDL_DUMMYVIDEO=OFF \
+  -DCMAKE_C_FLAGS_RELEASE="$flags $sdl_lean"
+# FreeType with the parts the game's fonts use: TrueType (with its hinting, and the auto-hinter,
+# which hints the symbols font: it has no hinting of its own) and CFF outlines, the smooth and
+# the monochrome rasterisers. The other font formats' drivers (Type 1, CID, Type 42, PFR, Windows
+# FNT, PCF, BDF), the SDF and SVG renderers, and the compressed-font, variation-font, colour-layer,
+# embedded-bitmap and Mac resource support are left out: none of the game's fonts needs them.
+ft_config=$root/src/freetype/include/freetype/config
+printf 'FT_USE_MODULE( %s )\n' "FT_Module_Class, autofit_module_class" "FT_Driver_ClassRec, tt_driver_class" \
+  "FT_Driver_ClassRec, cff_driver_class" "FT_Module_Class, psaux_module_class" "FT_Module_Class, psnames_module_class" \
+  "FT_Module_Class, pshinter_module_class" "FT_Module_Class, sfnt_module_class" \
+  "FT_Renderer_Class, ft_smooth_renderer_class" "FT_Renderer_Class, ft_raster1_renderer_class" >"$ft_config/ftmodule.h"
+sed -i -E 's@^#define (FT_CONFIG_OPTION_USE_LZW|FT_CONFIG_OPTION_USE_ZLIB|FT_CONFIG_OPTION_MAC_FONTS|TT_CONFIG_OPTION_GX_VAR_SUPPORT|TT_CONFIG_OPTION_COLOR_LAYERS|TT_CONFIG_OPTION_EMBEDDED_BITMAPS|TT_CONFIG_OPTION_BDF)\b.*$@/* \1: left out of the browser build */@' "$ft_config/ftoption.h"
 build freetype "$root/src/freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 build sdl2_ttf "$root/src/libsdl2-ttf" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
