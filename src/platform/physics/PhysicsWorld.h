@@ -32,7 +32,7 @@ public:
     // One step of `dt` seconds with its callbacks. Not from inside a contact or trigger callback.
     void Step(float dt);
     // Takes over placements, scales and layers that code changed since the last step.
-    void SyncFromScene();
+    void SyncFromScene() { TakeOver(0); }
 
     void AddBody(Rigidbody& body);
     void RemoveBody(Rigidbody& body);
@@ -60,10 +60,12 @@ public:
 
 private:
     friend class WorldRoster<PhysicsWorld>;
-    // The parts of a step, in order after SyncFromScene: drag and the backend's simulation; the
-    // moved bodies' placements written back to their objects; the pairs that began to touch,
-    // gathered and ordered; and the calls to the behaviours of both sides of each.
-    void Integrate(float dt);
+    // The parts of a step, in order: what code changed taken over and, with a step's `dragDt`
+    // (0 for none), each body's drag applied once its own changes are in (one walk over the
+    // bodies for both); the backend's simulation; the moved bodies' placements written back to
+    // their objects; the pairs that began to touch, gathered and ordered; and the calls to the
+    // behaviours of both sides of each.
+    void TakeOver(float dragDt);
     void SyncToScene();
     void CollectContacts();
     void DispatchContacts();

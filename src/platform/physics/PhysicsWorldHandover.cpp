@@ -10,7 +10,7 @@ using namespace world3d;
 
 void PhysicsWorld::HandOverMoved() { WorldRoster<PhysicsWorld>::PassOn(*this, _scene, _s->bodies, _s->colliders); }
 
-void PhysicsWorld::SyncFromScene() {
+void PhysicsWorld::TakeOver(float dragDt) {
     State& s = *_s;
     // Objects that changed scene reach their new world before this world looks at anything.
     WorldRoster<PhysicsWorld>::Current().HandOverMoved();
@@ -57,7 +57,7 @@ void PhysicsWorld::SyncFromScene() {
     });
     for (Collider* c : changed) ColliderChanged(*c);
     FlushRebuilds();
-    WalkAhead<kReadsObject>(s.bodies, [&](Rigidbody& rb) {
+    auto take = [&](Rigidbody& rb) {
         auto* impl = rb.Internal_Impl();
         const SceneObject& o = rb.Object();
         if (o.Layer() != impl->layer) RebuildBody(rb);
@@ -75,7 +75,22 @@ void PhysicsWorld::SyncFromScene() {
         body.setInterpolationWorldTransform(body.getWorldTransform());
         body.activate(true);
         s.world.updateSingleAabb(&body);
-    });
+    };
+    auto drag = [dragDt](Rigidbody& rb) {
+        btRigidBody& body = *rb.Internal_Impl()->body;
+        if (body.isStaticOrKinematicObject() || !body.isActive()) return;
+        if (rb.Drag() > 0) body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + rb.Drag() * dragDt)));
+        if (rb.AngularDrag() > 0)
+            body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + rb.AngularDrag() * dragDt)));
+    };
+    if (dragDt > 0) {
+        WalkAhead<kReadsObject | kReadsBody>(s.bodies, [&](Rigidbody& rb) {
+            take(rb);
+            drag(rb);
+        });
+    } else {
+        WalkAhead<kReadsObject>(s.bodies, take);
+    }
 }
 
 void PhysicsWorld::FollowParts(Rigidbody& rb, Vec3 bodyPosition, Quat bodyRotation) {

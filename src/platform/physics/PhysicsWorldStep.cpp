@@ -50,25 +50,13 @@ void PhysicsWorld::Step(float dt) {
     State& s = *_s;
     if (s.stepping || dt <= 0) return;
     s.stepping = true;
-    SyncFromScene();
-    Integrate(dt);
+    TakeOver(dt);
+    s.world.stepSimulation(dt, 0, dt);
     SyncToScene();
     CollectContacts();
     // The behaviours are called once the step is over: they may add, move or remove bodies.
     s.stepping = false;
     DispatchContacts();
-}
-
-void PhysicsWorld::Integrate(float dt) {
-    State& s = *_s;
-    WalkAhead<kReadsBody>(s.bodies, [&](Rigidbody& rb) {
-        btRigidBody& body = *rb.Internal_Impl()->body;
-        if (body.isStaticOrKinematicObject() || !body.isActive()) return;
-        if (rb.Drag() > 0) body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + rb.Drag() * dt)));
-        if (rb.AngularDrag() > 0)
-            body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + rb.AngularDrag() * dt)));
-    });
-    s.world.stepSimulation(dt, 0, dt);
 }
 
 // Bodies place their objects; the triggers that ride on bodies follow.
