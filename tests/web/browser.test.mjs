@@ -286,6 +286,9 @@ describe('the browser build on a phone', () => {
     const saved = await web.idb(page);
     assert.equal(saved['Manager.json.damaged'], '{"CurrentMoney": 9', 'the damaged record is kept aside, unchanged');
     if (saved['Manager.json']) JSON.parse(saved['Manager.json']);
+    // The line the game logged in the frame that read the record reaches the console.
+    assert.ok(log.some((l) => /^warn: error: save record "Manager".*moved to Manager\.json\.damaged/.test(l)),
+      `the console tells where the damaged record went:\n${log.slice(-10).join('\n')}`);
   });
 
   test('the game pauses while its tab is hidden and goes on when it is shown', async (t) => {

@@ -9,11 +9,13 @@ std::mutex& Log::Mutex() {
     return m;
 }
 
+std::string Log::Printed(const Line& line) {
+    const char* prefix = line.level == LogLevel::Error ? "error: " : line.level == LogLevel::Warning ? "warning: " : "";
+    return prefix + line.text;
+}
+
 Log::Sink& Log::CurrentSink() {
-    static Sink sink = [](const Line& line) {
-        const char* prefix = line.level == LogLevel::Error ? "error: " : line.level == LogLevel::Warning ? "warning: " : "";
-        std::fprintf(stderr, "%s%s\n", prefix, line.text.c_str());
-    };
+    static Sink sink = [](const Line& line) { std::fprintf(stderr, "%s\n", Printed(line).c_str()); };
     return sink;
 }
 

@@ -25,6 +25,8 @@ public:
 
     // Replaces where lines go (standard error by default); returns the previous sink.
     static Sink SetSink(Sink sink);
+    // The line as standard error shows it: "error: " or "warning: " before the text, no newline.
+    static std::string Printed(const Line& line);
 
 private:
     static std::mutex& Mutex();

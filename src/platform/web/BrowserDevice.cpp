@@ -22,7 +22,10 @@ EM_JS(int, PageHandheld, (), {
 EM_JS(int, PageCanVibrate, (), { return typeof navigator.vibrate === 'function' ? 1 : 0; });
 
 // A browser may refuse (no user gesture yet, the setting off): that is no error of the game's.
+// Before the page's first tap the call is left out: the browser would refuse it, and say so on
+// the console each time (which, with DevTools attached, costs a record of the whole call stack).
 EM_JS(void, PageVibrate, (const int* pattern, int count), {
+    if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
     var ms = [];
     for (var i = 0; i < count; i++) ms.push(HEAP32[(pattern >> 2) + i]);
     try { navigator.vibrate(ms.length === 1 ? ms[0] : ms); } catch (e) {}

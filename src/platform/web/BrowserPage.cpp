@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/resources/Resources.h"
 #include "platform/save/SaveStore.h"
@@ -40,6 +41,23 @@ EM_JS(int, PersistSaveFolder, (), {
     if (!saves) return 0;
     saves.persist();
     return saves.retrying() ? 1 : 0;
+});
+
+// The log's lines reach the console (through standard error's own path) once the frame's script
+// has returned, in the order they were written. With DevTools attached a console message costs
+// the page a record of the script's whole call stack: 0.1 ms from a shallow one, 0.6 ms from 60
+// frames deep, more from inside the game's frame, which held up the frames that wrote a line by
+// 1 to 2 ms. A frame that fails part way still has its lines written: the queue is a microtask.
+EM_JS(void, QueueLogLine, (const char* text), {
+    var queue = Module['cashfallLogLines'];
+    if (!queue) queue = Module['cashfallLogLines'] = [];
+    queue.push(UTF8ToString(text));
+    if (queue.length > 1) return;
+    queueMicrotask(function() {
+        var lines = Module['cashfallLogLines'];
+        Module['cashfallLogLines'] = [];
+        for (var i = 0; i < lines.length; i++) err(lines[i]);
+    });
 });
 
 EM_JS(void, StartStats, (), { window['cashfallStats'] = {}; });
@@ -94,6 +112,7 @@ void BrowserPage::RunFrames(std::function<void()> frame) {
         }
     }
     WatchPage();
+    Log::SetSink([](const Log::Line& line) { QueueLogLine(Log::Printed(line).c_str()); });
     // 0 frames a second: the browser's display refresh paces the frames. Simulating an infinite
     // loop leaves the caller's stack in place, so its objects live on for the frames.
     emscripten_set_main_loop(FrameThunk, 0, 1);
