@@ -27,10 +27,6 @@ const CLI::Validator kFinite(
     },
     "FINITE");
 
-}  // namespace
-
-namespace {
-
 // The options read after parsing, beyond their values in Options.
 struct Given {
     CLI::Option* saveDir = nullptr;
