@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 #include "app/AutoplayPolicy.h"
 #include "app/Options.h"
@@ -139,13 +140,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         return std::nullopt;
     }
     o.sceneGiven = given.scene->count() > 0;
-    if (std::string why = Refusal(o, given); !why.empty()) {
-        std::cerr << "cashfall: " << why << "\n";
-        exitCode = 2;
-        return std::nullopt;
-    }
-    exitCode = 0;
-    return o;
+    const std::string why = Refusal(o, given);
+    return Finish(std::move(o), why, exitCode);
 }
 
 }  // namespace app

@@ -1,6 +1,8 @@
 #include "app/Options.h"
 
 #include <cmath>
+#include <iostream>
+#include <utility>
 
 namespace app {
 
@@ -21,6 +23,16 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     width = w;
     height = h;
     return true;
+}
+
+std::optional<Options> Finish(Options o, const std::string& why, int& exitCode) {
+    if (!why.empty()) {
+        std::cerr << "cashfall: " << why << "\n";
+        exitCode = 2;
+        return std::nullopt;
+    }
+    exitCode = 0;
+    return o;
 }
 
 }  // namespace app

@@ -54,4 +54,8 @@ bool ParseSize(const std::string& text, int& width, int& height);
 // value it is 2 and a one-line error naming the flag was printed to standard error.
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode);
 
+// How a reading of arguments ends, for the command line and the page alike: refused with `why`
+// (printed to standard error as one line, exit code 2), or with `o` when `why` is empty (exit code 0).
+std::optional<Options> Finish(Options o, const std::string& why, int& exitCode);
+
 }  // namespace app

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <iostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/AutoplayPolicy.h"
 #include "game/economy/AdKeysXXX.h"
@@ -63,13 +63,8 @@ std::string Refusal(int argc, char** argv, Options& o) {
 
 std::optional<Options> ParsePageArguments(int argc, char** argv, int& exitCode) {
     Options o;
-    if (std::string why = Refusal(argc, argv, o); !why.empty()) {
-        std::cerr << "cashfall: " << why << "\n";
-        exitCode = 2;
-        return std::nullopt;
-    }
-    exitCode = 0;
-    return o;
+    const std::string why = Refusal(argc, argv, o);
+    return Finish(std::move(o), why, exitCode);
 }
 
 }  // namespace app
